@@ -1,0 +1,49 @@
+// Handlers whose commands are not built yet. Each ends the command with a clear failure instead of
+// pretending to succeed; a handler moves out of this file when its command is built.
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/multi_cmd.h"
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+namespace {
+[[noreturn]] void NotAvailable() { StdUI().Failed(T("This command is not available in this version of the plug-in.")); }
+}  // namespace
+
+void MultiCmd::ShellInit(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*orgId*/, const std::string& /*email*/, const std::string& /*cfApi*/, bool /*runDocker*/, const Args& /*all*/) { NotAvailable(); }
+void MultiCmd::ZtDocker(const std::string& /*spaceId*/, const Args& /*args*/) { NotAvailable(); }
+void MultiCmd::DevInit(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*orgId*/, const std::string& /*email*/, const std::string& /*cfApi*/, const Args& /*all*/) { NotAvailable(); }
+void MultiCmd::CopyImage(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
+void MultiCmd::GroupList(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
+void MultiCmd::GroupInspect(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::GroupInstances(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::GroupCreate(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::GroupUpdate(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::GroupRemove(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::ServiceBindAction(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*action*/, const Args& /*all*/) { NotAvailable(); }
+void MultiCmd::RouteMap(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::RouteUnmap(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::IPList(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
+void MultiCmd::IPRequest(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::IPRelease(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::IPBind(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::IPUnbind(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::VolumeList(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
+void MultiCmd::VolumeInspect(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::VolumeCreate(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::VolumeRemove(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::VolumeAddSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::VolumeRemoveSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::VolumeFsList(const std::string& /*tok*/, const std::string& /*spaceId*/) { NotAvailable(); }
+void MultiCmd::VolumeFsInspect(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::VolumeFsCreate(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::VolumeFsRemove(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::VolumeFsFlavorList(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::GetInfo(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*spaceName*/, const std::string& /*orgId*/, const std::string& /*orgName*/, const std::string& /*cfApi*/, const std::string& /*apiVersion*/) { NotAvailable(); }
+void MultiCmd::GetNamespace(const std::string& /*tok*/, const std::string& /*spaceId*/) { NotAvailable(); }
+void MultiCmd::SetNamespace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+void MultiCmd::ReprovisionSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*orgId*/, const std::string& /*email*/, const std::string& /*cfApi*/, const Args& /*all*/) { NotAvailable(); }
+void MultiCmd::UnprovisionSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
+void MultiCmd::WaitStatus(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
+
+}  // namespace zt
