@@ -1,0 +1,21 @@
+#include "platform/environment.h"
+
+#include <cstdlib>
+
+namespace zt::platform {
+
+std::optional<std::string> GetEnv(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+#ifdef _WIN32
+void SetEnv(const std::string& name, const std::string& value) { _putenv_s(name.c_str(), value.c_str()); }
+void UnsetEnv(const std::string& name) { _putenv_s(name.c_str(), ""); }
+#else
+void SetEnv(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
+void UnsetEnv(const std::string& name) { ::unsetenv(name.c_str()); }
+#endif
+
+}  // namespace zt::platform

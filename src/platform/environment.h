@@ -1,0 +1,17 @@
+// Reading and changing the process's environment variables.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zt::platform {
+
+// The variable's value, or nothing when it is not set.
+std::optional<std::string> GetEnv(const std::string& name);
+
+// Sets the variable for the rest of the process; child processes inherit it.
+void SetEnv(const std::string& name, const std::string& value);
+
+void UnsetEnv(const std::string& name);
+
+}  // namespace zt::platform

@@ -1,0 +1,71 @@
+// The per-run view of the host tool's state through which a command sees endpoints, tokens, the
+// user, the targeted organisation and space, the user's settings, the plug-in's own folder and
+// settings store, and a way to refresh an expired access token.
+//
+// The context caches nothing: every query goes to the core configuration repository (which loads
+// each file once) or to the environment at the moment of the call, so a change of SKYLOFT_TRACE
+// made during a run is seen by later Trace() calls.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "sdk/common/error.h"
+#include "sdk/configuration/core_config/repository.h"
+
+namespace zt {
+
+class PluginConfig;
+class TokenRefresher;
+
+// The targeted organisation and space, handed out by value.
+struct Organization : OrganizationFields {};
+struct Space : SpaceFields {};
+
+class PluginContext {
+ public:
+  virtual ~PluginContext() = default;
+
+  virtual std::string APIEndpoint() = 0;
+  virtual std::string APIVersion() = 0;
+  virtual std::string AccessToken() = 0;  // as stored, with its leading token-type word
+  virtual std::string AuthenticationEndpoint() = 0;
+  virtual std::string ColorEnabled() = 0;  // SKYLOFT_COLOR when non-empty, else the host setting
+  virtual Organization CurrentOrg() = 0;
+  virtual Space CurrentSpace() = 0;
+  virtual std::string DopplerEndpoint() = 0;
+  virtual int HTTPTimeout() = 0;
+  virtual bool HasAPIEndpoint() = 0;
+  virtual bool HasOrganization() = 0;
+  virtual bool HasSpace() = 0;
+  virtual bool IsLoggedIn() = 0;
+  virtual bool IsSSLDisabled() = 0;
+  virtual std::string Locale() = 0;
+  virtual std::string LoggregatorEndpoint() = 0;
+  virtual zt::PluginConfig& PluginConfig() = 0;  // the plug-in's settings store, read on first use
+  virtual std::string PluginDirectory() = 0;
+  // Exchanges the stored refresh token for new tokens and stores both, only on success.
+  // Returns the new access token (with its type word) or the refresher's error unchanged.
+  virtual Result<std::string> TokenRefresh() = 0;
+  virtual std::string Trace() = 0;  // SKYLOFT_TRACE when non-empty, else the host setting
+  virtual std::string UaaEndpoint() = 0;
+  virtual std::string UserEmail() = 0;
+  virtual std::string UserGUID() = 0;
+  virtual std::string Username() = 0;
+};
+
+// The environment variable's value when it is set and non-empty, otherwise the configured value.
+std::string getFromEnvOrConfig(const std::string& variable, const std::string& configured);
+
+// The context of one command run. Reads the UAA endpoint now (the run's first access to the Cloud
+// Foundry configuration file), so a broken file surfaces through the repository's error callback
+// before dispatch starts. The plug-in settings file is not read yet.
+std::shared_ptr<PluginContext> NewPluginContext(const std::string& pluginName,
+                                                std::shared_ptr<ReadWriter> coreConfig);
+
+// The same over a given token refresher instead of the UAA one.
+std::shared_ptr<PluginContext> NewPluginContextWithRefresher(const std::string& pluginName,
+                                                             std::shared_ptr<ReadWriter> coreConfig,
+                                                             std::unique_ptr<TokenRefresher> tokenRefresher);
+
+}  // namespace zt
