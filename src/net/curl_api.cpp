@@ -1,0 +1,69 @@
+#include "net/curl_api.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "net/dynamic_library.h"
+
+namespace zt::net {
+namespace {
+
+struct LoaderState {
+  std::mutex mutex;
+  std::string library_name = kCurlLibraryName;
+  std::optional<Result<CurlApi>> loaded;  // outcome for library_name
+};
+
+LoaderState& State() {
+  static LoaderState state;
+  return state;
+}
+
+Result<CurlApi> Load(const std::string& name) {
+  auto library = DynamicLibrary::Open(name);
+  if (!library) {
+    return Fail(fmt::format("The HTTP library could not be loaded: {}", library.error().message),
+                "library_missing");
+  }
+  CurlApi api{};
+  bool complete = Resolve(*library, "curl_global_init", api.global_init) &&
+                  Resolve(*library, "curl_easy_init", api.easy_init) &&
+                  Resolve(*library, "curl_easy_setopt", api.easy_setopt) &&
+                  Resolve(*library, "curl_easy_perform", api.easy_perform) &&
+                  Resolve(*library, "curl_easy_getinfo", api.easy_getinfo) &&
+                  Resolve(*library, "curl_easy_cleanup", api.easy_cleanup) &&
+                  Resolve(*library, "curl_easy_strerror", api.easy_strerror) &&
+                  Resolve(*library, "curl_slist_append", api.slist_append) &&
+                  Resolve(*library, "curl_slist_free_all", api.slist_free_all);
+  if (!complete) {
+    return Fail(fmt::format("The HTTP library could not be loaded: {} lacks a required function", name),
+                "library_missing");
+  }
+  if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    return Fail(fmt::format("The HTTP library could not be loaded: {} failed to initialise", name),
+                "library_missing");
+  }
+  return api;
+}
+
+}  // namespace
+
+Result<const CurlApi*> LoadCurl() {
+  LoaderState& state = State();
+  std::lock_guard lock(state.mutex);
+  if (!state.loaded) state.loaded = Load(state.library_name);
+  if (!*state.loaded) return std::unexpected(state.loaded->error());
+  return &**state.loaded;
+}
+
+void SetCurlLibraryNameForTesting(std::string name) {
+  LoaderState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.library_name = name.empty() ? std::string(kCurlLibraryName) : std::move(name);
+  state.loaded.reset();
+}
+
+}  // namespace zt::net

@@ -1,0 +1,35 @@
+// The functions of the system's libcurl that the transport calls, resolved once from the library
+// opened at run time. Only src/net uses it; the curl header supplies constants and types only.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+#include "sdk/common/error.h"
+
+namespace zt::net {
+
+inline constexpr const char* kCurlLibraryName = "libcurl.so.4";
+
+struct CurlApi {
+  CURLcode (*global_init)(long flags);
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...);
+  CURLcode (*easy_perform)(CURL* handle);
+  CURLcode (*easy_getinfo)(CURL* handle, CURLINFO info, ...);
+  void (*easy_cleanup)(CURL* handle);
+  const char* (*easy_strerror)(CURLcode code);
+  curl_slist* (*slist_append)(curl_slist* list, const char* text);
+  void (*slist_free_all)(curl_slist* list);
+};
+
+// Loads libcurl and initialises it on first call; later calls return the same table. The error
+// names the library, so a user can tell what is missing.
+Result<const CurlApi*> LoadCurl();
+
+// Tests point the loader at another file name to see how a missing library is reported.
+// An empty name restores the default.
+void SetCurlLibraryNameForTesting(std::string name);
+
+}  // namespace zt::net
