@@ -1,0 +1,28 @@
+// Collecting the outcome of requests that concurrent tasks sent, one per named item.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "containers-plugin/request/channel.h"
+#include "containers-plugin/request/request_client.h"
+
+namespace zt {
+
+// A request whose Do has returned, marked with the position of the item it was sent for.
+struct FinishedRequest {
+  std::size_t position = 0;
+  RequestClient client;
+};
+
+struct MultipleOutcome {
+  bool failed = false;
+  std::vector<std::string> entries;  // one per item position; empty for an accepted request
+};
+
+// Receives count finished requests in the order the tasks finish and files each outcome under
+// its item's position. Prints nothing: the caller decides what to show.
+MultipleOutcome ParseMultiple(Channel<FinishedRequest>& finished, std::size_t count);
+
+}  // namespace zt
