@@ -1,0 +1,55 @@
+#include "sdk/trace/logger_impl.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace zt {
+
+loggerImpl::loggerImpl(std::FILE* stream, bool owned) : stream_(stream), owned_(owned) {
+  // Unbuffered, so that an entry leaves in one write and a crash loses nothing already traced.
+  // (Standard error already is, and may have been written to, which rules out setvbuf there.)
+  if (owned_) std::setvbuf(stream_, nullptr, _IONBF, 0);
+}
+
+std::unique_ptr<loggerImpl> loggerImpl::ToStandardError() {
+  return std::unique_ptr<loggerImpl>(new loggerImpl(stderr, false));
+}
+
+std::unique_ptr<loggerImpl> loggerImpl::ToFile(std::FILE* file) {
+  return std::unique_ptr<loggerImpl>(new loggerImpl(file, true));
+}
+
+loggerImpl::~loggerImpl() { (void)Close(); }
+
+void loggerImpl::Print(std::string_view text) {
+  std::string entry(text);
+  if (entry.empty() || entry.back() != '\n') entry += '\n';
+  std::lock_guard lock(mutex_);
+  if (stream_ == nullptr) return;
+  std::fwrite(entry.data(), 1, entry.size(), stream_);  // a failed trace write is not the caller's problem
+}
+
+Result<void> loggerImpl::Close() {
+  std::lock_guard lock(mutex_);
+  if (stream_ == nullptr) return {};
+  std::FILE* stream = std::exchange(stream_, nullptr);
+  if (!owned_) {
+    // Standard error outlives the logger: later failures of the process must still be reported.
+    std::fflush(stream);
+    return {};
+  }
+  if (std::fclose(stream) != 0) return Fail(std::strerror(errno));
+  return {};
+}
+
+std::unique_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
+  // "a+": read and write, every write appended, created if missing with 0666 less the umask.
+  if (std::FILE* file = std::fopen(path.c_str(), "a+")) return loggerImpl::ToFile(file);
+  const std::string reason = fmt::format("open {}: {}", path, std::strerror(errno));
+  auto logger = loggerImpl::ToStandardError();
+  logger->Print(fmt::format("An error occurred when creating log file '{}':\n{}\n\n", path, reason));
+  return logger;
+}
+
+}  // namespace zt

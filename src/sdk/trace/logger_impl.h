@@ -1,0 +1,37 @@
+// The trace logger that writes: entries go to standard error or are appended to a file.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "sdk/trace/printer.h"
+
+namespace zt {
+
+class loggerImpl final : public PrinterCloser {
+ public:
+  // Writes to standard error; Close flushes it but leaves it open for the rest of the process.
+  static std::unique_ptr<loggerImpl> ToStandardError();
+  // Writes to an opened file and closes it on Close.
+  static std::unique_ptr<loggerImpl> ToFile(std::FILE* file);
+  ~loggerImpl() override;
+
+  void Print(std::string_view text) override;
+  Result<void> Close() override;
+
+ private:
+  loggerImpl(std::FILE* stream, bool owned);
+
+  std::mutex mutex_;
+  std::FILE* stream_;  // null once closed
+  bool owned_;
+};
+
+// Appends to the file at path (created with mode 0666 less the process's mask). When it cannot be
+// opened, tracing goes to standard error instead, after a message there that says why.
+std::unique_ptr<PrinterCloser> NewFileLogger(const std::string& path);
+
+}  // namespace zt

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sdk/trace/logger.h"
+#include "sdk/trace/logger_impl.h"
+
+namespace zt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+class TraceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("zt-trace-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST(NewLoggerTest, SettingPicksTheKindWithoutRegardToCase) {
+  struct Case {
+    const char* setting;
+    bool discards;
+  };
+  for (const Case& c : std::vector<Case>{{"", true}, {"false", true}, {"FALSE", true}, {"False", true},
+                                         {"true", false}, {"TRUE", false}, {"True", false}}) {
+    auto logger = NewLogger(c.setting);
+    testing::internal::CaptureStderr();
+    logger->Print("entry");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, c.discards ? "" : "entry\n") << "setting '" << c.setting << "'";
+    EXPECT_EQ(dynamic_cast<NullLogger*>(logger.get()) != nullptr, c.discards) << c.setting;
+  }
+}
+
+TEST(NewLoggerTest, EntryGetsExactlyOneLineEnd) {
+  auto logger = NewLogger("true");
+  testing::internal::CaptureStderr();
+  logger->Print("plain");
+  logger->Print("ends\n");
+  logger->Printf("status {}\n", 404);
+  logger->Printf("{}-{}", "a", 1);
+  logger->Println({"title", ListText({"v1", "v2"})});
+  logger->Println({});
+  logger->Print("");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "plain\nends\nstatus 404\na-1\ntitle [v1 v2]\n\n\n");
+}
+
+TEST_F(TraceFileTest, FileLoggerAppendsAcrossRunsAndKeepsTheCaseOfThePath) {
+  const fs::path path = dir / "Trace.LOG";
+  {
+    std::ofstream(path) << "before\n";
+  }
+  for (const char* run : {"first run", "second run"}) {
+    auto logger = NewLogger(path.string());
+    auto* closer = dynamic_cast<Closer*>(logger.get());
+    ASSERT_NE(closer, nullptr);
+    logger->Print(run);
+    EXPECT_TRUE(closer->Close().has_value());
+    logger->Print("after close is dropped");
+  }
+  EXPECT_EQ(ReadFile(path), "before\nfirst run\nsecond run\n");
+}
+
+TEST_F(TraceFileTest, NewFileIsCreatedWithModeReducedByTheMask) {
+  const fs::path path = dir / "new.log";
+  const mode_t old = umask(022);
+  auto logger = NewFileLogger(path.string());
+  umask(old);
+  logger->Print("x");
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(TraceFileTest, UnopenableFileReportsOnStandardErrorAndTracesThere) {
+  const std::string path = (dir / "missing" / "trace.log").string();
+  testing::internal::CaptureStderr();
+  auto logger = NewLogger(path);
+  logger->Print("later entry");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "An error occurred when creating log file '" + path + "':\nopen " + path +
+                     ": No such file or directory\n\nlater entry\n");
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(ModuleLoggerTest, DiscardsUntilSetAndClosesOnlyClosableLoggers) {
+  InitTrace();
+  EXPECT_NE(dynamic_cast<NullLogger*>(&Logger()), nullptr);
+  EXPECT_TRUE(CloseLogger().has_value());
+
+  auto err = NewLogger("true");
+  Printer* installed = err.get();
+  SetLogger(std::move(err));
+  EXPECT_EQ(&Logger(), installed);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(CloseLogger().has_value());
+  Logger().Print("dropped after close");
+  std::fputs("standard error still open\n", stderr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "standard error still open\n");
+
+  SetLogger(nullptr);
+  EXPECT_NE(dynamic_cast<NullLogger*>(&Logger()), nullptr);
+}
+
+TEST_F(TraceFileTest, ConcurrencyEntriesFromManyThreadsStayWhole) {
+  const fs::path path = dir / "threads.log";
+  auto logger = NewFileLogger(path.string());
+  const std::string entry(3000, 'x');
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) logger->Printf("{}{}", t, entry);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  ASSERT_TRUE(logger->Close().has_value());
+
+  std::istringstream lines(ReadFile(path));
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    ++count;
+    ASSERT_EQ(line.size(), entry.size() + 1);
+    EXPECT_EQ(line.substr(1), entry);
+  }
+  EXPECT_EQ(count, 200);
+}
+
+}  // namespace
+}  // namespace zt
