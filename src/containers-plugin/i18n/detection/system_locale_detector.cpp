@@ -1,0 +1,43 @@
+#include <cstdlib>
+#include <string_view>
+
+#include "containers-plugin/i18n/detection/detector.h"
+
+namespace zt {
+
+namespace {
+
+std::optional<std::string> ProcessEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+SystemLocaleDetector::SystemLocaleDetector() : readEnv_(ProcessEnv) {}
+
+SystemLocaleDetector::SystemLocaleDetector(EnvReader readEnv) : readEnv_(std::move(readEnv)) {}
+
+std::string SystemLocaleDetector::DetectLocale() const {
+  std::string value;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    if (auto v = readEnv_(name); v && !v->empty()) {
+      value = *v;
+      break;
+    }
+  }
+  value = value.substr(0, value.find_first_of(".@"));
+  if (value == "C" || value == "POSIX") return {};
+  for (char& c : value) {
+    if (c == '_') c = '-';
+  }
+  return value;
+}
+
+std::string SystemLocaleDetector::DetectLanguage() const {
+  std::string locale = DetectLocale();
+  return locale.substr(0, locale.find('-'));
+}
+
+}  // namespace zt

@@ -1,0 +1,149 @@
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "containers-plugin/i18n/asset.h"
+#include "containers-plugin/i18n/detection/detector.h"
+#include "containers-plugin/i18n/locale.h"
+#include "containers-plugin/i18n/translator.h"
+
+namespace zt {
+namespace {
+
+TEST(LocaleChoice, SupportedLocaleNormalisesTags) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"pt-BR", "pt_BR"}, {"de-de", "de_DE"},   {"zh-hans", "zh_Hans"}, {"zh-CN", "zh_Hans"},
+      {"zh-SG", "zh_Hans"}, {"zh-TW", "zh_Hant"}, {"zh-HK", "zh_Hant"}, {"ja-JP", ""},
+      {"en-GB", ""},      {"", ""},             {"nl-NL", ""},          {"en_US", "en_US"},
+  };
+  for (auto [in, want] : cases) EXPECT_EQ(supportedLocale(in), want) << in;
+}
+
+TEST(LocaleChoice, DefaultLocaleForLanguageTakesFirstOfTheList) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"en", "en_US"}, {"ja", "ja_JA"}, {"zh", "zh_Hans"}, {"PT", "pt_BR"},
+      {"nl", ""},      {"", ""},        {"e", ""},         {"eng", ""},
+  };
+  for (auto [in, want] : cases) EXPECT_EQ(defaultLocaleForLang(in), want) << in;
+}
+
+using Env = std::map<std::string, std::string>;
+
+SystemLocaleDetector DetectorOver(const Env& env) {
+  return SystemLocaleDetector([env](const char* name) -> std::optional<std::string> {
+    auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  });
+}
+
+TEST(LocaleChoice, SystemDetectorReadsPosixVariables) {
+  struct Case {
+    Env env;
+    const char* locale;
+    const char* language;
+  };
+  const Case cases[] = {
+      {{{"LANG", "pt_BR.UTF-8"}}, "pt-BR", "pt"},
+      {{{"LC_ALL", ""}, {"LC_MESSAGES", "de_DE@euro"}, {"LANG", "fr_FR"}}, "de-DE", "de"},
+      {{{"LC_ALL", "ja_JP.eucJP@x"}, {"LANG", "fr_FR"}}, "ja-JP", "ja"},
+      {{{"LANG", "C.UTF-8"}}, "", ""},
+      {{{"LC_ALL", "POSIX"}, {"LANG", "fr_FR"}}, "", ""},
+      {{{"LANG", "de"}}, "de", "de"},
+      {{}, "", ""},
+  };
+  for (const Case& c : cases) {
+    auto detector = DetectorOver(c.env);
+    EXPECT_EQ(detector.DetectLocale(), c.locale);
+    EXPECT_EQ(detector.DetectLanguage(), c.language);
+  }
+}
+
+// Fixture catalogues: each locale's text for one ID, so the test sees which catalogue was chosen.
+AssetReader FixtureAssets(std::vector<std::string> locales, std::vector<std::string>* reads = nullptr) {
+  return [locales, reads](std::string_view name) -> Result<std::string> {
+    if (reads) reads->emplace_back(name);
+    for (const auto& locale : locales) {
+      if (name == CatalogueResource(locale)) {
+        return R"([{"id":"Hello {{.Name}}","translation":")" + locale + R"( {{.Name}}"}])";
+      }
+    }
+    return Fail("Asset " + std::string(name) + " not found");
+  };
+}
+
+TEST(LocaleChoice, InitPicksConfiguredThenDetectedThenLanguageThenEnglish) {
+  struct Case {
+    const char* configured;
+    Env env;
+    std::vector<std::string> available;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"de_DE", {{"LANG", "fr_FR.UTF-8"}}, {"de_DE", "fr_FR", "en_US"}, "de_DE"},
+      {"ko_KR", {{"LANG", "de_DE"}}, {"de_DE", "ko_KR", "en_US"}, "ko_KR"},
+      // A configured locale without a catalogue falls through to detection.
+      {"de_DE", {{"LANG", "fr_FR"}}, {"fr_FR", "en_US"}, "fr_FR"},
+      {"de-de", {}, {"de_DE", "en_US"}, "en_US"},
+      {"", {{"LANG", "pt_BR.UTF-8"}}, {"pt_BR", "en_US"}, "pt_BR"},
+      {"", {{"LANG", "pt_BR.UTF-8"}}, {"en_US"}, "en_US"},
+      {"", {{"LANG", "en_GB.UTF-8"}}, {"en_US"}, "en_US"},
+      {"", {{"LANG", "ja_JP.UTF-8"}}, {"ja_JA", "en_US"}, "ja_JA"},
+      {"", {{"LANG", "zh_TW"}}, {"zh_Hans", "zh_Hant", "en_US"}, "zh_Hant"},
+      {"", {{"LANG", "nl_NL"}}, {"en_US"}, "en_US"},
+      {"", {}, {"en_US"}, "en_US"},
+  };
+  for (const Case& c : cases) {
+    Translator t = Init(c.configured, DetectorOver(c.env), FixtureAssets(c.available));
+    EXPECT_EQ(t.locale(), c.want) << c.configured;
+    EXPECT_EQ(t.Translate("Hello {{.Name}}", {{"Name", "Bo"}}), std::string(c.want) + " Bo");
+  }
+}
+
+TEST(LocaleChoice, InitReadsOnlyTheChosenCatalogue) {
+  std::vector<std::string> reads;
+  Init("", DetectorOver({{"LANG", "pt_BR"}}), FixtureAssets({"pt_BR", "en_US"}, &reads));
+  EXPECT_EQ(reads, std::vector<std::string>{CatalogueResource("pt_BR")});
+}
+
+TEST(LocaleChoice, NoCatalogueAtAllShowsTheIds) {
+  Translator t = Init("", DetectorOver({}), FixtureAssets({}));
+  EXPECT_EQ(t.locale(), "");
+  EXPECT_EQ(t.Translate("Hello {{.Name}}", {{"Name", "Bo"}}), "Hello {{.Name}}");
+}
+
+TEST(Translate, MissingIdsAndEmptyTranslationsShowTheId) {
+  Translator t("xx", {{"Empty", ""}, {"Plain", "Schlicht {{"}, {"Hi {{.Name}}", "Hallo {{.Name}}"}});
+  EXPECT_EQ(t.Translate("Unknown {{.Name}}", {{"Name", "x"}}), "Unknown {{.Name}}");
+  EXPECT_EQ(t.Translate("Empty", {}), "Empty");
+  EXPECT_EQ(t.Translate("Plain", {}), "Schlicht {{");
+  EXPECT_EQ(t.Translate("Hi {{.Name}}", {}), "Hallo ");
+}
+
+TEST(Translate, ParseCatalogueRejectsMalformedDocuments) {
+  for (const char* bad : {"", "{}", "[1]", R"([{"id":"a"}])", R"([{"id":1,"translation":"b"}])", "[{\"id\":"}) {
+    EXPECT_FALSE(ParseCatalogue(bad)) << bad;
+  }
+  auto ok = ParseCatalogue(R"([{"id":"a","translation":"b"},{"id":"a","translation":"b"}])");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->size(), 1u);
+}
+
+TEST(Asset, EmbeddedEnglishCatalogueParses) {
+  auto bytes = Asset("containers-plugin\\i18n\\resources\\en_US.all.json");
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  auto messages = ParseCatalogue(*bytes);
+  ASSERT_TRUE(messages) << messages.error().message;
+  EXPECT_FALSE(messages->empty());
+}
+
+TEST(Asset, FailuresNameTheResource) {
+  auto missing = Asset("containers-plugin/i18n/resources/xx_XX.all.json");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, "Asset containers-plugin/i18n/resources/xx_XX.all.json not found");
+  EXPECT_FALSE(Gunzip("not gzip"));
+  EXPECT_FALSE(Gunzip(std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10)));  // truncated
+}
+
+}  // namespace
+}  // namespace zt
