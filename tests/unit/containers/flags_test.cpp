@@ -1,0 +1,189 @@
+#include "containers-plugin/flags.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sdk/common/abort.h"
+
+namespace zt {
+namespace {
+
+// The options of a typical handler: every kind, long and short forms bound to one variable,
+// defaults that show and defaults that do not.
+struct GroupOptions {
+  std::string name;
+  std::string hostname;
+  std::string min = "1";
+  int memory = 256;
+  bool quiet = false;
+  bool publishAll = false;
+  arrayFlags env;
+  FlagSet flags;
+  std::ostringstream err;
+
+  GroupOptions() {
+    flags.SetOutput(err);
+    flags.Var(name, "name", "Group Name");
+    flags.Var(hostname, "hostname", "Host Name", "n", "Host Name (shorthand)");
+    flags.Var(min, "min", "Minimum Instances");
+    flags.Var(memory, "memory", "Memory", "m", "Memory (shorthand)");
+    flags.Var(quiet, "q", "Only display IDs");
+    flags.Var(publishAll, "P", "Publish All Ports");
+    flags.Var(env, "env", "Environment Variables", "e", "Environment Variables (shorthand)");
+  }
+};
+
+const char* const kOptionList =
+    "Usage of plugin_command:\n"
+    "  -P\tPublish All Ports\n"
+    "  -e value\n    \tEnvironment Variables (shorthand)\n"
+    "  -env value\n    \tEnvironment Variables\n"
+    "  -hostname string\n    \tHost Name\n"
+    "  -m int\n    \tMemory (shorthand) (default 256)\n"
+    "  -memory int\n    \tMemory (default 256)\n"
+    "  -min string\n    \tMinimum Instances (default \"1\")\n"
+    "  -n string\n    \tHost Name (shorthand)\n"
+    "  -name string\n    \tGroup Name\n"
+    "  -q\tOnly display IDs\n";
+
+struct FailureCase {
+  std::vector<std::string> args;
+  std::string message;  // the line before the option list; empty for the help request
+};
+
+class FlagFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FlagFailureTest, PrintsMessageAndOptionListThenExitsWithStatusTwo) {
+  GroupOptions o;
+  int status = -1;
+  try {
+    o.flags.Parse(GetParam().args);
+  } catch (const ExitRequest& e) {
+    status = e.status();
+  }
+  EXPECT_EQ(status, 2);
+  std::string expected = GetParam().message.empty() ? "" : GetParam().message + "\n";
+  EXPECT_EQ(o.err.str(), expected + kOptionList);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, FlagFailureTest,
+    ::testing::Values(
+        FailureCase{{"--unknown", "x"}, "flag provided but not defined: -unknown"},
+        FailureCase{{"-q", "-nope=1"}, "flag provided but not defined: -nope"},
+        FailureCase{{"--name"}, "flag needs an argument: -name"},
+        FailureCase{{"-e"}, "flag needs an argument: -e"},
+        FailureCase{{"-m", "abc"}, "invalid value \"abc\" for flag -m: parse error"},
+        FailureCase{{"--memory="}, "invalid value \"\" for flag -memory: parse error"},
+        FailureCase{{"-m", "08"}, "invalid value \"08\" for flag -m: parse error"},
+        FailureCase{{"-m", "1__0"}, "invalid value \"1__0\" for flag -m: parse error"},
+        FailureCase{{"-m", "3000000000"}, "invalid value \"3000000000\" for flag -m: value out of range"},
+        FailureCase{{"-m=99999999999999999999"},
+                    "invalid value \"99999999999999999999\" for flag -m: value out of range"},
+        FailureCase{{"-m", "1\tb\"\\\xff\xc3\xa9"},
+                    "invalid value \"1\\tb\\\"\\\\\\xff\xc3\xa9\" for flag -m: parse error"},
+        FailureCase{{"--q=yes"}, "invalid boolean value \"yes\" for -q: parse error"},
+        FailureCase{{"-P="}, "invalid boolean value \"\" for -P: parse error"},
+        FailureCase{{"---q"}, "bad flag syntax: ---q"},
+        FailureCase{{"-=q"}, "bad flag syntax: -=q"},
+        FailureCase{{"--=1"}, "bad flag syntax: --=1"},
+        FailureCase{{"-h"}, ""}, FailureCase{{"-help"}, ""}, FailureCase{{"--help"}, ""},
+        FailureCase{{"-q", "--help=1", "img"}, ""}));
+
+TEST(FlagParseTest, ValuesAndOperands) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> operands;
+    bool quiet;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{"--q=true", "img"}, {"img"}, true, ""},
+      {{"-q"}, {}, true, ""},
+      {{"-q", "false", "x"}, {"false", "x"}, true, ""},  // a truth value takes a value only after "="
+      {{"--q=false"}, {}, false, ""},
+      {{"--q=T", "--name", "web"}, {}, true, "web"},
+      {{"-name=a=b"}, {}, false, "a=b"},
+      {{"--name", "-q"}, {}, false, "-q"},  // the value after an option is taken whatever it looks like
+      {{"-name="}, {}, false, ""},
+      {{"-name", "a", "--", "-q", "--"}, {"-q", "--"}, false, "a"},
+      {{"-", "-q"}, {"-", "-q"}, false, ""},
+      {{"img", "-q", "--name", "x"}, {"img", "-q", "--name", "x"}, false, ""},
+  };
+  for (const Case& c : cases) {
+    GroupOptions o;
+    std::vector<std::string> operands = o.flags.Parse(c.args);
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(operands, c.operands);
+    EXPECT_EQ(o.quiet, c.quiet);
+    EXPECT_EQ(o.name, c.name);
+    EXPECT_EQ(o.err.str(), "");
+  }
+}
+
+TEST(FlagParseTest, LongAndShortFormsShareOneVariable) {
+  GroupOptions o;
+  o.flags.Parse(std::vector<std::string>{"-e", "A=1", "--env=B=2", "-env", "C", "-n", "h1", "--hostname=h2",
+                                         "-m", "512", "img"});
+  EXPECT_EQ(o.env, (arrayFlags{"A=1", "B=2", "C"}));
+  EXPECT_EQ(o.hostname, "h2");
+  EXPECT_EQ(o.memory, 512);
+  EXPECT_TRUE(o.flags.WasSet("n"));
+  EXPECT_TRUE(o.flags.WasSet("hostname"));
+  EXPECT_FALSE(o.flags.WasSet("name"));
+}
+
+TEST(FlagParseTest, IntegersReadLikeLiterals) {
+  const std::pair<const char*, long> cases[] = {
+      {"64", 64},   {"+3", 3},     {"-1", -1},   {"0x40", 64},       {"0X40", 64},
+      {"010", 8},   {"0o17", 15},  {"0b101", 5}, {"1_024", 1024},    {"0x_ff", 255},
+      {"0", 0},     {"-0", 0},     {"9223372036854775807", 9223372036854775807L},
+      {"-9223372036854775808", -9223372036854775807L - 1},
+  };
+  for (const auto& [text, expected] : cases) {
+    long value = 0;
+    FlagSet flags;
+    flags.Var(value, "n", "");
+    flags.Parse(std::vector<std::string>{"-n", text});
+    EXPECT_EQ(value, expected) << text;
+  }
+}
+
+TEST(FlagParseTest, RegisteredHelpOptionIsAnOrdinaryOption) {
+  bool help = false;
+  FlagSet flags;
+  flags.Var(help, "h", "Help");
+  EXPECT_EQ(flags.Parse(std::vector<std::string>{"-h", "x"}), std::vector<std::string>{"x"});
+  EXPECT_TRUE(help);
+}
+
+TEST(FlagParseTest, ParseAfterWordSkipsTheRoutedWord) {
+  bool quiet = false;
+  FlagSet flags;
+  flags.Var(quiet, "q", "");
+  EXPECT_EQ(flags.ParseAfterWord(std::vector<std::string>{"-q", "-q", "a"}), std::vector<std::string>{"a"});
+  EXPECT_TRUE(quiet);
+  EXPECT_TRUE(flags.ParseAfterWord(std::vector<std::string>{}).empty());
+}
+
+TEST(FlagDefaultsTest, ShowsNonZeroDefaultsAndIndentsMultiLineHelp) {
+  bool on = true;
+  long zero = 0;
+  std::string quoted = "a\"b";
+  FlagSet flags;
+  flags.Var(on, "a", "Auto");
+  flags.Var(on, "auto", "Auto\nrecovery");
+  flags.Var(zero, "z", "Zero");
+  flags.Var(quoted, "s", "Text");
+  EXPECT_EQ(flags.Defaults(),
+            "  -a\tAuto (default true)\n"
+            "  -auto\n    \tAuto\n    \trecovery (default true)\n"
+            "  -s string\n    \tText (default \"a\\\"b\")\n"
+            "  -z int\n    \tZero\n");
+}
+
+}  // namespace
+}  // namespace zt
