@@ -1,0 +1,122 @@
+#include "containers-plugin/util.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "containers-plugin/flags.h"
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/module_state.h"
+#include "platform/environment.h"
+#include "sdk/common/file_helpers.h"
+#include "sdk/configuration/config_helpers/locations.h"
+#include "sdk/terminal/ui.h"
+#include "sdk/trace/logger.h"
+
+namespace zt {
+
+namespace {
+
+constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+
+bool TruthValueOf(const char* variable) {
+  return ParseTruthValue(platform::GetEnv(variable).value_or("")).value_or(false);
+}
+
+std::string_view WithoutPrefix(std::string_view text, std::string_view prefix) {
+  if (text.starts_with(prefix)) text.remove_prefix(prefix.size());
+  return text;
+}
+
+}  // namespace
+
+bool GetDevValue() { return TruthValueOf("ZT_DEV"); }
+
+bool GetDefaultDebugValue() { return TruthValueOf("SKYLOFT_TRACE"); }
+
+void DebugLog(std::string_view title, const std::vector<std::string>& values) {
+  if (!debugValue) return;
+  std::string list = ListText(values);
+  Logger().Println({title, list});
+}
+
+void DebugLog(std::string_view title, std::string_view value) { DebugLog(title, std::vector<std::string>{std::string(value)}); }
+
+void commandFail() { StdUI().Failed(T("Command failed")); }
+
+void check(const Result<void>& result) {
+  if (!result) StdUI().Failed(result.error().text());
+}
+
+bool fileExistingCheck(const std::string& path) { return FileExists(path); }
+
+void createFile(const std::string& path) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) {
+    int code = errno != 0 ? errno : EIO;
+    check(Fail(fmt::format("open {}: {}", path, std::generic_category().message(code))));
+  }
+  if (std::fclose(file) != 0) {
+    int code = errno != 0 ? errno : EIO;
+    check(Fail(fmt::format("close {}: {}", path, std::generic_category().message(code))));
+  }
+}
+
+ParsedURL UrlParsing(std::string_view text) {
+  ParsedURL parsed;
+  std::string_view rest = text;
+  if (text.starts_with("http")) {
+    parsed.url = std::string(text);
+    rest = WithoutPrefix(WithoutPrefix(text, "https://"), "http://");
+  } else {
+    parsed.url = "https://" + std::string(text);
+  }
+  std::size_t colon = rest.rfind(':');
+  if (colon == std::string_view::npos) {
+    parsed.host = std::string(rest);
+  } else {
+    parsed.host = std::string(rest.substr(0, colon));
+    std::string_view afterColon = rest.substr(colon + 1);
+    parsed.port = std::string(afterColon.substr(0, afterColon.find('/')));
+  }
+  DebugLog("url:", parsed.url);
+  DebugLog("host:", parsed.host);
+  DebugLog("port:", parsed.port);
+  return parsed;
+}
+
+int stringInSlice(std::string_view text, std::span<const std::string> list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == text) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int intInSlice(int value, std::span<const int> list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == value) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string getHome() { return UserHomeDir(); }
+
+std::string getDockerHome() { return getHome() + kSeparator + ".ztcli"; }
+
+std::string getCertHome(std::string_view host, std::string_view space) {
+  host = WithoutPrefix(WithoutPrefix(host, "https://"), "http://");
+  std::string folder = getDockerHome() + kSeparator + "certs" + kSeparator;
+  if (!host.empty() || !space.empty()) {
+    folder += host;
+    folder += kSeparator;
+    folder += space;
+  }
+  DebugLog("cert_home", folder);
+  return folder;
+}
+
+}  // namespace zt

@@ -1,0 +1,64 @@
+// Small operations every command handler shares: the start-up flags, debug entries, the checks
+// that end a command, URL splitting, list searches and the per-user folders of the plug-in.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sdk/common/error.h"
+
+namespace zt {
+
+// The truth value of ZT_DEV (developer mode) and of SKYLOFT_TRACE; anything that is not a truth
+// value, a trace file path included, is false.
+bool GetDevValue();
+bool GetDefaultDebugValue();
+
+// When debugValue is on, one trace entry "title [v1 v2]".
+void DebugLog(std::string_view title, const std::vector<std::string>& values);
+void DebugLog(std::string_view title, std::string_view value);
+
+// Ends the command: FAILED and "Command failed", exit status 1.
+[[noreturn]] void commandFail();
+
+// Nothing when the result holds no error; otherwise ends the command with FAILED and the error's
+// text shown as it is.
+void check(const Result<void>& result);
+template <class V>
+V check(Result<V> result) {
+  if (!result) check(Result<void>(std::unexpected(result.error())));
+  return std::move(*result);
+}
+
+// True exactly when the file system can report the path's metadata.
+bool fileExistingCheck(const std::string& path);
+
+// Creates the file, or empties an existing one; a failure ends the command through check.
+void createFile(const std::string& path);
+
+// An address split for the certificate folder: url always has a scheme; host is what follows the
+// scheme up to the last ":" (the whole rest when there is no port); port runs from that ":" to the
+// next "/".
+struct ParsedURL {
+  std::string url;
+  std::string host;
+  std::string port;
+};
+ParsedURL UrlParsing(std::string_view text);
+
+// Position of the first element equal to the value, or -1.
+int stringInSlice(std::string_view text, std::span<const std::string> list);
+int intInSlice(int value, std::span<const int> list);
+
+// The user's home folder, the plug-in's own folder below it (".ztcli") and the folder of the
+// client certificates for an API host and a space ("certs/" + host + "/" + space; the certs folder
+// itself, ending with the separator, when both are empty). A leading https:// or http:// of the
+// host is ignored.
+std::string getHome();
+std::string getDockerHome();
+std::string getCertHome(std::string_view host, std::string_view space);
+
+}  // namespace zt
