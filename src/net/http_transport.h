@@ -15,13 +15,13 @@ namespace zt::net {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-  std::string method;               // sent exactly as given
-  std::string url;
-  HeaderList headers;               // sent exactly as given, in order; nothing added
-  std::optional<std::string> body;  // sent with any method when present
-  std::string client_cert_file;     // PEM; empty: no client certificate
-  std::string client_key_file;      // PEM
-  std::string extra_ca_file;        // PEM bundle trusted in addition to the platform roots
+  std::string method{};             // sent exactly as given
+  std::string url{};
+  HeaderList headers{};             // sent exactly as given, in order; nothing added
+  std::optional<std::string> body{};  // sent with any method when present
+  std::string client_cert_file{};   // PEM; empty: no client certificate
+  std::string client_key_file{};    // PEM
+  std::string extra_ca_file{};      // PEM bundle trusted in addition to the platform roots
   bool use_environment_proxy = true;
   bool follow_redirects = true;
 };

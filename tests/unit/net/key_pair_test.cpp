@@ -1,0 +1,42 @@
+#include "net/key_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "unit/net/test_pki.h"
+
+namespace zt::net {
+namespace {
+
+TEST(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
+  testing::TempDir dir;
+  testing::TestCa ca("ca");
+  auto mine = ca.Issue("me", "");
+  auto other = ca.Issue("other", "");
+  testing::WritePem(dir.File("cert.pem"), mine.cert.get());
+  testing::WritePem(dir.File("key.pem"), mine.key.get());
+  testing::WritePem(dir.File("other-key.pem"), other.key.get());
+  std::ofstream(dir.File("garbage.pem")) << "not a certificate\n";
+
+  EXPECT_TRUE(CheckKeyPair(dir.File("cert.pem"), dir.File("key.pem")));
+
+  struct Case {
+    std::string cert, key, message_part;
+  };
+  const std::vector<Case> failures = {
+      {dir.File("cert.pem"), dir.File("other-key.pem"), "private key does not match public key"},
+      {dir.File("cert.pem"), dir.File("absent.pem"), "absent.pem"},
+      {dir.File("absent.pem"), dir.File("key.pem"), "absent.pem"},
+      {dir.File("garbage.pem"), dir.File("key.pem"), "certificate input"},
+      {dir.File("cert.pem"), dir.File("cert.pem"), "key input"},
+  };
+  for (const auto& c : failures) {
+    auto result = CheckKeyPair(c.cert, c.key);
+    ASSERT_FALSE(result) << c.cert << " " << c.key;
+    EXPECT_NE(result.error().message.find(c.message_part), std::string::npos) << result.error().message;
+  }
+}
+
+}  // namespace
+}  // namespace zt::net

@@ -1,0 +1,119 @@
+// Local HTTP and HTTPS servers on 127.0.0.1 with an ephemeral port, for transport and client tests.
+#pragma once
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "unit/net/test_pki.h"
+
+namespace zt::testing {
+
+// Runs an httplib server (plain or TLS) on its own thread until destroyed.
+class LocalServer {
+ public:
+  using Setup = std::function<void(httplib::Server&)>;
+
+  explicit LocalServer(std::unique_ptr<httplib::Server> server, const Setup& setup)
+      : server_(std::move(server)) {
+    setup(*server_);
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~LocalServer() {
+    server_->stop();
+    thread_.join();
+  }
+
+  static std::unique_ptr<LocalServer> Plain(const Setup& setup) {
+    return std::make_unique<LocalServer>(std::make_unique<httplib::Server>(), setup);
+  }
+  // TLS with the given server certificate; with `client_ca`, client certificates signed by it
+  // are required.
+  static std::unique_ptr<LocalServer> Tls(const TestCa::Issued& server_cert, X509* client_ca,
+                                          const Setup& setup) {
+    X509_STORE* store = nullptr;
+    if (client_ca != nullptr) {
+      store = X509_STORE_new();
+      X509_STORE_add_cert(store, client_ca);
+    }
+    auto server = std::make_unique<httplib::SSLServer>(server_cert.cert.get(), server_cert.key.get(), store);
+    return std::make_unique<LocalServer>(std::move(server), setup);
+  }
+
+  int port() const { return port_; }
+  std::string Url(const std::string& scheme, const std::string& path) const {
+    return scheme + "://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  std::unique_ptr<httplib::Server> server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// Accepts one connection, records the raw request bytes (head and a Content-Length body) and
+// answers with a fixed response. Shows exactly what went over the wire.
+class RawCaptureServer {
+ public:
+  explicit RawCaptureServer(std::string response) : response_(std::move(response)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 1);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~RawCaptureServer() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  // Valid once the client has its answer.
+  const std::string& received() const { return received_; }
+
+ private:
+  void Serve() {
+    int connection = accept(listener_, nullptr, nullptr);
+    if (connection < 0) return;
+    char buffer[4096];
+    while (true) {
+      auto head_end = received_.find("\r\n\r\n");
+      if (head_end != std::string::npos) {
+        size_t body_length = 0;
+        auto at = received_.find("Content-Length: ");
+        if (at != std::string::npos && at < head_end) body_length = std::stoul(received_.substr(at + 16));
+        if (received_.size() >= head_end + 4 + body_length) break;
+      }
+      ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      received_.append(buffer, static_cast<size_t>(n));
+    }
+    send(connection, response_.data(), response_.size(), MSG_NOSIGNAL);
+    close(connection);
+  }
+
+  std::string response_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::string received_;
+};
+
+}  // namespace zt::testing

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "net/curl_api.h"
+#include "net/curl_transport.h"
+#include "unit/net/env_guard.h"
+#include "unit/net/test_server.h"
+
+namespace zt::net {
+namespace {
+
+using testing::EnvGuard;
+using testing::LocalServer;
+using testing::RawCaptureServer;
+using testing::TempDir;
+using testing::TestCa;
+
+constexpr const char* kOkAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Answer: yes\r\n\r\nhi";
+
+// No proxy from the machine running the tests may interfere.
+class TransportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR"}) {
+      env_.Unset(name);
+    }
+  }
+  EnvGuard env_;
+  CurlTransport transport_;
+};
+
+// What goes over the wire is exactly what the caller gave: no Expect, no default Accept or
+// Content-Type, no User-Agent, and a body on any method that has one.
+TEST_F(TransportTest, SendsExactlyTheGivenRequest) {
+  struct Case {
+    std::string method;
+    std::optional<std::string> body;
+    HeaderList headers;
+    std::string expected_after_host;  // the head after the Host line, and the body
+  };
+  const std::string large(2000, 'x');  // large enough that libcurl would ask for 100-continue
+  const std::vector<Case> cases = {
+      {"GET", "null", {{"X-Auth-Token", "t"}}, "X-Auth-Token: t\r\nContent-Length: 4\r\n\r\nnull"},
+      {"GET", std::nullopt, {}, "\r\n"},
+      {"DELETE", "{}", {{"Content-Type", "application/json"}},
+       "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"},
+      {"POST", std::nullopt, {{"Accept", "application/json"}}, "Accept: application/json\r\nContent-Length: 0\r\n\r\n"},
+      {"PUT", large, {{"X-Empty", ""}}, "X-Empty:\r\nContent-Length: 2000\r\n\r\n" + large},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    RawCaptureServer server(kOkAnswer);
+    HttpRequest request{.method = c.method, .url = server.Url("/v3/x?a=1"), .headers = c.headers, .body = c.body};
+    auto response = transport_.Send(request);
+    ASSERT_TRUE(response) << response.error().message;
+    const std::string host_line = "Host: " + server.Url("").substr(7) + "\r\n";
+    EXPECT_EQ(server.received(), c.method + " /v3/x?a=1 HTTP/1.1\r\n" + host_line + c.expected_after_host);
+  }
+}
+
+TEST_F(TransportTest, ReportsStatusTextHeadersAndBodyOfTheFinalAnswerAfterRedirects) {
+  auto server = LocalServer::Plain([](httplib::Server& s) {
+    s.Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new", 302); });
+    s.Get("/new", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_header("X-Where", "new");
+      res.set_content("not here", "text/plain");
+    });
+  });
+  auto response = transport_.Send({.method = "GET", .url = server->Url("http", "/old")});
+  ASSERT_TRUE(response) << response.error().message;
+  EXPECT_EQ(response->status_code, 404);
+  EXPECT_EQ(response->status_text, "404 Not Found");
+  EXPECT_EQ(response->body, "not here");
+  EXPECT_EQ(std::count(response->headers.begin(), response->headers.end(),
+                       std::pair<std::string, std::string>{"X-Where", "new"}), 1);
+  EXPECT_TRUE(std::none_of(response->headers.begin(), response->headers.end(),
+                           [](const auto& h) { return h.first == "Location"; }));
+
+  auto not_followed = transport_.Send({.method = "GET", .url = server->Url("http", "/old"), .follow_redirects = false});
+  ASSERT_TRUE(not_followed);
+  EXPECT_EQ(not_followed->status_text, "302 Found");
+}
+
+TEST_F(TransportTest, ConnectionFailureIsAnErrorNamingTheRequest) {
+  auto response = transport_.Send({.method = "POST", .url = "http://127.0.0.1:1/x"});
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().message.rfind("Post \"http://127.0.0.1:1/x\": ", 0), 0u) << response.error().message;
+}
+
+TEST_F(TransportTest, UsesTheEnvironmentProxyUnlessTheRequestSaysNone) {
+  RawCaptureServer proxy(kOkAnswer);
+  env_.Set("HTTP_PROXY", proxy.Url(""));
+  auto target = LocalServer::Plain([](httplib::Server& s) {
+    s.Get("/direct", [](const httplib::Request&, httplib::Response& res) { res.set_content("direct", "text/plain"); });
+  });
+
+  auto direct = transport_.Send({.method = "GET", .url = target->Url("http", "/direct"), .use_environment_proxy = false});
+  ASSERT_TRUE(direct) << direct.error().message;
+  EXPECT_EQ(direct->body, "direct");
+
+  auto proxied = transport_.Send({.method = "GET", .url = target->Url("http", "/direct")});
+  ASSERT_TRUE(proxied) << proxied.error().message;
+  EXPECT_EQ(proxied->body, "hi");
+  EXPECT_EQ(proxy.received().rfind("GET " + target->Url("http", "/direct") + " HTTP/1.1\r\n", 0), 0u);
+}
+
+TEST_F(TransportTest, MissingHttpLibraryGivesAnErrorNamingIt) {
+  SetCurlLibraryNameForTesting("libcurl-absent.so.4");
+  auto response = transport_.Send({.method = "GET", .url = "http://127.0.0.1:1/"});
+  SetCurlLibraryNameForTesting("");
+  ASSERT_FALSE(response);
+  EXPECT_NE(response.error().message.find("libcurl-absent.so.4"), std::string::npos) << response.error().message;
+  EXPECT_EQ(response.error().kind, "library_missing");
+}
+
+// TLS: two authorities, one that signs the server and one the test trusts or not.
+class TlsTransportTest : public TransportTest {
+ protected:
+  void SetUp() override {
+    TransportTest::SetUp();
+    testing::WritePem(dir_.File("server-ca.pem"), server_ca_.cert());
+    testing::WritePem(dir_.File("other-ca.pem"), other_ca_.cert());
+    auto client = client_ca_.Issue("tester", "");
+    testing::WritePem(dir_.File("cert.pem"), client.cert.get());
+    testing::WritePem(dir_.File("key.pem"), client.key.get());
+    server_cert_ = server_ca_.Issue("127.0.0.1", "IP:127.0.0.1");
+  }
+
+  std::unique_ptr<LocalServer> Serve(bool require_client_cert) {
+    return LocalServer::Tls(server_cert_, require_client_cert ? client_ca_.cert() : nullptr,
+                            [](httplib::Server& s) {
+                              s.Get("/who", [](const httplib::Request& req, httplib::Response& res) {
+                                std::string who = "anonymous";
+                                if (X509* peer = SSL_get1_peer_certificate(req.ssl)) {
+                                  char name[256] = {0};
+                                  X509_NAME_get_text_by_NID(X509_get_subject_name(peer), NID_commonName, name, sizeof name);
+                                  who = name;
+                                  X509_free(peer);
+                                }
+                                res.set_content(who, "text/plain");
+                              });
+                            });
+  }
+
+  TempDir dir_;
+  TestCa server_ca_{"server ca"};
+  TestCa other_ca_{"other ca"};
+  TestCa client_ca_{"client ca"};
+  TestCa::Issued server_cert_;
+};
+
+TEST_F(TlsTransportTest, PresentsTheClientCertificate) {
+  auto server = Serve(true);
+  HttpRequest request{.method = "GET", .url = server->Url("https", "/who"),
+                      .client_cert_file = dir_.File("cert.pem"), .client_key_file = dir_.File("key.pem"),
+                      .extra_ca_file = dir_.File("server-ca.pem")};
+  auto response = transport_.Send(request);
+  ASSERT_TRUE(response) << response.error().message;
+  EXPECT_EQ(response->status_text, "200 OK");
+  EXPECT_EQ(response->body, "tester");
+
+  request.client_cert_file.clear();
+  request.client_key_file.clear();
+  EXPECT_FALSE(transport_.Send(request)) << "the server demands a client certificate";
+}
+
+// Which authorities verify the server: SSL_CERT_FILE / SSL_CERT_DIR replace the platform's
+// bundle and folders, and the extra CA file adds to whatever roots there are.
+TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
+  auto server = Serve(false);
+  TempDir unhashed;
+  testing::WritePem(unhashed.File("server.pem"), server_ca_.cert());
+  struct Case {
+    const char* name;
+    std::string cert_file, cert_dir, extra_ca;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"platform roots do not know the test CA", "", "", "", false},
+      {"SSL_CERT_FILE names the server's CA", dir_.File("server-ca.pem"), "", "", true},
+      {"SSL_CERT_FILE names another CA", dir_.File("other-ca.pem"), "", "", false},
+      {"SSL_CERT_DIR holds the server's CA unhashed", "/nonexistent", unhashed.path().string(), "", true},
+      {"extra CA is the server's", "", "", dir_.File("server-ca.pem"), true},
+      {"extra CA adds to SSL_CERT_FILE", dir_.File("server-ca.pem"), "", dir_.File("other-ca.pem"), true},
+      {"extra CA of another authority", dir_.File("other-ca.pem"), "", dir_.File("other-ca.pem"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvGuard env;
+    if (!c.cert_file.empty()) env.Set("SSL_CERT_FILE", c.cert_file);
+    if (!c.cert_dir.empty()) env.Set("SSL_CERT_DIR", c.cert_dir);
+    auto response = transport_.Send({.method = "GET", .url = server->Url("https", "/who"), .extra_ca_file = c.extra_ca});
+    EXPECT_EQ(response.has_value(), c.accepted) << (response ? response->status_text : response.error().message);
+  }
+}
+
+TEST_F(TlsTransportTest, UnreadableExtraCaIsAnError) {
+  auto response = transport_.Send({.method = "GET", .url = "https://127.0.0.1:1/", .extra_ca_file = dir_.File("absent.pem")});
+  ASSERT_FALSE(response);
+  EXPECT_NE(response.error().message.find("absent.pem"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zt::net
