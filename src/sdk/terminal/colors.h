@@ -8,9 +8,18 @@ namespace zt {
 
 using Color = unsigned;
 
+// A host may set this to "true" or "false" before InitColorSupport runs; this plug-in never does.
+extern std::string UserAskedForColors;
+// Whether standard output is a terminal; fixed at start-up (InitTerminal).
+extern bool TerminalSupportsColors;
+
+// Bold colour escape around the text when colours are on; the text itself when they are off.
 std::string ColorizeBold(std::string_view text, Color color);
+// Removes colour escape sequences, so that widths and comparisons see only the visible text.
 std::string Decolorize(std::string_view text);
+// The colour decision from SKYLOFT_COLOR, UserAskedForColors and the terminal test.
 bool ColorsEnabled();
+// Evaluates ColorsEnabled() and switches colouring on or off accordingly.
 void InitColorSupport();
 
 std::string HeaderColor(std::string_view text);              // 38

@@ -123,7 +123,10 @@ TEST(ModuleLoggerTest, DiscardsUntilSetAndClosesOnlyClosableLoggers) {
   EXPECT_NE(dynamic_cast<NullLogger*>(&Logger()), nullptr);
 }
 
-TEST_F(TraceFileTest, ConcurrencyEntriesFromManyThreadsStayWhole) {
+// Runs under ThreadSanitizer too.
+class TraceConcurrencyTest : public TraceFileTest {};
+
+TEST_F(TraceConcurrencyTest, EntriesFromManyThreadsStayWhole) {
   const fs::path path = dir / "threads.log";
   auto logger = NewFileLogger(path.string());
   const std::string entry(3000, 'x');

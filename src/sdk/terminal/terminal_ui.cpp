@@ -1,0 +1,144 @@
+#include "sdk/terminal/terminal_ui.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <iostream>
+
+#include "sdk/common/abort.h"
+#include "sdk/terminal/colors.h"
+#include "sdk/terminal/printable_table.h"
+#include "sdk/trace/logger.h"
+
+namespace zt {
+
+namespace {
+
+std::string_view TrimSpace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+std::string ToLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+bool IsYes(std::string_view answer) {
+  const std::string lower = ToLower(answer);
+  return lower == "y" || lower == "yes";
+}
+
+// A decimal integer with an optional sign, nothing else around it.
+bool ParseChoice(std::string_view text, long long& number) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) return false;
+  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+terminalUI::terminalUI(std::istream& in, std::ostream& out, std::ostream& promptOut, int echoFd)
+    : in(in), out(out), promptOut(promptOut), echoFd(echoFd) {}
+
+void terminalUI::writeLine(std::string_view text) {
+  out << text << '\n';
+  out.flush();  // a failed write is ignored: there is nowhere left to report it
+}
+
+void terminalUI::Say(std::string_view message) { writeLine(message); }
+
+void terminalUI::Warn(std::string_view message) { writeLine(WarningColor(message)); }
+
+void terminalUI::Ok() { writeLine(SuccessColor("OK")); }
+
+void terminalUI::Failed(std::string_view message) {
+  out << FailureColor("FAILED") << '\n' << message << '\n' << '\n';
+  out.flush();
+  Logger().Print("FAILED");
+  Logger().Print(message);
+  PanicQuietly();
+}
+
+void terminalUI::FailedOnError(std::string_view errorText) { Failed(errorText); }
+
+void terminalUI::Prompt(std::string_view message) { writeLine(PromptColor(message)); }
+
+std::string terminalUI::Ask(std::string_view prompt) {
+  promptOut << '\n' << prompt << PromptColor(">") << ' ';
+  promptOut.flush();
+  // The stream keeps whatever arrived after this line buffered for the next prompt.
+  std::string line;
+  if (!std::getline(in, line) || in.eof()) return "";  // no line end before the input ended
+  return std::string(TrimSpace(line));
+}
+
+std::string terminalUI::AskForPassword(std::string_view prompt) {
+  auto echo = platform::InputEcho::Save(echoFd);
+  if (!echo) return "";
+  const bool silent = echo->TurnOff();
+  std::string answer = silent ? Ask(prompt) : "";
+  // The typed line end was not echoed, so the cursor still stands after the prompt.
+  Say("");
+  echo->Restore();
+  return answer;
+}
+
+bool terminalUI::Confirm(std::string_view prompt) { return IsYes(Ask(prompt)); }
+
+bool terminalUI::ConfirmWithDefault(bool defaultValue, std::string_view prompt) {
+  const std::string answer = Ask(prompt);
+  if (answer.empty()) return defaultValue;
+  return IsYes(answer);
+}
+
+int terminalUI::SelectOne(const std::vector<std::string>& options, std::string_view prompt) {
+  Say("");
+  Say(prompt);
+  for (std::size_t i = 0; i < options.size(); ++i) out << fmt::format("{}. {}\n", i + 1, options[i]);
+  out.flush();
+  for (;;) {
+    const std::string answer = Ask("");
+    Say("");
+    if (answer.empty()) return -1;
+    long long number = 0;
+    if (ParseChoice(answer, number) && number >= 1 && number <= static_cast<long long>(options.size())) {
+      return static_cast<int>(number - 1);
+    }
+    Say("The selection was invalid. Try again.");
+  }
+}
+
+std::unique_ptr<Table> terminalUI::MakeTable(const std::vector<std::string>& headers) {
+  return std::make_unique<PrintableTable>(out, headers);
+}
+
+std::ostream& terminalUI::Writer() { return out; }
+
+std::unique_ptr<UI> NewUI(std::istream& in, std::ostream& out) {
+  if (&out == &std::cout) platform::EnableColorSequences(platform::kStdoutFd);
+  if (&out == &std::cerr) platform::EnableColorSequences(platform::kStderrFd);
+  return std::make_unique<terminalUI>(in, out, std::cout);
+}
+
+namespace {
+std::unique_ptr<UI> replacement;
+}  // namespace
+
+std::unique_ptr<UI> SetStdUI(std::unique_ptr<UI> ui) { return std::exchange(replacement, std::move(ui)); }
+
+UI& StdUI() {
+  if (replacement) return *replacement;
+  static const std::unique_ptr<UI> standard = NewUI(std::cin, std::cout);
+  return *standard;
+}
+
+}  // namespace zt
