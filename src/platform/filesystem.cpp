@@ -1,0 +1,221 @@
+#include "platform/filesystem.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace zt::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unexpected<Error> SystemFailure(std::string_view operation, const std::string& path, int code) {
+  const bool missing = code == ENOENT || code == ENOTDIR;
+  return Fail(fmt::format("{} {}: {}", operation, path, std::generic_category().message(code)),
+              missing ? std::string(kNotExistKind) : std::string());
+}
+
+}  // namespace
+
+std::string JoinPath(std::initializer_list<std::string_view> parts) {
+  fs::path joined;
+  bool any = false;
+  for (std::string_view part : parts) {
+    if (part.empty()) continue;
+    joined /= fs::path(part);
+    any = true;
+  }
+  if (!any) return {};
+  std::string clean = joined.lexically_normal().string();
+  while (clean.size() > 1 && (clean.back() == '/' || clean.back() == fs::path::preferred_separator)) clean.pop_back();
+  return clean.empty() ? "." : clean;
+}
+
+std::string DirName(std::string_view path) {
+  std::string parent = fs::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
+bool PathExists(const std::string& path) {
+#ifdef _WIN32
+  std::error_code ec;
+  return fs::exists(fs::status(path, ec)) && !ec;
+#else
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+#endif
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+Result<std::string> ReadFile(const std::string& path) {
+  if (IsDirectory(path)) return SystemFailure("read", path, EISDIR);
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return SystemFailure("open", path, errno ? errno : EIO);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return SystemFailure("read", path, EIO);
+  return bytes.str();
+}
+
+Result<void> MakeDirs(const std::string& path, unsigned mode) {
+  if (path.empty() || IsDirectory(path)) return {};
+  fs::path target(path);
+  fs::path built;
+  for (const fs::path& piece : target) {
+    built /= piece;
+    if (IsDirectory(built.string())) continue;
+#ifdef _WIN32
+    (void)mode;
+    std::error_code ec;
+    fs::create_directory(built, ec);
+    if (ec && !IsDirectory(built.string())) return SystemFailure("mkdir", built.string(), ec.value());
+#else
+    if (::mkdir(built.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+      return SystemFailure("mkdir", built.string(), errno);
+    }
+#endif
+  }
+  return {};
+}
+
+void MarkHidden(const std::string& /*path*/) {
+  // Folders whose names start with a dot are hidden by convention here.
+}
+
+#ifndef _WIN32
+
+namespace {
+
+// Follows symbolic links to the file that finally holds the content (which may not exist yet).
+std::string ResolveLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return path;
+    target.resize(static_cast<size_t>(length));
+    path = (!target.empty() && target.front() == '/') ? target : JoinPath({DirName(path), target});
+  }
+  return path;
+}
+
+Result<void> WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return SystemFailure("write", path, errno);
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) return SystemFailure("sync", path, errno);
+  return {};
+}
+
+Result<void> WriteInPlace(const std::string& path, std::string_view bytes, mode_t newFileMode) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, newFileMode);
+  if (fd < 0) return SystemFailure("open", path, errno);
+  auto written = WriteAll(fd, bytes, path);
+  if (::close(fd) != 0 && written) return SystemFailure("close", path, errno);
+  return written;
+}
+
+}  // namespace
+
+Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_view bytes, unsigned newFileMode) {
+  const std::string path = ResolveLinks(requestedPath);
+  mode_t mode = static_cast<mode_t>(newFileMode);
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (exists) mode = existing.st_mode & 07777;
+
+  const std::string folder = DirName(path);
+  std::string tempPath = JoinPath({folder, "." + fs::path(path).filename().string() + ".tmp-XXXXXX"});
+  int fd = ::mkstemp(tempPath.data());
+  if (fd < 0) return WriteInPlace(path, bytes, mode);
+
+  auto cleanUp = [&](std::unexpected<Error> failure) -> Result<void> {
+    ::close(fd);
+    ::unlink(tempPath.c_str());
+    return failure;
+  };
+  if (::fchmod(fd, mode) != 0) return cleanUp(SystemFailure("chmod", tempPath, errno));
+  if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
+    // Keep the file's owner where we may; a file we cannot give back stays ours, which is harmless.
+    (void)::fchown(fd, existing.st_uid, existing.st_gid);
+  }
+  if (auto written = WriteAll(fd, bytes, tempPath); !written) return cleanUp(std::unexpected(written.error()));
+  if (::close(fd) != 0) {
+    int code = errno;
+    ::unlink(tempPath.c_str());
+    return SystemFailure("close", tempPath, code);
+  }
+  if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+    int code = errno;
+    ::unlink(tempPath.c_str());
+    return SystemFailure("rename", path, code);
+  }
+  // Make the rename itself durable.
+  int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
+  return {};
+}
+
+#else
+
+Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_view bytes, unsigned /*newFileMode*/) {
+  std::error_code ec;
+  fs::path path(requestedPath);
+  if (fs::is_symlink(path, ec)) path = fs::canonical(path, ec);
+  fs::path temp = path;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      std::ofstream inPlace(path, std::ios::binary | std::ios::trunc);
+      if (!inPlace) return Fail(fmt::format("open {}: cannot write", path.string()));
+      inPlace.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      inPlace.flush();
+      return inPlace ? Result<void>{} : Fail(fmt::format("write {}: failed", path.string()));
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      fs::remove(temp, ec);
+      return Fail(fmt::format("write {}: failed", temp.string()));
+    }
+  }
+  fs::rename(temp, path, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return Fail(fmt::format("rename {}: {}", path.string(), ec.message()));
+  }
+  return {};
+}
+
+#endif
+
+}  // namespace zt::platform

@@ -1,0 +1,27 @@
+// Reading records from JSON documents written by other tools: members are matched to fields by
+// name without regard to letter case, absent members leave a field as it was, and a member of the
+// wrong kind is reported rather than guessed at.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "sdk/common/error.h"
+
+namespace zt {
+
+// The first member whose name equals the key ignoring letter case (exact match preferred).
+const nlohmann::ordered_json* FindMember(const nlohmann::ordered_json& object, std::string_view key);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+// Each fills the field when the member is present and not null; a member of another kind fails.
+Result<void> ReadField(const nlohmann::ordered_json& object, std::string_view key, std::string& field);
+Result<void> ReadField(const nlohmann::ordered_json& object, std::string_view key, bool& field);
+Result<void> ReadField(const nlohmann::ordered_json& object, std::string_view key, int64_t& field);
+Result<void> ReadField(const nlohmann::ordered_json& object, std::string_view key, int& field);
+Result<void> ReadField(const nlohmann::ordered_json& object, std::string_view key, uint64_t& field);
+
+}  // namespace zt

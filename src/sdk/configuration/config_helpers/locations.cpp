@@ -1,0 +1,60 @@
+#include "sdk/configuration/config_helpers/locations.h"
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "platform/filesystem.h"
+#include "platform/home_dir.h"
+
+namespace zt {
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string& TmpDirSlot() {
+  static std::string path;
+  return path;
+}
+
+}  // namespace
+
+std::string UserHomeDir() { return platform::UserHomeDir(); }
+
+std::string ConfigDir() {
+  std::string base = Env("SKYLOFT_HOME");
+  if (base.empty()) base = UserHomeDir();
+  return platform::JoinPath({base, ".skyloft"});
+}
+
+std::string ConfigFilePath() { return platform::JoinPath({ConfigDir(), "config.json"}); }
+
+std::string PluginRepoDir() { return platform::JoinPath({ConfigDir(), "plugins"}); }
+
+std::string PluginDir(const std::string& name) { return platform::JoinPath({PluginRepoDir(), name}); }
+
+Result<std::string> CFConfigFilePath() {
+  std::string base = Env("CF_HOME");
+  if (!base.empty()) {
+    if (!platform::PathExists(base)) return Fail(fmt::format("Error locating CF_HOME folder '{}'", base));
+  } else {
+    base = UserHomeDir();
+  }
+  return platform::JoinPath({base, ".cf", "config.json"});
+}
+
+std::string skyloftTmpDir() {
+  std::string path = platform::JoinPath({ConfigDir(), "tmp"});
+  (void)platform::MakeDirs(path, 0755);
+  return path;
+}
+
+void InitSkyloftTmpDir() { TmpDirSlot() = skyloftTmpDir(); }
+
+const std::string& SkyloftTmpDir() { return TmpDirSlot(); }
+
+}  // namespace zt

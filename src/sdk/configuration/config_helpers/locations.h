@@ -1,0 +1,32 @@
+// Where the host tool keeps its per-user state. Every path is computed from the environment each
+// time it is asked for; only the scratch folder is fixed once, at start-up.
+#pragma once
+
+#include <string>
+
+#include "sdk/common/error.h"
+
+namespace zt {
+
+std::string UserHomeDir();                       // by the platform's rule (HOME on POSIX)
+std::string ConfigDir();                         // SKYLOFT_HOME (when non-empty) or the home, + ".skyloft"
+std::string ConfigFilePath();                    // ConfigDir() + "config.json"
+std::string PluginRepoDir();                     // ConfigDir() + "plugins"
+std::string PluginDir(const std::string& name);  // PluginRepoDir() + name
+
+// The Cloud Foundry configuration file: ".cf/config.json" below CF_HOME when that is non-empty,
+// otherwise below the home folder. A CF_HOME naming a missing folder fails with
+// "Error locating CF_HOME folder '<folder>'".
+Result<std::string> CFConfigFilePath();
+
+// The scratch folder ConfigDir() + "tmp", created (mode 0755) if missing; a failure is ignored.
+std::string skyloftTmpDir();
+
+// Fixes SkyloftTmpDir. main calls it during start-up, after the terminal and before the first
+// configuration repository is built.
+void InitSkyloftTmpDir();
+
+// The scratch folder as fixed by InitSkyloftTmpDir (empty before).
+const std::string& SkyloftTmpDir();
+
+}  // namespace zt

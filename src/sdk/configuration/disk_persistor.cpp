@@ -1,0 +1,34 @@
+#include "sdk/configuration/disk_persistor.h"
+
+#include "platform/filesystem.h"
+#include "sdk/common/file_helpers.h"
+
+namespace zt {
+
+std::string IndentedJSON(const nlohmann::ordered_json& document) {
+  // Invalid UTF-8 in a stored text is replaced rather than making the whole file unwritable.
+  return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned newFileMode) {
+  if (!FileExists(path)) {
+    if (auto made = platform::MakeDirs(platform::DirName(path), 0700); !made) return made;
+  }
+  return platform::WriteFileAtomically(path, bytes, newFileMode);
+}
+
+Result<nlohmann::ordered_json> DiskPersistor::Load() {
+  auto bytes = platform::ReadFile(filePath_);
+  if (!bytes) return std::unexpected(bytes.error());
+  try {
+    return nlohmann::ordered_json::parse(*bytes);
+  } catch (const nlohmann::json::exception& failure) {
+    return Fail(failure.what(), "invalid_json");
+  }
+}
+
+Result<void> DiskPersistor::Save(const nlohmann::ordered_json& document) {
+  return WriteFileAtomically(filePath_, IndentedJSON(document), 0600);
+}
+
+}  // namespace zt

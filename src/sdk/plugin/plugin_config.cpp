@@ -1,0 +1,127 @@
+#include "sdk/plugin/plugin_config.h"
+
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "sdk/common/abort.h"
+#include "sdk/common/jsonpath.h"
+
+namespace zt {
+
+using nlohmann::json;
+
+const Error& UnExpctedTypeErr() {
+  static const Error error{"unexpected type", "unexpected_type"};
+  return error;
+}
+
+pluginConfigImpl::pluginConfigImpl(std::shared_ptr<Persistor> persistor) : persistor_(std::move(persistor)) {}
+
+pluginConfigImpl::pluginConfigImpl(const std::string& settingsFilePath)
+    : persistor_(std::make_shared<DiskPersistor>(settingsFilePath)) {}
+
+std::unique_ptr<PluginConfig> NewPluginConfig(const std::string& settingsFilePath) {
+  return std::make_unique<pluginConfigImpl>(settingsFilePath);
+}
+
+void pluginConfigImpl::init() {
+  std::call_once(initOnce_, [this] {
+    auto document = persistor_->Load();
+    Result<void> outcome;
+    if (document) {
+      if (document->is_object()) {
+        data_ = json::parse(document->dump());
+      } else {
+        outcome = Fail(fmt::format("The settings file '{}' does not hold a JSON object", persistor_->FilePath()));
+      }
+    } else if (document.error().kind == kFileNotExistKind) {
+      outcome = persistor_->Save(nlohmann::ordered_json::object());
+    } else {
+      outcome = std::unexpected(document.error());
+    }
+    if (!outcome) throw Abort(outcome.error().message);
+  });
+}
+
+Result<json> pluginConfigImpl::Get(const std::string& path) {
+  init();
+  auto value = jsonpath::Get(data_, path);
+  if (value) return value;
+  // The kind stays that of the lookup failure, so a missing path remains recognisable.
+  return Fail(fmt::format("Failed to get the value of '{}' - {}", path, value.error().message), value.error().kind);
+}
+
+template <class T, class Convert>
+Lookup<T> pluginConfigImpl::Typed(const std::string& path, T defaultValue, Convert convert) {
+  auto value = Get(path);
+  if (!value) return Lookup<T>{std::move(defaultValue), value.error()};
+  std::optional<T> converted = convert(*value);
+  if (!converted) return Lookup<T>{std::move(defaultValue), UnExpctedTypeErr()};
+  return Lookup<T>{std::move(*converted), std::nullopt};
+}
+
+Lookup<bool> pluginConfigImpl::GetBoolWithDefault(const std::string& path, bool defaultValue) {
+  return Typed<bool>(path, defaultValue, [](const json& v) -> std::optional<bool> {
+    if (v.is_boolean()) return v.get<bool>();
+    return std::nullopt;
+  });
+}
+
+// A file does not record whether a number was written as an integer, so any number is a float
+// and a float without a fractional part (within range) is an integer.
+Lookup<double> pluginConfigImpl::GetFloatWithDefault(const std::string& path, double defaultValue) {
+  return Typed<double>(path, defaultValue, [](const json& v) -> std::optional<double> {
+    if (v.is_number()) return v.get<double>();
+    return std::nullopt;
+  });
+}
+
+Lookup<long long> pluginConfigImpl::GetIntWithDefault(const std::string& path, long long defaultValue) {
+  return Typed<long long>(path, defaultValue, [](const json& v) -> std::optional<long long> {
+    if (v.is_number_unsigned()) {
+      auto number = v.get<unsigned long long>();
+      if (number > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
+      return static_cast<long long>(number);
+    }
+    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_number_float()) {
+      double number = v.get<double>();
+      if (std::trunc(number) != number || number < -9.2233720368547758e18 || number >= 9.2233720368547758e18) {
+        return std::nullopt;
+      }
+      return static_cast<long long>(number);
+    }
+    return std::nullopt;
+  });
+}
+
+Lookup<std::string> pluginConfigImpl::GetStringWithDefault(const std::string& path, const std::string& defaultValue) {
+  return Typed<std::string>(path, defaultValue, [](const json& v) -> std::optional<std::string> {
+    if (v.is_string()) return v.get<std::string>();
+    return std::nullopt;
+  });
+}
+
+Lookup<bool> pluginConfigImpl::GetBool(const std::string& path) { return GetBoolWithDefault(path, false); }
+Lookup<double> pluginConfigImpl::GetFloat(const std::string& path) { return GetFloatWithDefault(path, 0); }
+Lookup<long long> pluginConfigImpl::GetInt(const std::string& path) { return GetIntWithDefault(path, 0); }
+Lookup<std::string> pluginConfigImpl::GetString(const std::string& path) { return GetStringWithDefault(path, ""); }
+
+bool pluginConfigImpl::IsNotExist(const Error& error) const { return error.kind == jsonpath::kPathNotFoundKind; }
+
+Result<void> pluginConfigImpl::Set(const std::string& path, json value) {
+  init();
+  auto outcome = jsonpath::Set(data_, path, std::move(value));
+  // Object keys are kept sorted in memory, so the file lists them in ascending order.
+  if (outcome) outcome = persistor_->Save(nlohmann::ordered_json::parse(
+      data_.dump(-1, ' ', false, json::error_handler_t::replace)));
+  if (!outcome) {
+    return Fail(fmt::format("Failed to set the value of '{}' -  {}", path, outcome.error().message),
+                outcome.error().kind);
+  }
+  return {};
+}
+
+}  // namespace zt
