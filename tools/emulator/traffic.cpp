@@ -1,0 +1,106 @@
+#include "traffic.h"
+
+#include <stdexcept>
+#include <strings.h>
+
+namespace zt::emulator {
+
+void to_json(nlohmann::ordered_json& j, const LoggedRequest& request) {
+  nlohmann::ordered_json headers = nlohmann::ordered_json::object();
+  for (const auto& [name, value] : request.headers) headers[name] = value;
+  j = nlohmann::ordered_json{
+      {"scheme", request.scheme},
+      {"method", request.method},
+      {"target", request.target},
+      {"headers", headers},
+      {"body", request.body},
+      {"clientCertificate", request.clientCertificate},
+      {"clientCertificateVerified", request.clientCertificateVerified},
+      {"clientCertificateSubject", request.clientCertificateSubject},
+  };
+}
+
+Override ParseOverride(const nlohmann::json& spec) {
+  if (!spec.is_object()) throw std::invalid_argument("an override is a JSON object");
+  Override o;
+  o.method = spec.value("method", "");
+  o.path = spec.value("path", "");
+  if (o.path.empty() || o.path[0] != '/') throw std::invalid_argument("\"path\" must start with /");
+  o.status = spec.value("status", 200);
+  if (o.status < 100 || o.status > 599) throw std::invalid_argument("\"status\" must be 100..599");
+  if (spec.contains("body")) {
+    const auto& body = spec["body"];
+    o.body = body.is_string() ? body.get<std::string>() : body.dump();  // a JSON value is sent encoded
+  }
+  if (spec.contains("headers")) {
+    if (!spec["headers"].is_object()) throw std::invalid_argument("\"headers\" must be an object");
+    for (const auto& [name, value] : spec["headers"].items()) {
+      o.headers.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
+    }
+  }
+  o.delayMs = spec.value("delayMs", 0);
+  o.times = spec.value("times", 0);
+  o.drop = spec.value("drop", false);
+  if (o.delayMs < 0 || o.times < 0) throw std::invalid_argument("\"delayMs\" and \"times\" must not be negative");
+  return o;
+}
+
+void Traffic::Record(LoggedRequest request) {
+  std::lock_guard lock(mutex_);
+  log_.push_back(std::move(request));
+}
+
+nlohmann::ordered_json Traffic::Log() const {
+  std::lock_guard lock(mutex_);
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const auto& request : log_) out.push_back(request);
+  return out;
+}
+
+void Traffic::ClearLog() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+void Traffic::AddOverride(Override override) {
+  std::lock_guard lock(mutex_);
+  overrides_.push_back(std::move(override));
+}
+
+void Traffic::ClearOverrides() {
+  std::lock_guard lock(mutex_);
+  overrides_.clear();
+}
+
+std::optional<Override> Traffic::TakeOverride(const std::string& method, const std::string& target) {
+  std::lock_guard lock(mutex_);
+  const std::string path = target.substr(0, target.find('?'));
+  for (auto it = overrides_.begin(); it != overrides_.end(); ++it) {
+    if (!it->method.empty() && strcasecmp(it->method.c_str(), method.c_str()) != 0) continue;
+    bool withQuery = it->path.find('?') != std::string::npos;
+    if ((withQuery ? target : path) != it->path) continue;
+    Override match = *it;
+    if (it->times > 0 && --it->times == 0) overrides_.erase(it);
+    return match;
+  }
+  return std::nullopt;
+}
+
+void Traffic::SetLatency(std::chrono::milliseconds latency) {
+  std::lock_guard lock(mutex_);
+  latency_ = latency;
+}
+
+std::chrono::milliseconds Traffic::Latency() const {
+  std::lock_guard lock(mutex_);
+  return latency_;
+}
+
+void Traffic::Reset() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+  overrides_.clear();
+  latency_ = std::chrono::milliseconds(0);
+}
+
+}  // namespace zt::emulator
