@@ -11,6 +11,7 @@
 #include <string>
 
 #include "sdk/common/error.h"
+#include "sdk/configuration/config_helpers/config_checker.h"
 #include "sdk/configuration/core_config/repository.h"
 
 namespace zt {
@@ -22,36 +23,37 @@ class TokenRefresher;
 struct Organization : OrganizationFields {};
 struct Space : SpaceFields {};
 
-class PluginContext {
+// Queries are const: the context is a view and changes nothing but the stored tokens (TokenRefresh).
+class PluginContext : public configChecker {
  public:
   virtual ~PluginContext() = default;
 
-  virtual std::string APIEndpoint() = 0;
-  virtual std::string APIVersion() = 0;
-  virtual std::string AccessToken() = 0;  // as stored, with its leading token-type word
-  virtual std::string AuthenticationEndpoint() = 0;
-  virtual std::string ColorEnabled() = 0;  // SKYLOFT_COLOR when non-empty, else the host setting
-  virtual Organization CurrentOrg() = 0;
-  virtual Space CurrentSpace() = 0;
-  virtual std::string DopplerEndpoint() = 0;
-  virtual int HTTPTimeout() = 0;
-  virtual bool HasAPIEndpoint() = 0;
-  virtual bool HasOrganization() = 0;
-  virtual bool HasSpace() = 0;
-  virtual bool IsLoggedIn() = 0;
-  virtual bool IsSSLDisabled() = 0;
-  virtual std::string Locale() = 0;
-  virtual std::string LoggregatorEndpoint() = 0;
+  virtual std::string APIEndpoint() const = 0;
+  virtual std::string APIVersion() const = 0;
+  virtual std::string AccessToken() const = 0;  // as stored, with its leading token-type word
+  virtual std::string AuthenticationEndpoint() const = 0;
+  virtual std::string ColorEnabled() const = 0;  // SKYLOFT_COLOR when non-empty, else the host setting
+  virtual Organization CurrentOrg() const = 0;
+  virtual Space CurrentSpace() const = 0;
+  virtual std::string DopplerEndpoint() const = 0;
+  virtual int HTTPTimeout() const = 0;
+  bool HasAPIEndpoint() const override = 0;
+  bool HasOrganization() const override = 0;
+  bool HasSpace() const override = 0;
+  bool IsLoggedIn() const override = 0;
+  virtual bool IsSSLDisabled() const = 0;
+  virtual std::string Locale() const = 0;
+  virtual std::string LoggregatorEndpoint() const = 0;
   virtual zt::PluginConfig& PluginConfig() = 0;  // the plug-in's settings store, read on first use
-  virtual std::string PluginDirectory() = 0;
+  virtual std::string PluginDirectory() const = 0;
   // Exchanges the stored refresh token for new tokens and stores both, only on success.
   // Returns the new access token (with its type word) or the refresher's error unchanged.
   virtual Result<std::string> TokenRefresh() = 0;
-  virtual std::string Trace() = 0;  // SKYLOFT_TRACE when non-empty, else the host setting
-  virtual std::string UaaEndpoint() = 0;
-  virtual std::string UserEmail() = 0;
-  virtual std::string UserGUID() = 0;
-  virtual std::string Username() = 0;
+  virtual std::string Trace() const = 0;  // SKYLOFT_TRACE when non-empty, else the host setting
+  virtual std::string UaaEndpoint() const = 0;
+  virtual std::string UserEmail() const = 0;
+  virtual std::string UserGUID() const = 0;
+  virtual std::string Username() const = 0;
 };
 
 // The environment variable's value when it is set and non-empty, otherwise the configured value.
