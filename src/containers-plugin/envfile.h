@@ -1,0 +1,26 @@
+// Environment files of group creation: one NAME=VALUE per line, comments with a leading "#", and
+// bare names that take their value from this process's environment.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sdk/common/error.h"
+
+namespace zt {
+
+// The white space that a variable name must not contain: blank and tab.
+inline constexpr std::string_view whiteSpaces = " \t";
+
+// Error kind of a variable name with white space in it; the error's text is
+// "poorly formatted environment: " followed by the message.
+inline constexpr std::string_view kBadEnvVariableKind = "bad_env_variable";
+Error ErrBadEnvVariable(std::string_view msg);
+
+// The file's entries as NAME=VALUE texts in line order. Values are taken exactly as written (no
+// unquoting, trimming or expansion). Fails when the file cannot be opened or read, when a line is
+// longer than 64 KiB, or with ErrBadEnvVariable when a name holds white space.
+Result<std::vector<std::string>> ParseEnvFile(const std::string& filename);
+
+}  // namespace zt
