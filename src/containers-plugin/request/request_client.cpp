@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <utility>
 
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/request/header_text.h"
@@ -241,6 +242,7 @@ ParseResult RequestClient::Parse() {
     ui_->Failed(LoginProblemMessage());
   }
   ui_->Failed(RejectedBodyMessage(Response->body));
+  std::unreachable();  // Failed ends the command
 }
 
 }  // namespace zt

@@ -1,0 +1,42 @@
+#include "containers-plugin/request/header_text.h"
+
+#include <gtest/gtest.h>
+
+namespace zt {
+namespace {
+
+TEST(CanonicalHeaderName, CapitalisesEachDashSeparatedWord) {
+  const struct {
+    const char* name;
+    const char* canonical;
+  } cases[] = {
+      {"accept", "Accept"},
+      {"CONTENT-TYPE", "Content-Type"},
+      {"x-auth-project-id", "X-Auth-Project-Id"},
+      {"X-Auth-RefreshToken", "X-Auth-Refreshtoken"},
+      {"x-1a", "X-1a"},
+      {"bad name", "bad name"},  // not a valid name: left alone
+  };
+  for (const auto& c : cases) EXPECT_EQ(CanonicalHeaderName(c.name), c.canonical) << c.name;
+}
+
+TEST(HeaderSetText, SortsNamesGroupsValuesAndHidesEveryTokenWhateverItsCase) {
+  const net::HeaderList headers = {
+      {"X-Auth-Project-Id", "space-guid"},
+      {"x-auth-token", "tok-1"},
+      {"X-AUTH-REFRESHTOKEN", "tok-2"},
+      {"X-Cf-Token", "tok-3"},
+      {"x-api-key", "tok-4"},
+      {"Set-Cookie", "a=1"},
+      {"set-cookie", "b=2"},
+      {"Accept", "application/json"},
+  };
+  EXPECT_EQ(HeaderSetText(headers),
+            "map[Accept:[application/json] Set-Cookie:[a=1 b=2] X-Api-Key:[[PRIVATE DATA HIDDEN]] "
+            "X-Auth-Project-Id:[space-guid] X-Auth-Refreshtoken:[[PRIVATE DATA HIDDEN]] "
+            "X-Auth-Token:[[PRIVATE DATA HIDDEN]] X-Cf-Token:[[PRIVATE DATA HIDDEN]]]");
+  EXPECT_EQ(HeaderSetText({}), "map[]");
+}
+
+}  // namespace
+}  // namespace zt

@@ -1,0 +1,304 @@
+#include "containers-plugin/request/request_client.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sdk/common/abort.h"
+#include "unit/request/fixtures.h"
+
+namespace zt {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::Not;
+using test::Answer;
+using test::CapturedUI;
+using test::FakeTransport;
+
+constexpr const char* kStamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
+
+// Runs Parse and expects it to end the command quietly, as Failed does.
+void ExpectParseEndsCommand(RequestClient& client) {
+  try {
+    client.Parse();
+    ADD_FAILURE() << "Parse returned";
+  } catch (const Abort& abort) {
+    EXPECT_TRUE(abort.quiet());
+  }
+}
+
+TEST(RequestClient, EncodesTheBodyOnlyFromDataAndNullOtherwise) {
+  FakeTransport transport(Answer("200 OK"));
+  CapturedUI captured;
+  RequestClient client(captured.ui);
+  nlohmann::ordered_json ordered = {{"Name", "g1"}, {"Memory", 256}, {"Env", {"A=1"}}};
+  nlohmann::json sorted = {{"z", 1}, {"a", "x"}};
+  const struct {
+    std::function<void()> prepare;
+    const char* method;
+    const char* body;
+  } cases[] = {
+      {[&] { client.Get("https://h.localhost/v3/a"); }, "GET", "null"},
+      {[&] { client.Put("https://h.localhost/v3/a"); }, "PUT", "null"},
+      {[&] { client.Delete("https://h.localhost/v3/a"); }, "DELETE", "null"},
+      {[&] { client.Post("https://h.localhost/v3/a", std::nullopt); }, "POST", "null"},
+      {[&] { client.Post("https://h.localhost/v3/a", ordered); }, "POST", R"({"Name":"g1","Memory":256,"Env":["A=1"]})"},
+      {[&] { client.Patch("https://h.localhost/v3/a", sorted); }, "PATCH", R"({"a":"x","z":1})"},
+  };
+  for (const auto& c : cases) {
+    c.prepare();
+    auto request = client.MakeRequest();
+    ASSERT_TRUE(request) << c.method;
+    EXPECT_EQ(request->method, c.method);
+    EXPECT_EQ(request->body, c.body) << c.method;
+  }
+}
+
+TEST(RequestClient, WithoutMethodNothingIsSentAndParseReportsTheNetwork) {
+  FakeTransport transport(Answer("200 OK"));
+  CapturedUI captured;
+  RequestClient client(captured.ui);
+  client.Url = "https://h.localhost/v3/a";
+  client.Do();
+  ASSERT_EQ(client.Errors.size(), 1u);
+  EXPECT_EQ(client.Errors[0].text(), "No method specified");
+  EXPECT_TRUE(transport.sent().empty());
+  ExpectParseEndsCommand(client);
+  EXPECT_EQ(captured.Text(), "FAILED\n\nError getting response, check your network connection.\n\n\n");
+}
+
+TEST(RequestClient, SetHeaderSharesTheCallersMapUntilTheNextReset) {
+  auto shared = std::make_shared<HeaderMap>(HeaderMap{{"X-Auth-Token", "t"}});
+  CapturedUI captured;
+  RequestClient client(captured.ui);
+  client.Post("https://h.localhost/v3/a", nlohmann::ordered_json::object()).SetHeader(shared).SetJson();
+  client.AppendHeader({{"X-Auth-Token", "t2"}, {"X-Extra", "e"}});
+  EXPECT_EQ(*shared, (HeaderMap{{"Accept", "application/json"},
+                                {"Content-Type", "application/json"},
+                                {"X-Auth-Token", "t2"},
+                                {"X-Extra", "e"}}));
+
+  client.Get("https://h.localhost/v3/b").SetJson();
+  EXPECT_EQ(shared->size(), 4u) << "a reset gives the client a map of its own";
+  EXPECT_EQ(client.Header->size(), 2u);
+}
+
+TEST(RequestClient, SendsOneValuePerCanonicalName) {
+  FakeTransport transport(Answer("200 OK"));
+  CapturedUI captured;
+  RequestClient client(captured.ui);
+  client.Get("https://h.localhost/v3/a").AppendHeader({{"accept", "text/plain"}, {"x-auth-token", "t"}});
+  client.SetJson();  // "Accept" sorts before "accept": the later entry wins, as when set in turn
+  client.Do();
+  ASSERT_EQ(transport.sent().size(), 1u);
+  EXPECT_EQ(transport.sent()[0].headers,
+            (net::HeaderList{{"Accept", "text/plain"}, {"Content-Type", "application/json"}, {"X-Auth-Token", "t"}}));
+}
+
+TEST(RequestClient, InitResetsEverythingButTheLogger) {
+  CapturedUI captured;
+  RequestClient client(captured.ui);
+  client.Post("https://h.localhost/v3/a", nlohmann::ordered_json{{"a", 1}}).SetDebug(true).AppendHeader({{"A", "b"}});
+  client.Errors.push_back(Error{"old", ""});
+  client.logger().SetPrefix("[http-resp]");
+  client.Init();
+  EXPECT_TRUE(client.Url.empty());
+  EXPECT_TRUE(client.Method.empty());
+  EXPECT_TRUE(client.Header->empty());
+  EXPECT_FALSE(client.Data.has_value());
+  EXPECT_FALSE(client.Debug);
+  EXPECT_TRUE(client.Errors.empty());
+  EXPECT_EQ(client.TlsOption, (std::map<std::string, std::string>{{"useTls", "false"}, {"cert", "cert.pem"}, {"key", "key.pem"}}));
+  EXPECT_TRUE(client.Client.useEnvironmentProxy);
+  EXPECT_EQ(client.logger().Prefix(), "[http-resp]");
+}
+
+TEST(RequestClient, ParseAcceptsOnlySuccessStatusesAndEndsTheCommandOtherwise) {
+  const struct {
+    const char* status;
+    const char* body;
+    bool accepted;
+    const char* shown;  // what the user sees when the command ends
+  } cases[] = {
+      {"200 OK", R"({"namespace":"n"})", true, ""},
+      {"201 Created", "made", true, ""},
+      {"202 Accepted", "", true, ""},
+      {"204 No Content", "", true, ""},
+      {"404 Not Found", "no such group 100%s", false, "FAILED\n\nno such group 100%s\n\n\n"},
+      {"409 Conflict", "{\"msg\":\"taken\"}", false, "FAILED\n\n{\"msg\":\"taken\"}\n\n\n"},
+      {"500 Internal Server Error", "", false, "FAILED\n\n\n\n\n"},
+  };
+  for (const auto& c : cases) {
+    FakeTransport transport(Answer(c.status, c.body));
+    CapturedUI captured;
+    RequestClient client(captured.ui);
+    client.Get("https://h.localhost/v3/a").Do();
+    if (c.accepted) {
+      ParseResult result = client.Parse();
+      EXPECT_EQ(result.status, c.status);
+      EXPECT_EQ(result.body, c.body);
+      EXPECT_EQ(captured.Text(), "") << c.status;
+    } else {
+      ExpectParseEndsCommand(client);
+      EXPECT_EQ(captured.Text(), c.shown) << c.status;
+    }
+  }
+}
+
+TEST(RequestClient, UnauthorisedWritesTheAuthLineThenTheLoginMessage) {
+  FakeTransport transport(Answer("401 Unauthorized", "token expired"));
+  CapturedUI captured;
+  RequestClient client(captured.ui);
+  client.Get("https://h.localhost/v3/a").Do();
+  ExpectParseEndsCommand(client);
+
+  std::istringstream lines(captured.Text());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_THAT(line, MatchesRegex(std::string("INFO: ") + kStamp + "Auth Error: token expired "));
+  std::string rest((std::istreambuf_iterator<char>(lines)), {});
+  EXPECT_EQ(rest,
+            "FAILED\nA problem occurred with your login state. Your session might have expired, or there might be a "
+            "different problem. Use \"skyloft login\" to log in again.\n\n");
+}
+
+TEST(RequestClient, TransportFailureIsCollectedAndReportedAsTheNetworkMessage) {
+  FakeTransport transport([](const net::HttpRequest&) -> Result<net::HttpResponse> { return Fail("connection refused"); });
+  CapturedUI captured;
+  RequestClient client(captured.ui);
+  client.Get("https://h.localhost/v3/a").Do();
+  ASSERT_EQ(client.Errors.size(), 1u);
+  EXPECT_EQ(client.Errors[0].text(), "connection refused");
+  EXPECT_FALSE(client.Response.has_value());
+  ExpectParseEndsCommand(client);
+  EXPECT_THAT(captured.Text(), HasSubstr("Error getting response, check your network connection."));
+}
+
+TEST(RequestClient, UnsendableRequestsNeverLeaveTheMachine) {
+  const struct {
+    const char* url;
+    HeaderMap headers;
+  } cases[] = {
+      {"https://h.localhost/v3/registry/namespaces/a b", {}},
+      {"https://h.localhost/v3/x%zz", {}},
+      {"ftp://h.localhost/v3/a", {}},
+      {"https:///v3/a", {}},
+      {"https://h.localhost/v3/a", {{"X-Auth-Token", "t\r\nX-Injected: 1"}}},
+      {"https://h.localhost/v3/a", {{"Bad Name", "v"}}},
+  };
+  for (const auto& c : cases) {
+    FakeTransport transport(Answer("200 OK"));
+    CapturedUI captured;
+    RequestClient client(captured.ui);
+    client.Get(c.url).AppendHeader(c.headers).Do();
+    EXPECT_TRUE(transport.sent().empty()) << c.url;
+    EXPECT_EQ(client.Errors.size(), 1u) << c.url;
+    EXPECT_FALSE(client.Response.has_value());
+  }
+}
+
+TEST(RequestClient, DebugTraceWritesFiveLinesInOrderAndNeverATokenValue) {
+  const std::string token = "eyJsecret.token.value";
+  FakeTransport transport(Answer("200 OK", "{}",
+                                 {{"Content-Type", "application/json"}, {"x-auth-token", token}, {"X-API-Key", token}}));
+  CapturedUI captured;
+  RequestClient client(captured.ui);
+  auto header = std::make_shared<HeaderMap>(
+      HeaderMap{{"X-Auth-Token", token}, {"X-Auth-Project-Id", "space-1"}, {"x-auth-refreshtoken", token}});
+  client.Get("http://h.localhost/v3/registry/namespaces").SetDebug(true).PickAuth(true, "", header).Do();
+  client.Parse();
+
+  const std::string text = captured.Text();
+  EXPECT_THAT(text, Not(HasSubstr(token)));
+  std::istringstream lines(text);
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  ASSERT_EQ(got.size(), 5u) << text;
+  const std::string req = std::string("\\[http-req\\]") + kStamp;
+  const std::string resp = std::string("\\[http-resp\\]") + kStamp;
+  EXPECT_THAT(got[0], MatchesRegex(req + "HTTP Request Url: http://h.localhost/v3/registry/namespaces"));
+  EXPECT_THAT(got[1], MatchesRegex(req + "HTTP Request body: null"));
+  EXPECT_THAT(got[2], MatchesRegex(req + "HTTP Request Header: map\\[X-Auth-Project-Id:\\[space-1\\] "
+                                         "X-Auth-Refreshtoken:\\[\\[PRIVATE DATA HIDDEN\\]\\] "
+                                         "X-Auth-Token:\\[\\[PRIVATE DATA HIDDEN\\]\\]\\]"));
+  EXPECT_THAT(got[3], MatchesRegex(resp + "HTTP Response Status: 200 OK"));
+  EXPECT_THAT(got[4], MatchesRegex(resp + "HTTP Response Header: map\\[Content-Type:\\[application/json\\] "
+                                          "X-Api-Key:\\[\\[PRIVATE DATA HIDDEN\\]\\] "
+                                          "X-Auth-Token:\\[\\[PRIVATE DATA HIDDEN\\]\\]\\]"));
+  EXPECT_EQ(client.logger().Prefix(), "[http-resp]");
+}
+
+TEST(RequestClient, DebugTraceOfFailuresNamesTheError) {
+  FakeTransport transport([](const net::HttpRequest&) -> Result<net::HttpResponse> { return Fail("TLS handshake failed"); });
+  CapturedUI captured;
+  RequestClient client(captured.ui);
+  client.Get("https://h.localhost/v3/a").SetDebug(true).Do();
+  EXPECT_THAT(captured.Text(), MatchesRegex(std::string(".*\\[http-resp\\]") + kStamp + "Error: TLS handshake failed\n"));
+
+  CapturedUI second;
+  RequestClient unnamed(second.ui);
+  unnamed.SetDebug(true).Do();
+  EXPECT_THAT(second.Text(), MatchesRegex(std::string("\\[http-req\\]") + kStamp + "Error: No method specified\n"));
+}
+
+class RequestClientTls : public ::testing::Test {
+ protected:
+  test::TempFolder folder;
+  CapturedUI captured;
+  RequestClient client{captured.ui};
+};
+
+TEST_F(RequestClientTls, AValidKeyPairSwitchesToTheCertificateClient) {
+  folder.Write("cert.pem", test::kCertPem);
+  folder.Write("key.pem", test::kKeyPem);
+  client.Get("https://h.localhost/v3/a").SetTLS(folder.path());
+  EXPECT_EQ(client.TlsOption, (std::map<std::string, std::string>{
+                                  {"useTls", "true"}, {"cert", folder.path() + "/cert.pem"}, {"key", folder.path() + "/key.pem"}}));
+  EXPECT_EQ(client.Client.certFile, folder.path() + "/cert.pem");
+  EXPECT_EQ(client.Client.keyFile, folder.path() + "/key.pem");
+  EXPECT_EQ(client.Client.extraCaFile, "") << "no ca.pem in the folder: the platform's roots alone";
+  EXPECT_FALSE(client.Client.useEnvironmentProxy);
+
+  folder.Write("ca.pem", test::kCertPem);
+  client.Get("https://h.localhost/v3/a").SetTLS(folder.path());
+  EXPECT_EQ(client.Client.extraCaFile, folder.path() + "/ca.pem");
+
+  FakeTransport transport(Answer("200 OK"));
+  client.Do();
+  ASSERT_EQ(transport.sent().size(), 1u);
+  const net::HttpRequest sent = transport.sent()[0];
+  EXPECT_EQ(sent.client_cert_file, folder.path() + "/cert.pem");
+  EXPECT_EQ(sent.client_key_file, folder.path() + "/key.pem");
+  EXPECT_EQ(sent.extra_ca_file, folder.path() + "/ca.pem");
+  EXPECT_FALSE(sent.use_environment_proxy);
+}
+
+TEST_F(RequestClientTls, AMissingOrForeignKeyEndsTheCommandNamingInit) {
+  folder.Write("cert.pem", test::kCertPem);
+  for (const char* key : {"", test::kOtherKeyPem, "not a key"}) {
+    if (*key) folder.Write("key.pem", key);
+    CapturedUI ui;
+    RequestClient tls(ui.ui);
+    EXPECT_THROW(tls.Get("https://h.localhost/v3/a").SetTLS(folder.path()), Abort);
+    EXPECT_EQ(ui.Text(), "FAILED\nError on loading client key pair. Enter \"skyloft zt init\" to initialize it.\n\n");
+  }
+}
+
+TEST_F(RequestClientTls, PickAuthUsesEitherTheCertificateOrTheTokenHeaders) {
+  folder.Write("cert.pem", test::kCertPem);
+  folder.Write("key.pem", test::kKeyPem);
+  auto header = std::make_shared<HeaderMap>(HeaderMap{{"X-Auth-Token", "t"}, {"X-Auth-Project-Id", "s"}});
+
+  client.Get("https://h.localhost/v3/a").PickAuth(false, folder.path(), header);
+  EXPECT_TRUE(client.Header->empty());
+  EXPECT_FALSE(client.Client.certFile.empty());
+
+  client.Get("http://h.localhost/v3/a").PickAuth(true, folder.path(), header);
+  EXPECT_EQ(client.Header, header);
+  EXPECT_TRUE(client.Client.certFile.empty());
+  EXPECT_TRUE(client.Client.useEnvironmentProxy);
+}
+
+}  // namespace
+}  // namespace zt

@@ -1,0 +1,83 @@
+#include "containers-plugin/request/standard_call.h"
+
+#include <gtest/gtest.h>
+
+#include "unit/request/fixtures.h"
+
+namespace zt {
+namespace {
+
+using test::Answer;
+using test::CapturedUI;
+using test::FakeTransport;
+using test::HeaderValue;
+
+TEST(ApiBaseAddress, AddsThePortOutsideDeveloperMode) {
+  EXPECT_EQ(ApiBaseAddress("https://containers-api.sky.localhost", false, "v3", "8443"),
+            "https://containers-api.sky.localhost:8443/v3");
+  EXPECT_EQ(ApiBaseAddress("http://127.0.0.7:8080", true, "v3", "8443"), "http://127.0.0.7:8080/v3");
+}
+
+class StandardCall : public ::testing::Test {
+ protected:
+  StandardCall() {
+    certs.Write("cert.pem", test::kCertPem);
+    certs.Write("key.pem", test::kKeyPem);
+    certs.Write("ca.pem", test::kCertPem);
+  }
+  test::TempFolder certs;
+  CapturedUI captured;
+  std::shared_ptr<HeaderMap> header =
+      std::make_shared<HeaderMap>(HeaderMap{{"X-Auth-Token", "tok"}, {"X-Auth-Project-Id", "space-1"}});
+};
+
+TEST_F(StandardCall, NormalModePresentsTheCertificateAndNoTokenHeaders) {
+  FakeTransport transport(Answer("200 OK", R"({"namespace":"ns"})"));
+  const std::string body = SendStandardCall({.devMode = false, .debug = false, .certFolder = certs.path(), .header = header},
+                                            "GET", "https://127.0.0.3:8443/v3/registry/namespaces", std::nullopt,
+                                            captured.ui);
+  EXPECT_EQ(body, R"({"namespace":"ns"})");
+  ASSERT_EQ(transport.sent().size(), 1u);
+  const net::HttpRequest sent = transport.sent()[0];
+  EXPECT_EQ(sent.method, "GET");
+  EXPECT_EQ(sent.url, "https://127.0.0.3:8443/v3/registry/namespaces");
+  EXPECT_EQ(sent.body, "null");
+  EXPECT_TRUE(sent.headers.empty());
+  EXPECT_EQ(sent.client_cert_file, certs.path() + "/cert.pem");
+  EXPECT_EQ(sent.extra_ca_file, certs.path() + "/ca.pem");
+  EXPECT_FALSE(sent.use_environment_proxy);
+}
+
+TEST_F(StandardCall, DeveloperModeSendsTheTokenHeadersAndNoCertificate) {
+  FakeTransport transport(Answer("204 No Content"));
+  const std::string body = SendStandardCall({.devMode = true, .debug = false, .certFolder = "/nonexistent", .header = header},
+                                            "DELETE", "http://127.0.0.3:8080/v3/service/instance", std::nullopt,
+                                            captured.ui);
+  EXPECT_EQ(body, "");
+  ASSERT_EQ(transport.sent().size(), 1u);
+  const net::HttpRequest sent = transport.sent()[0];
+  EXPECT_EQ(HeaderValue(sent, "X-Auth-Token"), "tok");
+  EXPECT_EQ(HeaderValue(sent, "X-Auth-Project-Id"), "space-1");
+  EXPECT_EQ(sent.client_cert_file, "");
+  EXPECT_TRUE(sent.use_environment_proxy);
+}
+
+TEST_F(StandardCall, ABodyGoesWithTheJsonHeadersWhichStayOnTheSharedMapInDeveloperMode) {
+  FakeTransport transport(Answer("201 Created", "{}"));
+  SendStandardCall({.devMode = true, .debug = false, .certFolder = "", .header = header}, "POST",
+                   "http://127.0.0.3:8080/v3/containers/groups", nlohmann::ordered_json{{"Name", "g"}}, captured.ui);
+  ASSERT_EQ(transport.sent().size(), 1u);
+  EXPECT_EQ(transport.sent()[0].body, R"({"Name":"g"})");
+  EXPECT_EQ(HeaderValue(transport.sent()[0], "Content-Type"), "application/json");
+  EXPECT_EQ(header->at("Accept"), "application/json") << "later requests of the run carry them too";
+
+  auto pristine = std::make_shared<HeaderMap>(HeaderMap{{"X-Auth-Token", "tok"}});
+  SendStandardCall({.devMode = false, .debug = false, .certFolder = certs.path(), .header = pristine}, "PATCH",
+                   "https://127.0.0.3:8443/v3/containers/groups/g", nlohmann::ordered_json{{"Memory", 64}}, captured.ui);
+  EXPECT_EQ(pristine->size(), 1u) << "with the certificate the run's headers are left alone";
+  EXPECT_EQ(HeaderValue(transport.sent()[1], "Accept"), "application/json");
+  EXPECT_EQ(HeaderValue(transport.sent()[1], "X-Auth-Token"), "<absent>");
+}
+
+}  // namespace
+}  // namespace zt
