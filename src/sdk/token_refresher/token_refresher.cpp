@@ -1,0 +1,97 @@
+#include "sdk/token_refresher/token_refresher.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "operator_settings.h"
+#include "sdk/token_refresher/basic_auth.h"
+
+namespace zt {
+namespace {
+
+struct uaaTokenResponse {
+  std::string access_token;
+  std::string token_type;
+  std::string refresh_token;
+};
+
+struct uaaErrorResponse {
+  std::string error;
+  std::string error_description;
+};
+
+// A member by its exact name, else by a name equal without regard to case, as JSON decoders of
+// the UAA's other clients match them. Members of another type than text are an error.
+void ReadText(const nlohmann::json& object, const std::string& name, std::string& target) {
+  if (!object.is_object()) throw nlohmann::json::type_error::create(302, "the answer is not a JSON object", &object);
+  auto found = object.find(name);
+  if (found == object.end()) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      if (std::equal(it.key().begin(), it.key().end(), name.begin(), name.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+          })) {
+        found = it;
+        break;
+      }
+    }
+  }
+  if (found == object.end() || found->is_null()) return;
+  target = found->get<std::string>();
+}
+
+void from_json(const nlohmann::json& json, uaaTokenResponse& response) {
+  ReadText(json, "access_token", response.access_token);
+  ReadText(json, "token_type", response.token_type);
+  ReadText(json, "refresh_token", response.refresh_token);
+}
+
+void from_json(const nlohmann::json& json, uaaErrorResponse& response) {
+  ReadText(json, "error", response.error);
+  ReadText(json, "error_description", response.error_description);
+}
+
+}  // namespace
+
+OAuthClientCredentials DefaultOAuthClientCredentials() {
+  return {std::string(settings::OAuthClientID), std::string(settings::OAuthClientSecret)};
+}
+
+Result<RefreshedTokens> uaaTokenRefresher::Refresh(const std::string& oldRefreshToken) const {
+  rest::Request request(fmt::format("{}/oauth/token", uaaEndpoint_));
+  request.Method("POST")
+      .Set("Authorization", BasicAuthorization(credentials_.clientId, credentials_.clientSecret))
+      .Field("refresh_token", oldRefreshToken)
+      .Field("grant_type", "refresh_token")
+      .Field("scope", "");
+
+  uaaTokenResponse tokens;
+  uaaErrorResponse failure;
+  rest::JsonTarget<uaaTokenResponse> success_target(tokens);
+  rest::JsonTarget<uaaErrorResponse> error_target(failure);
+  rest::Outcome outcome = client_.Do(request, &success_target, &error_target);
+  if (!outcome.ok()) return std::unexpected(*outcome.error);
+
+  const int status = outcome.response->status_code;
+  if (!failure.error.empty()) {
+    if (failure.error == "invalid-token") {
+      return Fail(InvalidTokenError{failure.error_description}.Error(), std::string(kInvalidTokenKind));
+    }
+    return Fail(fmt::format("Error response from server. StatusCode: {}; description: {}", status,
+                            failure.error_description));
+  }
+  if (status < 200 || status > 299) {
+    // An unsuccessful answer whose error record names no error is still a failure: reporting it
+    // as success would make the caller overwrite the stored tokens with blank ones.
+    rest::ErrorResponse unexplained{status, outcome.response->body};
+    return Fail(unexplained.Error(), std::string(rest::kErrorResponseKind));
+  }
+  return RefreshedTokens{fmt::format("{} {}", tokens.token_type, tokens.access_token), tokens.refresh_token};
+}
+
+std::unique_ptr<TokenRefresher> NewTokenRefresher(std::string uaaEndpoint) {
+  return std::make_unique<uaaTokenRefresher>(std::move(uaaEndpoint));
+}
+
+}  // namespace zt
