@@ -1,0 +1,107 @@
+#include "sdk/configuration/disk_persistor.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "sdk/common/file_helpers.h"
+#include "unit/configuration/scoped_home.h"
+
+namespace zt {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+using testing::Mode;
+using testing::ReadAll;
+using testing::ScopedHome;
+using testing::WriteAll;
+
+TEST(DiskPersistor, NewFileInNewFolderIsOwnerOnlyAndIndentedByTwoSpaces) {
+  ScopedHome home;
+  fs::path file = home.path() / "a" / "b" / "config.json";
+  ASSERT_TRUE(DiskPersistor(file.string()).Save(ordered_json{{"b", 1}, {"a", {{"x", "y"}}}}));
+
+  EXPECT_EQ(ReadAll(file), "{\n  \"b\": 1,\n  \"a\": {\n    \"x\": \"y\"\n  }\n}");
+  EXPECT_EQ(Mode(file), 0600u);
+  EXPECT_EQ(Mode(file.parent_path()), 0700u);
+  EXPECT_EQ(Mode(file.parent_path().parent_path()), 0700u);
+}
+
+TEST(DiskPersistor, RewriteKeepsModeLeavesNoRemnantAndNoTemporaryFile) {
+  ScopedHome home;
+  fs::path file = home.path() / "config.json";
+  WriteAll(file, R"({"long": "a value much longer than the next document"})");
+  fs::permissions(file, fs::perms(0644));
+
+  ASSERT_TRUE(DiskPersistor(file.string()).Save(ordered_json{{"k", 1}}));
+
+  EXPECT_EQ(ReadAll(file), "{\n  \"k\": 1\n}");
+  EXPECT_EQ(Mode(file), 0644u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+}
+
+TEST(DiskPersistor, SaveThroughSymbolicLinkUpdatesTheTargetAndKeepsTheLink) {
+  ScopedHome home;
+  fs::path target = home.path() / "real" / "config.json";
+  WriteAll(target, "{}");
+  fs::path link = home.path() / "config.json";
+  fs::create_symlink(fs::path("real") / "config.json", link);
+
+  ASSERT_TRUE(DiskPersistor(link.string()).Save(ordered_json{{"k", "v"}}));
+
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadAll(target), "{\n  \"k\": \"v\"\n}");
+}
+
+TEST(DiskPersistor, LoadTellsMissingFromInvalidAndReadsMembersInFileOrder) {
+  ScopedHome home;
+  fs::path file = home.path() / "config.json";
+  DiskPersistor persistor(file.string());
+
+  auto missing = persistor.Load();
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, kFileNotExistKind);
+
+  WriteAll(file, "{not json");
+  auto invalid = persistor.Load();
+  ASSERT_FALSE(invalid);
+  EXPECT_NE(invalid.error().kind, kFileNotExistKind);
+
+  WriteAll(file, R"({"z": 1, "a": 2})");
+  auto loaded = persistor.Load();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->begin().key(), "z");
+}
+
+TEST(DiskPersistor, FolderThatCannotTakeATemporaryFileIsWrittenInPlace) {
+  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
+  ScopedHome home;
+  fs::path folder = home.path() / "locked";
+  fs::path file = folder / "config.json";
+  WriteAll(file, R"({"old": true})");
+  fs::permissions(folder, fs::perms(0500));
+
+  auto saved = DiskPersistor(file.string()).Save(ordered_json{{"new", true}});
+  fs::permissions(folder, fs::perms(0700));
+
+  ASSERT_TRUE(saved) << saved.error().message;
+  EXPECT_EQ(ReadAll(file), "{\n  \"new\": true\n}");
+}
+
+TEST(FileExists, FalseForMissingAndUninspectablePaths) {
+  ScopedHome home;
+  fs::path file = home.path() / "hidden" / "f";
+  WriteAll(file, "x");
+  EXPECT_TRUE(FileExists(file.string()));
+  EXPECT_FALSE(FileExists((home.path() / "nothing").string()));
+  if (::geteuid() == 0) return;  // the superuser can inspect anything
+  fs::permissions(file.parent_path(), fs::perms(0));
+  EXPECT_FALSE(FileExists(file.string()));
+  fs::permissions(file.parent_path(), fs::perms(0700));
+}
+
+}  // namespace
+}  // namespace zt
