@@ -1,0 +1,22 @@
+#include "containers-plugin/usage.h"
+
+#include "containers-plugin/i18n/i18n.h"
+#include "sdk/common/abort.h"
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+void FailedWithUsage(std::string_view usage) {
+  UI& ui = StdUI();
+  ui.Say(T("Incorrect Usage."));
+  ui.Say(T("The command options or arguments were specified incorrectly. Review the following usage "
+           "information and try entering the command again.\n"));
+  ui.Say(T("USAGE:"));
+  std::string line = "   ";
+  line.append(usage);
+  line.push_back('\n');
+  ui.Say(line);
+  throw ExitRequest(1);
+}
+
+}  // namespace zt

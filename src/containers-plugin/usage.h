@@ -1,0 +1,12 @@
+// The usage failure: tells the user the command line was wrong and shows the right form.
+#pragma once
+
+#include <string_view>
+
+namespace zt {
+
+// Says "Incorrect Usage.", the advice, "USAGE:" and the usage indented by three blanks, then ends
+// the process with status 1 (throws ExitRequest(1); no FAILED banner).
+[[noreturn]] void FailedWithUsage(std::string_view usage);
+
+}  // namespace zt
