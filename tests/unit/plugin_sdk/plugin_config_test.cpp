@@ -1,0 +1,98 @@
+#include "sdk/plugin/plugin_config.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "sdk/common/abort.h"
+#include "sdk/common/jsonpath.h"
+#include "unit/configuration/scoped_home.h"
+
+namespace zt {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::Mode;
+using testing::ReadAll;
+using testing::ScopedHome;
+using testing::WriteAll;
+
+class PluginConfigTest : public ::testing::Test {
+ protected:
+  fs::path file() const { return home.path() / ".skyloft" / "plugins" / "zt" / "config.json"; }
+  ScopedHome home;
+};
+
+TEST_F(PluginConfigTest, FirstUseCreatesAnEmptyFileAndReportsTheMissingPath) {
+  pluginConfigImpl config(file().string());
+  EXPECT_FALSE(fs::exists(file()));  // nothing is read before the first use
+
+  auto regHost = config.GetString("reg_host");
+  EXPECT_EQ(regHost.value, "");
+  ASSERT_TRUE(regHost.error);
+  EXPECT_EQ(regHost.error->message, "Failed to get the value of 'reg_host' - path not found");
+  EXPECT_TRUE(config.IsNotExist(*regHost.error));
+  EXPECT_TRUE(config.IsNotExist(jsonpath::PathNotFoundErr()));
+  EXPECT_FALSE(config.IsNotExist(UnExpctedTypeErr()));
+
+  EXPECT_EQ(ReadAll(file()), "{}");
+  EXPECT_EQ(Mode(file()), 0600u);
+}
+
+TEST_F(PluginConfigTest, SetWritesTheWholeDocumentWithSortedKeys) {
+  {
+    pluginConfigImpl config(file().string());
+    ASSERT_TRUE(config.Set("reg_host", "registry.localhost"));
+    ASSERT_TRUE(config.Set("api_key", "k"));
+    EXPECT_EQ(config.GetString("reg_host").value, "registry.localhost");
+  }
+  EXPECT_EQ(ReadAll(file()), "{\n  \"api_key\": \"k\",\n  \"reg_host\": \"registry.localhost\"\n}");
+  pluginConfigImpl reread(file().string());
+  EXPECT_EQ(reread.GetString("api_key").value, "k");
+
+  auto failed = reread.Set("missing.child", 1);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "Failed to set the value of 'missing.child' -  path not found");
+}
+
+TEST_F(PluginConfigTest, TypedGettersGiveTheDefaultAndTheReasonOnMismatch) {
+  WriteAll(file(), R"({"text": "t", "flag": true, "whole": 3, "written_as_float": 4.0, "half": 2.5})");
+  pluginConfigImpl config(file().string());
+
+  auto flag = config.GetBool("text");
+  EXPECT_FALSE(flag.value);
+  ASSERT_TRUE(flag.error);
+  EXPECT_EQ(flag.error->message, "unexpected type");
+
+  EXPECT_EQ(config.GetStringWithDefault("absent", "fallback").value, "fallback");
+  EXPECT_TRUE(config.GetStringWithDefault("absent", "fallback").error);
+  EXPECT_TRUE(config.GetBool("flag").value);
+  EXPECT_EQ(config.GetInt("whole").value, 3);
+  EXPECT_EQ(config.GetInt("written_as_float").value, 4);
+  EXPECT_EQ(config.GetIntWithDefault("half", 7).value, 7);
+  EXPECT_EQ(config.GetFloat("half").value, 2.5);
+  EXPECT_EQ(config.GetFloat("whole").value, 3.0);
+  EXPECT_EQ(config.GetStringWithDefault("whole", "d").error->message, "unexpected type");
+}
+
+TEST_F(PluginConfigTest, ANumberJustSetReadsBackBeforeAndAfterSaving) {
+  pluginConfigImpl config(file().string());
+  ASSERT_TRUE(config.Set("count", 5));
+  EXPECT_EQ(config.Get("count").value(), json(5));
+  EXPECT_EQ(config.GetInt("count").value, 5);
+  EXPECT_EQ(config.GetFloat("count").value, 5.0);
+  EXPECT_EQ(pluginConfigImpl(file().string()).GetInt("count").value, 5);
+}
+
+TEST_F(PluginConfigTest, UnreadableFileAbortsTheFirstAccessAndStaysAsItWas) {
+  for (const std::string content : {"{broken", "[1, 2]"}) {
+    WriteAll(file(), content);
+    pluginConfigImpl config(file().string());
+    EXPECT_THROW(config.Get("reg_host"), Abort) << content;
+    EXPECT_EQ(ReadAll(file()), content);
+  }
+}
+
+}  // namespace
+}  // namespace zt
