@@ -14,15 +14,6 @@ void MultiCmd::ShellInit(const std::string& /*tok*/, const std::string& /*spaceI
 void MultiCmd::ZtDocker(const std::string& /*spaceId*/, const Args& /*args*/) { NotAvailable(); }
 void MultiCmd::DevInit(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*orgId*/, const std::string& /*email*/, const std::string& /*cfApi*/, const Args& /*all*/) { NotAvailable(); }
 void MultiCmd::CopyImage(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
-void MultiCmd::GroupList(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
-void MultiCmd::GroupInspect(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::GroupInstances(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::GroupCreate(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::GroupUpdate(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::GroupRemove(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::ServiceBindAction(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*action*/, const Args& /*all*/) { NotAvailable(); }
-void MultiCmd::RouteMap(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::RouteUnmap(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
 void MultiCmd::IPList(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
 void MultiCmd::IPRequest(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
 void MultiCmd::IPRelease(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
@@ -40,8 +31,6 @@ void MultiCmd::VolumeFsCreate(const std::string& /*tok*/, const std::string& /*s
 void MultiCmd::VolumeFsRemove(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
 void MultiCmd::VolumeFsFlavorList(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
 void MultiCmd::GetInfo(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*spaceName*/, const std::string& /*orgId*/, const std::string& /*orgName*/, const std::string& /*cfApi*/, const std::string& /*apiVersion*/) { NotAvailable(); }
-void MultiCmd::GetNamespace(const std::string& /*tok*/, const std::string& /*spaceId*/) { NotAvailable(); }
-void MultiCmd::SetNamespace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
 void MultiCmd::ReprovisionSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*orgId*/, const std::string& /*email*/, const std::string& /*cfApi*/, const Args& /*all*/) { NotAvailable(); }
 void MultiCmd::UnprovisionSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
 void MultiCmd::WaitStatus(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }

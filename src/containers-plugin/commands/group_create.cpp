@@ -1,0 +1,304 @@
+// group-create: validates the options, completes the image name with the registry host, sends
+// the creation request and reports the new group with the instance counts that were asked for.
+#include "containers-plugin/commands/group_create.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "containers-plugin/envfile.h"
+#include "containers-plugin/flags.h"
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/module_state.h"
+#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/request/request_client.h"
+#include "containers-plugin/util.h"
+#include "operator_settings.h"
+#include "platform/environment.h"
+#include "sdk/configuration/config_helpers/json_fields.h"
+#include "sdk/terminal/colors.h"
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int kCpuShares = 1024;
+
+// A decimal integer with an optional sign, as the whole text.
+std::optional<std::int64_t> ParseInteger(std::string_view text) {
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string_view TrimAll(std::string_view text, char c) {
+  while (!text.empty() && text.front() == c) text.remove_prefix(1);
+  while (!text.empty() && text.back() == c) text.remove_suffix(1);
+  return text;
+}
+
+std::string FlavorList() {
+  std::string list = "[";
+  for (std::size_t i = 0; i < MEM_FLAVORS.size(); ++i) {
+    if (i > 0) list += ' ';
+    list += std::to_string(MEM_FLAVORS[i]);
+  }
+  return list + "]";
+}
+
+// A volume is NAME:PATH with a name and a path that are not empty.
+bool IsVolumeSpec(std::string_view volume) {
+  const std::size_t colon = volume.find(':');
+  return colon != std::string_view::npos && colon >= 1 && colon + 1 < volume.size();
+}
+
+struct CreateOptions {
+  std::string name;
+  std::string hostname;
+  std::string domain;
+  int memory = 256;
+  arrayFlags env;
+  arrayFlags envFiles;
+  std::string publish;
+  arrayFlags volumes;
+  std::string min = "1";
+  std::string max;
+  std::string desired = "2";
+  bool autoRecovery = false;
+  bool antiAffinity = false;
+  bool publishAll = false;
+  std::string bind;
+};
+
+Args ParseCreateOptions(CreateOptions& o, const Args& rest) {
+  FlagSet flags;
+  flags.Var(o.name, "name", T("Group Name"));
+  flags.Var(o.hostname, "hostname", T("Host Name"), "n", T("Host Name (shorthand)"));
+  flags.Var(o.domain, "domain", T("Domain"), "d", T("Domain"));
+  flags.Var(o.memory, "memory", T("Memory"), "m", T("Memory (shorthand)"));
+  flags.Var(o.env, "env", T("Environment Variables"), "e", T("Environment Variables (shorthand)"));
+  flags.Var(o.envFiles, "env-file", T("Environment Variables File"));
+  flags.Var(o.publish, "publish", T("publish port"), "p", T("publish port (shorthand)"));
+  flags.Var(o.volumes, "volume", T("Volume"), "v", T("Volume (shorthand)"));
+  flags.Var(o.min, "min", T("Minimum Instances"));
+  flags.Var(o.max, "max", T("Maximum Instances"));
+  flags.Var(o.desired, "desired", T("Desired Instances"));
+  flags.Var(o.autoRecovery, "auto", T("Auto Recovery"));
+  flags.Var(o.antiAffinity, "anti", T("Anti Affinity"));
+  flags.Var(o.publishAll, "P", T("Publish All Ports"));
+  flags.Var(o.bind, "bind", T("App"));
+  return flags.ParseAfterWord(rest);
+}
+
+// The environment entries to send; null when no environment option was given at all. A file
+// that cannot be used is reported and skipped together with every other file.
+nlohmann::json EnvironmentEntries(const CreateOptions& o) {
+  nlohmann::json entries = o.env.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.env);
+  if (!o.envFiles.empty()) {
+    DebugLog("env-files:", o.envFiles);
+    Result<std::vector<std::string>> fromFiles = readKVStrings(o.envFiles, o.env);
+    if (fromFiles) {
+      entries = *fromFiles;
+    } else {
+      StdUI().Warn(fromFiles.error().text());
+      entries = o.env;
+    }
+  }
+  DebugLog("env-files:", o.envFiles);
+  return entries;
+}
+
+// Normalises the counts in place; the desired count never exceeds the maximum.
+void NormaliseCounts(CreateOptions& o) {
+  for (std::string* count : {&o.desired, &o.max, &o.min}) {
+    auto [error, normalised] = trimQuote(*count);
+    *count = std::move(normalised);
+    notANumber(error);
+  }
+  if (o.max.empty()) o.max = o.desired;
+  if (ParseInteger(o.desired).value_or(0) > ParseInteger(o.max).value_or(0)) o.desired = o.max;
+}
+
+nlohmann::json CreationBody(const CreateOptions& o, nlohmann::json env, const std::string& image, const Args& cmd) {
+  nlohmann::json body = {
+      {"Name", o.name},
+      {"Memory", o.memory},
+      {"CpuShares", kCpuShares},
+      {"NumberCpus", o.memory / MEM_FLAVORS.front()},
+      {"Env", std::move(env)},
+      {"Cmd", cmd},
+      {"Image", image},
+      {"WorkingDir", ""},
+      {"NumberInstances", InstanceJson({o.desired, o.max, o.min})},
+      {"Autorecovery", o.autoRecovery ? "true" : "false"},
+      {"AntiAffinity", o.antiAffinity ? "true" : "false"},
+      {"Volumes", o.volumes.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.volumes)},
+  };
+  if (!o.publish.empty()) body["Port"] = ParseInteger(o.publish).value_or(0);
+  if (o.publishAll) body["PublishAllPorts"] = "true";
+  DebugLog("Requesting route map:", "True");
+  DebugLog("HostName:", o.hostname);
+  DebugLog("Domain:", o.domain);
+  if (!o.hostname.empty() && !o.domain.empty()) body["Route"] = {{"domain", o.domain}, {"host", o.hostname}};
+  if (!o.bind.empty()) body["SkyloftApp"] = o.bind;
+  return body;
+}
+
+// Binding an application lets the service act for the user, so it gets the user's token and the
+// application key, but only when both an application and a key are there.
+HeaderMap BindingHeaders(const std::string& bind, const std::string& tok) {
+  const std::string apiKey = platform::GetEnv("API_KEY").value_or("");
+  if (bind.empty() || apiKey.empty()) return {};
+  return {{"X-API-Key", apiKey}, {"X-CF-Token", tok}};
+}
+
+// The standard call, with the binding headers added after the JSON headers.
+std::string PostCreation(const std::string& ccsHost, const std::string& spaceId, nlohmann::ordered_json body,
+                         const HeaderMap& extraHeaders) {
+  const std::string address = ContainersApiBase(ccsHost) + "/containers/groups";
+  const std::string certFolder = getCertHome(UrlParsing(address).host, spaceId);
+  RequestClient client;
+  client.Post(address, std::move(body)).SetDebug(debugValue);
+  // A copy of the run's headers, so that the binding headers go with this request only.
+  client.PickAuth(icDev, certFolder, std::make_shared<HeaderMap>(header));
+  client.SetJson().AppendHeader(extraHeaders);
+  client.Do();
+  return client.Parse().body;
+}
+
+// A JSON value in the plain text form of a value list: texts as they are, lists as
+// "[a b]", objects as "map[key:value ...]" with the keys in ascending order, null as "<nil>".
+std::string PlainValueText(const nlohmann::ordered_json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_null()) return "<nil>";
+  if (value.is_array()) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (i > 0) text += ' ';
+      text += PlainValueText(value[i]);
+    }
+    return text + "]";
+  }
+  if (value.is_object()) {
+    std::vector<std::pair<std::string, std::string>> members;
+    for (auto member = value.begin(); member != value.end(); ++member) {
+      members.emplace_back(member.key(), PlainValueText(member.value()));
+    }
+    std::sort(members.begin(), members.end());
+    std::string text = "map[";
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (i > 0) text += ' ';
+      text += members[i].first + ":" + members[i].second;
+    }
+    return text + "]";
+  }
+  return value.dump();  // numbers and truth values
+}
+
+struct CreateInfo {
+  std::string ID;
+  nlohmann::ordered_json Warnings = nlohmann::ordered_json::array();
+};
+
+CreateInfo DecodeCreateInfo(const std::string& body) {
+  CreateInfo info;
+  const nlohmann::ordered_json answer = nlohmann::ordered_json::parse(body, nullptr, false);
+  (void)ReadField(answer, "Id", info.ID);
+  if (const auto* warnings = FindMember(answer, "Warnings"); warnings && warnings->is_array()) info.Warnings = *warnings;
+  return info;
+}
+
+}  // namespace
+
+nlohmann::json InstanceJson(const Instance& counts) {
+  nlohmann::json object = nlohmann::json::object();
+  if (!counts.Desired.empty()) object["Desired"] = counts.Desired;
+  if (!counts.Max.empty()) object["Max"] = counts.Max;
+  if (!counts.Min.empty()) object["Min"] = counts.Min;
+  return object;
+}
+
+std::pair<std::optional<Error>, std::string> trimQuote(std::string_view text) {
+  if (text.empty()) return {std::nullopt, ""};
+  const std::string_view bare = TrimAll(TrimAll(text, '\''), '"');
+  const std::optional<std::int64_t> number = ParseInteger(bare);
+  if (!number) return {Error{fmt::format("\"{}\" is not an integer", bare), "not_a_number"}, "0"};
+  return {std::nullopt, std::to_string(*number)};
+}
+
+void notANumber(const std::optional<Error>& error) {
+  if (error) StdUI().Failed(T("max, min, desired value has to be a number"));
+}
+
+Result<std::vector<std::string>> readKVStrings(const std::vector<std::string>& files,
+                                               const std::vector<std::string>& overrides) {
+  std::vector<std::string> entries;
+  for (const std::string& file : files) {
+    Result<std::vector<std::string>> lines = ParseEnvFile(file);
+    if (!lines) return std::unexpected(lines.error());
+    entries.insert(entries.end(), lines->begin(), lines->end());
+  }
+  entries.insert(entries.end(), overrides.begin(), overrides.end());
+  return entries;
+}
+
+bool isPublicImage(std::string_view image) {
+  return std::find(settings::PublicImages.begin(), settings::PublicImages.end(), image) != settings::PublicImages.end();
+}
+
+std::string CompleteImageName(const std::string& image, const std::string& registryHost) {
+  if (image.find(registryHost) != std::string::npos) return image;
+  if (image.find('/') != std::string::npos || isPublicImage(image)) return registryHost + "/" + image;
+  return image;
+}
+
+void MultiCmd::GroupCreate(const std::string& tok, const std::string& spaceId, const Args& rest) {
+  CreateOptions options;
+  const Args operands = ParseCreateOptions(options, rest);
+  nlohmann::json env = EnvironmentEntries(options);
+  NormaliseCounts(options);
+  const std::string registryHost = getConfig().first;
+
+  UI& ui = StdUI();
+  if (options.name.empty()) {
+    ui.Failed(T("Specify a name for your group by using the '{{.Option}}' option and try again.", {{"Option", "--name"}}));
+  }
+  if (!std::all_of(options.volumes.begin(), options.volumes.end(), IsVolumeSpec)) {
+    ui.Failed(T("Invalid '{{.Option}}' or '{{.ShortOption}}' option syntax. Try again.",
+                {{"Option", "--volume"}, {"ShortOption", "-v"}}));
+  }
+  if (std::find(MEM_FLAVORS.begin(), MEM_FLAVORS.end(), options.memory) == MEM_FLAVORS.end()) {
+    ui.Failed(T("The configuration request was not valid. Allowed memory configurations in MB are:\n{{.Flavors}}\nTry again.",
+                {{"Flavors", FlavorList()}}));
+  }
+  if (operands.empty()) ui.Failed(T("Specify an image for your group and try again."));
+  DebugLog("Image", operands.front());
+  const std::string image = CompleteImageName(operands.front(), registryHost);
+  DebugLog("Processed Image", image);
+
+  const Args cmd(operands.begin() + 1, operands.end());
+  const nlohmann::json body = CreationBody(options, std::move(env), image, cmd);
+  const CreateInfo created =
+      DecodeCreateInfo(PostCreation(ccsHost, spaceId, nlohmann::ordered_json(body), BindingHeaders(options.bind, tok)));
+
+  ui.Ok();
+  ui.Say(T("Group creation was requested."));
+  if (!created.Warnings.empty()) ui.Warn(PlainValueText(created.Warnings));
+  ui.Say(T("Created group \"{{.Name}}\" (id: {{.ID}}).",
+           {{"Name", CommandColor(options.name)}, {"ID", CommandColor(created.ID)}}));
+  ui.Say(T("Minimum container instances: ") + options.min);
+  ui.Say(T("Maximum container instances: ") + options.max);
+  ui.Say(T("Desired container instances: ") + options.desired);
+}
+
+}  // namespace zt

@@ -1,0 +1,65 @@
+// route-map and route-unmap: a host name in a domain of the platform, mapped to a group or taken
+// from it. The service judges the host name and domain; the plug-in only passes them on.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "containers-plugin/catalogue.h"
+#include "containers-plugin/flags.h"
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/request/escape.h"
+#include "containers-plugin/usage.h"
+#include "containers-plugin/util.h"
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+namespace {
+
+struct Route {
+  std::string domain;
+  std::string host;
+  std::string groupName;
+};
+
+// Parses the options and the one group name, and sends the route to the group's path ending in
+// `action`; the usage of `command` is shown when there is not exactly one group name.
+Route SendRoute(const std::string& ccsHost, const std::string& spaceId, const Args& rest, std::string_view command,
+                std::string_view action) {
+  Route route;
+  FlagSet flags;
+  flags.Var(route.domain, "domain", T("domain name for the route"), "d", T("domain name for the route (shorthand)"));
+  flags.Var(route.host, "hostname", T("host name for the route"), "n", T("host name for the route (shorthand)"));
+  const Args operands = flags.ParseAfterWord(rest);
+  DebugLog("parsedDomain", route.domain);
+  DebugLog("parsedHost", route.host);
+  if (operands.size() != 1) FailedWithUsage(getUsageForCommand(command));
+  route.groupName = operands.front();
+  DebugLog("parsedGroupName", route.groupName);
+
+  const nlohmann::ordered_json body = {{"domain", route.domain}, {"host", route.host}};
+  const std::string path = "/containers/groups/" + EscapePathSegment(route.groupName) + "/" + std::string(action);
+  DebugLog("response body:", ContainersApiCall(ccsHost, spaceId, "POST", path, body));
+  return route;
+}
+
+}  // namespace
+
+void MultiCmd::RouteMap(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+  const Route route = SendRoute(ccsHost, spaceId, rest, "route-map", "maproute");
+  const std::string fullName = route.host.empty() ? route.domain : route.host + "." + route.domain;
+  StdUI().Ok();
+  StdUI().Say(T("Map route request was submitted for mapping '{{.Name}}' to '{{.FullName}}'.",
+                {{"Name", route.groupName}, {"FullName", fullName}}));
+}
+
+void MultiCmd::RouteUnmap(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+  const Route route = SendRoute(ccsHost, spaceId, rest, "route-unmap", "unmaproute");
+  StdUI().Ok();
+  StdUI().Say(T("Unmap route request was submitted for '{{.Name}}'.", {{"Name", route.groupName}}));
+}
+
+}  // namespace zt
