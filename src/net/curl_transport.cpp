@@ -45,12 +45,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   if (line.rfind("HTTP/", 0) == 0) {
     // "HTTP/1.1 200 OK": the status text is everything after the protocol, as Go reports it.
     response = HttpResponse{};
-    auto space = line.find(' ');
-    if (space != std::string::npos) {
-      response.status_text = line.substr(line.find_first_not_of(' ', space) == std::string::npos
-                                             ? line.size()
-                                             : line.find_first_not_of(' ', space));
-    }
+    auto text_start = line.find_first_not_of(' ', line.find(' '));
+    if (text_start != std::string::npos) response.status_text = line.substr(text_start);
     response.status_code = std::atoi(response.status_text.substr(0, 3).c_str());
     return length;
   }

@@ -97,7 +97,10 @@ Result<TrustRoots> ResolveTrustRoots(const std::string& extra_ca_file) {
       roots.hashed_dirs += dir;
     }
     if (extra_ca_file.empty()) {
-      roots.bundle_file = bundle;  // libcurl reads and caches it itself
+      // libcurl reads and caches the bundle itself. A bundle that is not there adds nothing
+      // (the folders may still verify the server), as it would for a Go program.
+      std::error_code ec;
+      if (!bundle.empty() && fs::is_regular_file(bundle, ec)) roots.bundle_file = bundle;
       return roots;
     }
   }

@@ -114,6 +114,28 @@ TEST_F(TransportTest, MissingHttpLibraryGivesAnErrorNamingIt) {
   EXPECT_EQ(response.error().kind, "library_missing");
 }
 
+// Several tasks send at once (group-remove, ip-release and info do), the very first of them
+// also loading the library.
+using TransportConcurrencyTest = TransportTest;
+TEST_F(TransportConcurrencyTest, ParallelSendsEachGetTheirOwnAnswer) {
+  auto server = LocalServer::Plain([](httplib::Server& s) {
+    s.Get(R"(/item/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.matches[1].str(), "text/plain");
+    });
+  });
+  constexpr int kTasks = 6;
+  std::vector<std::string> bodies(kTasks);
+  std::vector<std::thread> tasks;
+  for (int i = 0; i < kTasks; ++i) {
+    tasks.emplace_back([&, i] {
+      auto response = DefaultTransport().Send({.method = "GET", .url = server->Url("http", "/item/" + std::to_string(i))});
+      bodies[i] = response ? response->body : response.error().message;
+    });
+  }
+  for (auto& task : tasks) task.join();
+  for (int i = 0; i < kTasks; ++i) EXPECT_EQ(bodies[i], std::to_string(i));
+}
+
 // TLS: two authorities, one that signs the server and one the test trusts or not.
 class TlsTransportTest : public TransportTest {
  protected:
