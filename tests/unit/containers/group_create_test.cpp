@@ -1,0 +1,103 @@
+#include "containers-plugin/commands/group_create.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "unit/request/fixtures.h"
+
+namespace zt {
+namespace {
+
+TEST(TrimQuoteTest, NormalisesCountsOrReportsThem) {
+  struct Case {
+    const char* text;
+    const char* result;
+    bool error;
+  };
+  const std::vector<Case> cases = {
+      {"", "", false},
+      {"3", "3", false},
+      {"'3'", "3", false},
+      {"\"3\"", "3", false},
+      {"'\"3\"'", "3", false},      // single quotes first, then double quotes
+      {"\"'3'\"", "0", true},       // ...not the other way round
+      {"''07'", "7", false},        // any number of quotes, no leading zeros
+      {"+3", "3", false},
+      {"-1", "-1", false},
+      {"'-0'", "0", false},
+      {"''", "0", true},
+      {"three", "0", true},
+      {"3.5", "0", true},
+      {" 3", "0", true},
+      {"+-3", "0", true},
+      {"99999999999999999999", "0", true},
+  };
+  for (const Case& c : cases) {
+    auto [error, result] = trimQuote(c.text);
+    EXPECT_EQ(result, c.result) << c.text;
+    EXPECT_EQ(error.has_value(), c.error) << c.text;
+  }
+}
+
+TEST(InstanceJsonTest, EmptyCountsAreLeftOut) {
+  EXPECT_EQ(InstanceJson({"2", "3", "1"}).dump(), R"({"Desired":"2","Max":"3","Min":"1"})");
+  EXPECT_EQ(InstanceJson({"", "3", ""}).dump(), R"({"Max":"3"})");
+  EXPECT_EQ(InstanceJson({}).dump(), "{}");
+}
+
+TEST(ImageNameTest, NamespacedAndPublicImagesGetTheRegistryHost) {
+  const std::string reg = "registry.example.localhost";
+  struct Case {
+    const char* image;
+    std::string completed;
+  };
+  const std::vector<Case> cases = {
+      {"myns/web", reg + "/myns/web"},
+      {"myns/web:1.0", reg + "/myns/web:1.0"},
+      {"registry.example.localhost/myns/web", "registry.example.localhost/myns/web"},
+      {"other.localhost/registry.example.localhost-mirror/web", "other.localhost/registry.example.localhost-mirror/web"},
+      {"ubuntu", reg + "/ubuntu"},
+      {"hello-world", reg + "/hello-world"},
+      {"zanthe-java", reg + "/zanthe-java"},
+      {"zanthe-node", reg + "/zanthe-node"},
+      {"Ubuntu", "Ubuntu"},  // the public names match exactly
+      {"nginx", "nginx"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CompleteImageName(c.image, reg), c.completed) << c.image;
+}
+
+class ReadKVStringsTest : public ::testing::Test {
+ protected:
+  test::TempFolder folder;
+  std::string Path(const std::string& name) const { return folder.path() + "/" + name; }
+};
+
+TEST_F(ReadKVStringsTest, FilesInOrderThenOverrides) {
+  folder.Write("one", "A=1\nB=2\n");
+  folder.Write("two", "# comment\nC=3");
+  auto entries = readKVStrings({Path("one"), Path("two")}, {"D=4", "A=5"});
+  ASSERT_TRUE(entries.has_value()) << entries.error().text();
+  EXPECT_EQ(*entries, (std::vector<std::string>{"A=1", "B=2", "C=3", "D=4", "A=5"}));
+
+  auto none = readKVStrings({}, {});
+  ASSERT_TRUE(none.has_value());
+  EXPECT_TRUE(none->empty());
+}
+
+TEST_F(ReadKVStringsTest, OneBadFileFailsTheWholeLookup) {
+  folder.Write("good", "A=1\n");
+  folder.Write("bad", "B =2\n");
+  auto missing = readKVStrings({Path("good"), Path("absent")}, {"D=4"});
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_NE(missing.error().text().find(Path("absent")), std::string::npos) << missing.error().text();
+
+  auto malformed = readKVStrings({Path("bad"), Path("good")}, {});
+  ASSERT_FALSE(malformed.has_value());
+  EXPECT_EQ(malformed.error().text(), "poorly formatted environment: variable 'B ' has white spaces");
+}
+
+}  // namespace
+}  // namespace zt
