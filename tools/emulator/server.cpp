@@ -73,6 +73,13 @@ EmulatorServer::EmulatorServer(const CertificateAuthority& authority, const Issu
   http_ = std::make_unique<httplib::Server>();
   CatchAll(*https_, [this](const httplib::Request& q, httplib::Response& r) { Serve(q, r, true); });
   CatchAll(*http_, [this](const httplib::Request& q, httplib::Response& r) { Serve(q, r, false); });
+  // An added latency holds a worker for each request: with enough workers, the concurrent
+  // requests of one command (group-remove of fifty groups) are answered side by side, as the
+  // real service answers them, instead of waiting in turn for a few workers.
+  constexpr std::size_t kWorkers = 64;
+  for (httplib::Server* server : {static_cast<httplib::Server*>(https_.get()), http_.get()}) {
+    server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  }
 }
 
 void EmulatorServer::Bind(const ServerOptions& options) {
