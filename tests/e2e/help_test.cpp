@@ -1,0 +1,152 @@
+// The host protocol and the help command, run as the real program in a fresh home folder.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "e2e/harness/process.h"
+
+namespace zt::test {
+namespace {
+
+class HelpAndMetadata : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::temp_directory_path() /
+            ("zt-help-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_);
+  }
+  void TearDown() override { std::filesystem::remove_all(home_); }
+
+  ProcessResult Run(std::vector<std::string> args, std::map<std::string, std::optional<std::string>> env = {}) {
+    RunOptions options;
+    options.args = std::move(args);
+    options.clearEnv = true;
+    options.env = {{"HOME", home_.string()}, {"PATH", "/usr/bin:/bin"}, {"SKYLOFT_COLOR", "false"}};
+    for (auto& [k, v] : env) options.env[k] = v;
+    return RunProcess(PluginPath(), options);
+  }
+
+  // The same, with a pseudo-terminal as standard output.
+  ProcessResult RunOnTerminal(const std::string& commandLine, const std::string& color) {
+    RunOptions options;
+    options.args = {"-qec", PluginPath() + " " + commandLine, "/dev/null"};
+    options.clearEnv = true;
+    options.env = {{"HOME", home_.string()}, {"PATH", "/usr/bin:/bin"}, {"TERM", "xterm"}};
+    if (!color.empty()) options.env["SKYLOFT_COLOR"] = color;
+    return RunProcess("/usr/bin/script", options);
+  }
+
+  void WriteHostConfig(const std::string& json) {
+    std::filesystem::create_directories(home_ / ".skyloft");
+    std::ofstream(home_ / ".skyloft" / "config.json") << json;
+  }
+
+  std::filesystem::path home_;
+};
+
+const std::string kUsageOfHelp =
+    "Incorrect Usage.\n"
+    "The command options or arguments were specified incorrectly. Review the following usage information and "
+    "try entering the command again.\n\n"
+    "USAGE:\n"
+    "   skyloft zt help COMMAND\n\n";
+
+TEST_F(HelpAndMetadata, SendMetadataPrintsOneCompactDocument) {
+  ProcessResult r = Run({"SendMetadata"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind(R"({"Name":"Zanthe-Containers","Version":{"Major":1,"Minor":0,"Build":0},)"
+                        R"("MinCliVersion":{"Major":0,"Minor":4,"Build":1},)"
+                        R"("Namespaces":[{"Name":"zt","Description":"Manage containers on Skyloft"}],"Commands":[)"
+                        R"({"Namespace":"zt","Name":"attach","Alias":"","Description":"Attach to a running container )"
+                        R"x((docker is required)","Usage":"skyloft zt attach [OPTIONS] CONTAINER","Flags":null},)x",
+                        0),
+            0u);
+  EXPECT_NE(r.out.find(R"("Usage":"skyloft zt cp [OPTIONS] CONTAINER:SRC_PATH DEST_PATH|-\n   skyloft zt cp )"),
+            std::string::npos);
+  const std::string tail = R"({"Namespace":"zt","Name":"*","Alias":"","Description":"","Usage":"","Flags":null}]})";
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);  // nothing after the closing brace
+  auto doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["Commands"].size(), 60u);
+}
+
+TEST_F(HelpAndMetadata, OnlyTheExactMetadataRequestIsOne) {
+  for (auto args : {std::vector<std::string>{"SendMetadata", "x"}, std::vector<std::string>{"sendmetadata"}}) {
+    ProcessResult r = Run(args);
+    EXPECT_EQ(r.out.find("\"Commands\""), std::string::npos) << args[0];
+  }
+}
+
+TEST_F(HelpAndMetadata, HelpShowsTheOverview) {
+  ProcessResult r = Run({"help"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("\nUSAGE:\n    skyloft zt COMMAND [COMMAND OPTIONS] [ARGUMENTS...]\n\n"
+                        "Zanthe Containers commands:\n\n    attach(Docker)      Attach to a running container\n",
+                        0),
+            0u);
+  EXPECT_NE(r.out.find("\n    volume-space-remove Remove a space from a volume\n"), std::string::npos);
+  const std::string end = "documentation at: https://docs.skyloft.example/containers\n\n\n";
+  EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
+}
+
+TEST_F(HelpAndMetadata, HelpOfOneWordAndItsFailures) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"help", "group-create"},
+       0,
+       "NAME:\n   group-create - Create a new container group\n\nUSAGE:\n   skyloft zt group-create --name GROUP_NAME "
+       "[--memory,-m MEMORY_SIZE] [-n,--hostname HOSTNAME] [-d,--domain DOMAIN] [--env,-e ENV_KEY=ENV_VAL] "
+       "[--env-file ENVIRONMENT_VARIABLE_FILE] [--publish,-p PORT] [-P false|true] [--volume,-v VOLUME_NAME] "
+       "[--min MIN_INSTANCE_COUNT] [--max MAX_INSTANCE_COUNT] [--desired DESIRED_INSTANCE_COUNT] [--anti false|true] "
+       "[--bind SERVICE_INSTANCE_NAME] IMAGE_NAME [COMMAND [COMMAND ...]]\n\n\n"},
+      {{"help", "logs"},
+       0,
+       "NAME:\n   logs - Fetch the logs of a container\n\nUSAGE:\n   skyloft zt logs [OPTIONS] CONTAINER\n\n\n"},
+      {{"help", "Groups"}, 1, "skyloft: 'Groups' is not a registered command. See 'skyloft zt help'.\n\n"},
+      {{"help", "*"}, 1, "skyloft: '*' is not a registered command. See 'skyloft zt help'.\n\n"},
+      {{"help", "a", "b"}, 1, kUsageOfHelp},
+      {{}, 1, kUsageOfHelp},
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << (c.args.empty() ? "" : c.args.back());
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+TEST_F(HelpAndMetadata, CommandTextsAreColouredOnATerminalUnlessSwitchedOff) {
+  ProcessResult coloured = RunOnTerminal("help Groups", "");
+  EXPECT_NE(coloured.out.find("See '\x1b[1;33mskyloft zt help\x1b[0m'."), std::string::npos) << coloured.out;
+  EXPECT_NE(RunOnTerminal("help", "").out.find("\x1b[1;33mdocker COMMAND --help\x1b[0m"), std::string::npos);
+
+  ProcessResult plain = RunOnTerminal("help Groups", "false");
+  EXPECT_NE(plain.out.find("See 'skyloft zt help'."), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(HelpAndMetadata, ConfiguredLocaleWithoutCatalogueFallsBackToEnglish) {
+  WriteHostConfig(R"({"Locale":"de_DE"})");
+  ProcessResult r = Run({"help", "info"}, {{"LANG", "C.UTF-8"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "NAME:\n   info - Display information about Zanthe Containers\n\nUSAGE:\n   skyloft zt info\n\n\n");
+}
+
+TEST_F(HelpAndMetadata, ConfigurationErrorBeforeDispatchEndsWithStatusTwo) {
+  ProcessResult r = Run({"groups"}, {{"CF_HOME", (home_ / "missing").string()}});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Configuration error: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.back(), '\n');
+}
+
+}  // namespace
+}  // namespace zt::test
