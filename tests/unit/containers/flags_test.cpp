@@ -70,7 +70,7 @@ TEST_P(FlagFailureTest, PrintsMessageAndOptionListThenExitsWithStatusTwo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Messages, FlagFailureTest,
+    FlagMessages, FlagFailureTest,
     ::testing::Values(
         FailureCase{{"--unknown", "x"}, "flag provided but not defined: -unknown"},
         FailureCase{{"-q", "-nope=1"}, "flag provided but not defined: -nope"},

@@ -1,0 +1,191 @@
+#include "containers-plugin/util.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "containers-plugin/module_state.h"
+#include "platform/environment.h"
+#include "sdk/common/abort.h"
+#include "sdk/terminal/terminal_ui.h"
+#include "sdk/trace/logger.h"
+
+namespace zt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets (or removes) an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+    saved_ = platform::GetEnv(name_);
+    Apply(value);
+  }
+  ~ScopedEnv() { Apply(saved_); }
+
+ private:
+  void Apply(const std::optional<std::string>& value) {
+    if (value) {
+      platform::SetEnv(name_, *value);
+    } else {
+      platform::UnsetEnv(name_);
+    }
+  }
+  std::string name_;
+  std::optional<std::string> saved_;
+};
+
+// A UI over string streams in place of the standard one.
+class CapturedUI {
+ public:
+  CapturedUI() { SetStdUI(std::make_unique<terminalUI>(in_, out_, out_)); }
+  ~CapturedUI() { SetStdUI(nullptr); }
+  std::string Output() const { return out_.str(); }
+
+ private:
+  std::istringstream in_;
+  std::ostringstream out_;
+};
+
+class RecordingPrinter final : public Printer {
+ public:
+  explicit RecordingPrinter(std::vector<std::string>& entries) : entries_(entries) {}
+  void Print(std::string_view text) override { entries_.emplace_back(text); }
+
+ private:
+  std::vector<std::string>& entries_;
+};
+
+TEST(StartUpFlagsTest, OnlyTruthValuesSwitchAFlagOn) {
+  const std::pair<std::optional<std::string>, bool> cases[] = {
+      {"1", true},      {"t", true},      {"T", true},     {"TRUE", true},  {"true", true},
+      {"True", true},   {"0", false},     {"f", false},    {"FALSE", false}, {"False", false},
+      {"yes", false},   {"tRUE", false},  {" true", false}, {"", false},    {std::nullopt, false},
+      {"/tmp/trace.log", false},
+  };
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value.value_or("(unset)"));
+    ScopedEnv dev("ZT_DEV", value);
+    ScopedEnv trace("SKYLOFT_TRACE", value);
+    EXPECT_EQ(GetDevValue(), expected);
+    EXPECT_EQ(GetDefaultDebugValue(), expected);
+    InitModuleState();
+    EXPECT_EQ(icDev, expected);
+    EXPECT_EQ(debugValue, expected);
+  }
+}
+
+TEST(UrlParsingTest, SplitsHostAndPort) {
+  struct Case {
+    std::string text, url, host, port;
+  };
+  const Case cases[] = {
+      {"containers-api.sky.localhost:8443", "https://containers-api.sky.localhost:8443",
+       "containers-api.sky.localhost", "8443"},
+      {"https://containers-api.sky.localhost:8443/v3/containers/groups",
+       "https://containers-api.sky.localhost:8443/v3/containers/groups", "containers-api.sky.localhost", "8443"},
+      // Developer mode has no port: the host part keeps the path.
+      {"https://containers-api.sky.localhost/v3/containers/groups",
+       "https://containers-api.sky.localhost/v3/containers/groups", "containers-api.sky.localhost/v3/containers/groups",
+       ""},
+      {"http://127.0.0.2:80", "http://127.0.0.2:80", "127.0.0.2", "80"},
+      {"127.0.0.3", "https://127.0.0.3", "127.0.0.3", ""},
+      {"", "https://", "", ""},
+  };
+  for (const Case& c : cases) {
+    ParsedURL parsed = UrlParsing(c.text);
+    EXPECT_EQ(parsed.url, c.url) << c.text;
+    EXPECT_EQ(parsed.host, c.host) << c.text;
+    EXPECT_EQ(parsed.port, c.port) << c.text;
+  }
+}
+
+TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
+  ScopedEnv home("HOME", "/home/ann");
+  EXPECT_EQ(getHome(), "/home/ann");
+  EXPECT_EQ(getDockerHome(), "/home/ann/.ztcli");
+  const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
+      {{"", ""}, "/home/ann/.ztcli/certs/"},
+      {{"https://containers-api.sky.localhost", "space-guid"}, "/home/ann/.ztcli/certs/containers-api.sky.localhost/space-guid"},
+      {{"http://127.0.0.4", ""}, "/home/ann/.ztcli/certs/127.0.0.4/"},
+      {{"", "space-guid"}, "/home/ann/.ztcli/certs//space-guid"},
+      {{"https://", ""}, "/home/ann/.ztcli/certs/"},
+  };
+  for (const auto& [in, expected] : cases) {
+    EXPECT_EQ(getCertHome(in.first, in.second), expected) << in.first << " " << in.second;
+  }
+}
+
+TEST(DebugLogTest, WritesTitleAndBracketedValuesOnlyWhenDebugIsOn) {
+  std::vector<std::string> entries;
+  SetLogger(std::make_unique<RecordingPrinter>(entries));
+  ScopedEnv home("HOME", "/h");
+  debugValue = false;
+  getCertHome("", "");
+  debugValue = true;
+  getCertHome("", "");
+  DebugLog("env-files:", std::vector<std::string>{"a.env", "b.env"});
+  DebugLog("env-files:", std::vector<std::string>{});
+  debugValue = false;
+  SetLogger(std::make_unique<NullLogger>());
+  EXPECT_EQ(entries, (std::vector<std::string>{"cert_home [/h/.ztcli/certs/]", "env-files: [a.env b.env]",
+                                               "env-files: []"}));
+}
+
+TEST(ListSearchTest, FirstPositionOrMinusOne) {
+  const std::vector<std::string> words{"ps", "logs", "ps"};
+  EXPECT_EQ(stringInSlice("ps", words), 0);
+  EXPECT_EQ(stringInSlice("logs", words), 1);
+  EXPECT_EQ(stringInSlice("PS", words), -1);
+  const int sizes[] = {64, 128, 256};
+  EXPECT_EQ(intInSlice(256, sizes), 2);
+  EXPECT_EQ(intInSlice(100, sizes), -1);
+}
+
+TEST(CheckTest, EndsTheCommandWithTheErrorTextShownAsItIs) {
+  CapturedUI ui;
+  check(Result<void>{});
+  EXPECT_EQ(check(Result<int>(7)), 7);
+  EXPECT_EQ(ui.Output(), "");
+  try {
+    check(Fail("50% done {{.Name}} %s"));
+    ADD_FAILURE() << "check returned";
+  } catch (const Abort& abort) {
+    EXPECT_TRUE(abort.quiet());
+  }
+  EXPECT_EQ(ui.Output(), "FAILED\n50% done {{.Name}} %s\n\n");
+}
+
+TEST(CheckTest, CommandFailEndsTheCommand) {
+  CapturedUI ui;
+  EXPECT_THROW(commandFail(), Abort);
+  EXPECT_EQ(ui.Output(), "FAILED\nCommand failed\n\n");
+}
+
+TEST(CreateFileTest, CreatesOrEmptiesAndFailsTheCommandOtherwise) {
+  fs::path dir = fs::temp_directory_path() / ("zt-util-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::create_directories(dir);
+  std::string file = (dir / "wrapper").string();
+  createFile(file);
+  EXPECT_TRUE(fileExistingCheck(file));
+  std::ofstream(file) << "old content";
+  createFile(file);
+  EXPECT_EQ(fs::file_size(file), 0u);
+
+  CapturedUI ui;
+  std::string missing = (dir / "no-folder" / "f").string();
+  EXPECT_THROW(createFile(missing), Abort);
+  EXPECT_FALSE(fileExistingCheck(missing));
+  EXPECT_EQ(ui.Output(), "FAILED\nopen " + missing + ": No such file or directory\n\n");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zt
