@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -53,6 +54,51 @@ std::vector<std::string> BuildEnvironment(const RunOptions& options) {
   return out;
 }
 
+int DecodeStatus(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+  return -1;
+}
+
+struct ChildArguments {
+  std::vector<std::string> argStrings, envStrings;
+  std::vector<char*> argv, envp;
+};
+
+// Everything the child needs is prepared before fork: only async-signal-safe calls follow it.
+ChildArguments PrepareChild(const std::string& program, const RunOptions& options) {
+  ChildArguments a;
+  a.envStrings = BuildEnvironment(options);
+  a.argStrings.push_back(program);
+  a.argStrings.insert(a.argStrings.end(), options.args.begin(), options.args.end());
+  for (auto& s : a.envStrings) a.envp.push_back(s.data());
+  a.envp.push_back(nullptr);
+  for (auto& s : a.argStrings) a.argv.push_back(s.data());
+  a.argv.push_back(nullptr);
+  return a;
+}
+
+// In the child: switch folder and exec; on failure report errno through the pipe and exit 127.
+[[noreturn]] void ExecChild(const std::string& program, const RunOptions& options, ChildArguments& a, int failureFd) {
+  signal(SIGPIPE, SIG_DFL);
+  if (options.cwd.empty() || chdir(options.cwd.c_str()) == 0) {
+    // execvpe looks PATH up in the parent's environment; an explicit path is used as given.
+    execvpe(program.c_str(), a.argv.data(), a.envp.data());
+  }
+  int e = errno;
+  (void)!write(failureFd, &e, sizeof e);
+  _exit(127);
+}
+
+// Reads the exec failure report: 0 when exec succeeded (the pipe closed on exec).
+int ReadExecFailure(int fd) {
+  int execErrno = 0;
+  ssize_t n;
+  do n = read(fd, &execErrno, sizeof execErrno);
+  while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof execErrno) ? execErrno : 0;
+}
+
 std::string EnvOr(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::string(v) : fallback;
@@ -64,18 +110,7 @@ ProcessResult RunProcess(const std::string& program, const RunOptions& options) 
   // A child that exits before reading all its input must not kill the test program.
   static const bool sigpipeIgnored = [] { signal(SIGPIPE, SIG_IGN); return true; }();
   (void)sigpipeIgnored;
-  // Everything the child needs is prepared before fork: only async-signal-safe calls follow it.
-  std::vector<std::string> envStrings = BuildEnvironment(options);
-  std::vector<char*> envp;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStrings;
-  argStrings.push_back(program);
-  argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  for (auto& s : argStrings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
+  ChildArguments childArgs = PrepareChild(program, options);
   Pipe in = MakePipe(), out = MakePipe(), err = MakePipe();
   Pipe failure = MakePipe();  // carries errno when exec fails
 
@@ -85,17 +120,7 @@ ProcessResult RunProcess(const std::string& program, const RunOptions& options) 
     dup2(in.read, 0);
     dup2(out.write, 1);
     dup2(err.write, 2);
-    signal(SIGPIPE, SIG_DFL);
-    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) {
-      int e = errno;
-      (void)!write(failure.write, &e, sizeof e);
-      _exit(127);
-    }
-    // execvpe looks PATH up in the parent's environment; an explicit path is used as given.
-    execvpe(program.c_str(), argv.data(), envp.data());
-    int e = errno;
-    (void)!write(failure.write, &e, sizeof e);
-    _exit(127);
+    ExecChild(program, options, childArgs, failure.write);
   }
 
   CloseFd(in.read);
@@ -103,14 +128,11 @@ ProcessResult RunProcess(const std::string& program, const RunOptions& options) 
   CloseFd(err.write);
   CloseFd(failure.write);
 
-  int execErrno = 0;
-  ssize_t n;
-  do n = read(failure.read, &execErrno, sizeof execErrno);
-  while (n < 0 && errno == EINTR);
+  int execErrno = ReadExecFailure(failure.read);
   CloseFd(failure.read);
 
   ProcessResult result;
-  if (n == static_cast<ssize_t>(sizeof execErrno)) {
+  if (execErrno != 0) {
     CloseFd(in.write);
     CloseFd(out.read);
     CloseFd(err.read);
@@ -125,6 +147,7 @@ ProcessResult RunProcess(const std::string& program, const RunOptions& options) 
   size_t written = 0;
   if (options.stdinData.empty()) CloseFd(in.write);
   char buf[65536];
+  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
   while (in.write >= 0 || out.read >= 0 || err.read >= 0) {
     pollfd fds[3];
     int count = 0;
@@ -132,10 +155,23 @@ ProcessResult RunProcess(const std::string& program, const RunOptions& options) 
     if (in.write >= 0) { idxIn = count; fds[count++] = {in.write, POLLOUT, 0}; }
     if (out.read >= 0) { idxOut = count; fds[count++] = {out.read, POLLIN, 0}; }
     if (err.read >= 0) { idxErr = count; fds[count++] = {err.read, POLLIN, 0}; }
-    if (poll(fds, count, -1) < 0) {
+    int waitMs = -1;
+    if (options.timeout.count() > 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        // Its own children may still hold the pipes open: stop reading rather than wait for them.
+        kill(pid, SIGKILL);
+        result.timedOut = true;
+        break;
+      }
+      waitMs = static_cast<int>(left.count());
+    }
+    int ready = poll(fds, count, waitMs);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    if (ready == 0) continue;
     if (idxIn >= 0 && fds[idxIn].revents) {
       if (fds[idxIn].revents & (POLLERR | POLLHUP)) {
         CloseFd(in.write);  // the child closed its input early
@@ -163,9 +199,60 @@ ProcessResult RunProcess(const std::string& program, const RunOptions& options) 
   while (waitpid(pid, &st, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
   }
-  if (WIFEXITED(st)) result.status = WEXITSTATUS(st);
-  else if (WIFSIGNALED(st)) result.status = 128 + WTERMSIG(st);
+  result.status = DecodeStatus(st);
   return result;
+}
+
+ChildProcess::ChildProcess(const std::string& program, const RunOptions& options, const std::string& outputPath) {
+  static const bool sigpipeIgnored = [] { signal(SIGPIPE, SIG_IGN); return true; }();
+  (void)sigpipeIgnored;
+  ChildArguments childArgs = PrepareChild(program, options);
+  int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (output < 0) throw std::runtime_error("cannot open " + outputPath + ": " + std::strerror(errno));
+  int nullInput = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  Pipe failure = MakePipe();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    dup2(nullInput, 0);
+    dup2(output, 1);
+    dup2(output, 2);
+    ExecChild(program, options, childArgs, failure.write);
+  }
+  close(output);
+  close(nullInput);
+  CloseFd(failure.write);
+  int execErrno = ReadExecFailure(failure.read);
+  CloseFd(failure.read);
+  if (execErrno != 0) {
+    Stop();
+    throw std::runtime_error("cannot run " + program + ": " + std::strerror(execErrno));
+  }
+}
+
+ChildProcess::~ChildProcess() { Stop(); }
+
+std::optional<int> ChildProcess::Poll() {
+  if (status_ || pid_ < 0) return status_;
+  int st = 0;
+  pid_t r = waitpid(pid_, &st, WNOHANG);
+  if (r == pid_) status_ = DecodeStatus(st);
+  return status_;
+}
+
+int ChildProcess::Stop(std::chrono::milliseconds grace) {
+  if (pid_ < 0) return -1;
+  if (Poll()) return *status_;
+  kill(pid_, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  while (!Poll() && std::chrono::steady_clock::now() < deadline) usleep(10'000);
+  if (!status_) {
+    kill(pid_, SIGKILL);
+    int st = 0;
+    while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {}
+    status_ = DecodeStatus(st);
+  }
+  return *status_;
 }
 
 std::string BuildDir() { return EnvOr("ZT_BUILD_DIR", "build"); }

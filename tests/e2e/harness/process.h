@@ -1,6 +1,9 @@
 // Runs the built programs as real child processes and captures what they print.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,9 +12,10 @@
 namespace zt::test {
 
 struct ProcessResult {
-  int status = -1;  // exit status; 128 + signal number when killed by a signal
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int status = -1;        // exit status; 128 + signal number when killed by a signal
+  std::string out;        // standard output
+  std::string err;        // standard error
+  bool timedOut = false;  // killed because RunOptions::timeout passed
 };
 
 struct RunOptions {
@@ -20,9 +24,31 @@ struct RunOptions {
   bool clearEnv = false;                                      // start from an empty environment
   std::string stdinData;                                      // written to standard input, then closed
   std::string cwd;                                            // empty: the current folder
+  std::chrono::milliseconds timeout{0};                       // 0: wait as long as it takes
 };
 
+// Throws std::runtime_error when the program cannot be started.
 ProcessResult RunProcess(const std::string& program, const RunOptions& options);
+
+// A child that runs beside the test (a server): standard input is /dev/null, standard output and
+// standard error go to outputPath. The destructor stops it.
+class ChildProcess {
+ public:
+  ChildProcess(const std::string& program, const RunOptions& options, const std::string& outputPath);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // The exit status once it has ended (same encoding as ProcessResult::status), without waiting.
+  std::optional<int> Poll();
+  // SIGTERM, then SIGKILL after the grace period; returns the exit status.
+  int Stop(std::chrono::milliseconds grace = std::chrono::seconds(3));
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
 
 // Paths of the built programs (from ZT_BUILD_DIR) and of the source tree (ZT_SOURCE_DIR).
 std::string BuildDir();

@@ -1,0 +1,40 @@
+// A stand-in for the docker client: a shell script placed first on PATH that records every call
+// (arguments, environment, standard input) and answers with a configured output and exit status.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zt::test {
+
+struct DockerCall {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;
+  std::string stdinData;
+
+  bool HasEnv(const std::string& name) const { return env.count(name) != 0; }
+};
+
+class FakeDocker {
+ public:
+  // Writes root/bin/docker; the calls are recorded below root/docker.
+  explicit FakeDocker(const std::string& root);
+
+  const std::string& BinDir() const { return binDir_; }
+
+  // The answer of every call that names no configured word.
+  void Answer(int status, const std::string& out = "", const std::string& err = "");
+  // The answer of calls that have `word` among their arguments (e.g. "info", "login", "ps"); the
+  // first argument that is a configured word decides.
+  void Answer(const std::string& word, int status, const std::string& out = "", const std::string& err = "");
+
+  // Calls in the order they were made.
+  std::vector<DockerCall> Calls() const;
+
+ private:
+  std::string binDir_;
+  std::string stateDir_;
+};
+
+}  // namespace zt::test
