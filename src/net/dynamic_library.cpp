@@ -20,9 +20,11 @@ Result<DynamicLibrary> DynamicLibrary::Open(const std::string& name) {
 #else
   void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    const char* why = dlerror();
-    return Fail(fmt::format("cannot load {}: {}", name, why != nullptr ? why : "unknown error"),
-                "library_missing");
+    // dlerror() usually names the file already ("libx.so: cannot open shared object file ...").
+    const char* reported = dlerror();
+    const std::string why = reported != nullptr ? reported : "";
+    if (why.find(name) != std::string::npos) return Fail(why, "library_missing");
+    return Fail(fmt::format("{}: {}", name, why.empty() ? "cannot be loaded" : why), "library_missing");
   }
   return DynamicLibrary(handle, name);
 #endif
