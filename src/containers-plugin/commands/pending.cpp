@@ -14,22 +14,6 @@ void MultiCmd::ShellInit(const std::string& /*tok*/, const std::string& /*spaceI
 void MultiCmd::ZtDocker(const std::string& /*spaceId*/, const Args& /*args*/) { NotAvailable(); }
 void MultiCmd::DevInit(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*orgId*/, const std::string& /*email*/, const std::string& /*cfApi*/, const Args& /*all*/) { NotAvailable(); }
 void MultiCmd::CopyImage(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
-void MultiCmd::IPList(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
-void MultiCmd::IPRequest(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::IPRelease(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::IPBind(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::IPUnbind(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::VolumeList(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
-void MultiCmd::VolumeInspect(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::VolumeCreate(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::VolumeRemove(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::VolumeAddSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::VolumeRemoveSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::VolumeFsList(const std::string& /*tok*/, const std::string& /*spaceId*/) { NotAvailable(); }
-void MultiCmd::VolumeFsInspect(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::VolumeFsCreate(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::VolumeFsRemove(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
-void MultiCmd::VolumeFsFlavorList(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
 void MultiCmd::GetInfo(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*spaceName*/, const std::string& /*orgId*/, const std::string& /*orgName*/, const std::string& /*cfApi*/, const std::string& /*apiVersion*/) { NotAvailable(); }
 void MultiCmd::ReprovisionSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*orgId*/, const std::string& /*email*/, const std::string& /*cfApi*/, const Args& /*all*/) { NotAvailable(); }
 void MultiCmd::UnprovisionSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }

@@ -1,0 +1,137 @@
+// ips, ip-request, ip-release, ip-bind and ip-unbind: the public IP addresses of the space, which
+// can be bound to single containers.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "containers-plugin/batch_report.h"
+#include "containers-plugin/flags.h"
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/module_state.h"
+#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/request/escape.h"
+#include "containers-plugin/service_records.h"
+#include "containers-plugin/util.h"
+#include "sdk/plugin/plugin_context.h"
+#include "sdk/terminal/colors.h"
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+namespace {
+
+struct IPBindings {
+  std::string Containerid;  // empty while the address is unbound
+};
+
+struct IPAddressRecord {
+  std::string Ipaddress;
+  IPBindings Bindings;
+};
+
+using IPListStruct = std::vector<IPAddressRecord>;
+
+IPListStruct DecodeIPList(const std::string& body) {
+  IPListStruct addresses;
+  for (const nlohmann::ordered_json& record : ListRecords(body)) {
+    addresses.push_back({TextMember(record, "IpAddress"), {TextMember(RecordMember(record, "Bindings"), "ContainerId")}});
+  }
+  return addresses;
+}
+
+// The service answers a request with the new address as a JSON string: without its quotes it is
+// the bare address. A body too short to hold both quotes is shown as it came.
+std::string WithoutEnclosingQuotes(const std::string& body) {
+  return body.size() < 2 ? body : body.substr(1, body.size() - 2);
+}
+
+// Builds and sends the release of one address on the client it is given; the response is judged
+// by the caller together with the other releases. Runs concurrently with the other releases: it
+// only reads the run's state.
+void release(const std::string& apiBase, const std::string& certFolder, const std::string& address,
+             RequestClient& client) {
+  client.Post(apiBase + "/containers/floating-ips/" + EscapePathSegment(address) + "/release", std::nullopt)
+      .SetDebug(debugValue);
+  client.PickAuth(icDev, certFolder, RunHeader());
+  client.Do();
+}
+
+// ip-bind and ip-unbind: arguments are the sub-command word, the address and the container id.
+void ChangeBinding(const std::string& ccsHost, const std::string& spaceId, const Args& rest, std::string_view action) {
+  const std::string& address = rest.at(1);
+  const std::string& containerId = rest.at(2);
+  const std::string path = "/containers/" + EscapePathSegment(containerId) + "/floating-ips/" +
+                           EscapePathSegment(address) + "/" + std::string(action);
+  DebugLog("response body", ContainersApiCall(ccsHost, spaceId, "POST", path));
+}
+
+}  // namespace
+
+void MultiCmd::IPList(const std::string& /*tok*/, const std::string& spaceId, const Args& all) {
+  bool quiet = false;
+  FlagSet flags;
+  flags.Var(quiet, "q", T("Short IP"));
+  flags.ParseAfterWord(all);
+
+  const IPListStruct addresses =
+      DecodeIPList(ContainersApiCall(ccsHost, spaceId, "GET", "/containers/floating-ips?all=true"));
+  UI& ui = StdUI();
+  if (quiet) {
+    for (const IPAddressRecord& address : addresses) ui.Say(address.Ipaddress);
+    return;
+  }
+  ui.Say(T("Listing IP addresses in '{{.Org}}'...", {{"Org", CommandColor(context->CurrentOrg().Name)}}));
+  std::unique_ptr<Table> table = ui.MakeTable({T("IP Address"), T("Container ID")});
+  for (const IPAddressRecord& address : addresses) table->Add({address.Ipaddress, address.Bindings.Containerid});
+  ui.Say(T("Number of allocated public IP addresses: {{.Number}}", {{"Number", std::to_string(addresses.size())}}) +
+         "\n");
+  table->Print();
+  ui.Say("");
+}
+
+void MultiCmd::IPRequest(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+  bool quiet = false;
+  FlagSet flags;
+  flags.Var(quiet, "q", T("Short IP"));
+  flags.ParseAfterWord(rest);
+
+  const std::string body = ContainersApiCall(ccsHost, spaceId, "POST", "/containers/floating-ips/request");
+  UI& ui = StdUI();
+  if (quiet) {
+    ui.Say(WithoutEnclosingQuotes(body));
+    return;
+  }
+  ui.Ok();
+  ui.Say(T("IP address {{.IPAddress}} was obtained.", {{"IPAddress", body}}));
+}
+
+void MultiCmd::IPRelease(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+  // Every operand is an address, even one that looks like an option.
+  const Args addresses(rest.begin() + 1, rest.end());
+
+  // Every release goes to the same host with the same key pair: both are worked out once, here.
+  const std::string apiBase = ContainersApiBase(ccsHost);
+  const std::string certFolder = getCertHome(UrlParsing(apiBase).host, spaceId);
+  const MultipleOutcome outcome = SendConcurrently(addresses.size(), [&](std::size_t position, RequestClient& client) {
+    release(apiBase, certFolder, addresses[position], client);
+  });
+  ReportBatchOutcome(outcome, [&](std::size_t position) {
+    return T("IP address {{.IPAddress}} was released.", {{"IPAddress", addresses[position]}});
+  });
+}
+
+void MultiCmd::IPBind(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+  ChangeBinding(ccsHost, spaceId, rest, "bind");
+  StdUI().Ok();
+  StdUI().Say(T("The IP address was bound successfully."));
+}
+
+void MultiCmd::IPUnbind(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+  ChangeBinding(ccsHost, spaceId, rest, "unbind");
+  StdUI().Ok();
+  StdUI().Say(T("The IP address was unbound successfully."));
+}
+
+}  // namespace zt

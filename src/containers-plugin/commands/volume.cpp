@@ -1,0 +1,136 @@
+// volumes, volume-inspect, volume-create, volume-remove, volume-space-add and volume-space-remove:
+// the named persistent storage of the space, and which other spaces may see it.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "containers-plugin/catalogue.h"
+#include "containers-plugin/flags.h"
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/request/escape.h"
+#include "containers-plugin/service_records.h"
+#include "containers-plugin/usage.h"
+#include "containers-plugin/util.h"
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+namespace {
+
+struct VolumeRecord {
+  std::string Hostpath;
+  std::string Spaceguid;
+  std::string Volname;
+  std::string Fsid;
+  std::vector<std::string> Vis;  // the other spaces that can see the volume
+};
+
+using VolumeInfo = std::vector<VolumeRecord>;
+
+VolumeInfo DecodeVolumes(const std::string& body) {
+  VolumeInfo volumes;
+  for (const nlohmann::ordered_json& record : ListRecords(body)) {
+    volumes.push_back({TextMember(record, "hostPath"), TextMember(record, "spaceGuid"), TextMember(record, "volName"),
+                       TextMember(record, "fsId"), TextListMember(record, "otherSpaceVisibility")});
+  }
+  return volumes;
+}
+
+std::string Joined(const std::vector<std::string>& texts, std::string_view separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += texts[i];
+  }
+  return joined;
+}
+
+std::string VolumePath(const std::string& name) { return "/volumes/" + EscapePathSegment(name); }
+
+// The trace shows this answer as the byte values of its body rather than as text.
+std::vector<std::string> ByteValues(std::string_view body) {
+  std::vector<std::string> values;
+  values.reserve(body.size());
+  for (const char byte : body) values.push_back(std::to_string(static_cast<unsigned char>(byte)));
+  return values;
+}
+
+// volume-space-add and volume-space-remove: arguments are the sub-command word, the volume name and
+// the spaces; the body holds the spaces under `listKey`.
+void ChangeVisibility(const std::string& ccsHost, const std::string& spaceId, const Args& rest,
+                      const char* listKey) {
+  const std::string& volumeName = rest.at(1);
+  const nlohmann::ordered_json body = {{listKey, std::vector<std::string>(rest.begin() + 2, rest.end())}};
+  DebugLog("response body:", ByteValues(ContainersApiCall(ccsHost, spaceId, "POST", VolumePath(volumeName), body)));
+  StdUI().Ok();
+  StdUI().Say(T("Volume '{{.Name}}' was modified.", {{"Name", volumeName}}));
+}
+
+}  // namespace
+
+void MultiCmd::VolumeList(const std::string& /*tok*/, const std::string& spaceId, const Args& all) {
+  bool tableFormat = false;
+  FlagSet flags;
+  flags.Var(tableFormat, "table", T("Table format"));
+  flags.ParseAfterWord(all);
+
+  const VolumeInfo volumes = DecodeVolumes(ContainersApiCall(ccsHost, spaceId, "GET", "/volumes/json"));
+  UI& ui = StdUI();
+  if (!tableFormat) {
+    for (const VolumeRecord& volume : volumes) ui.Say(volume.Volname);
+    return;
+  }
+  std::unique_ptr<Table> table =
+      ui.MakeTable({T("Name"), T("Space ID"), T("File System ID"), T("Host Path"), T("Other Space Visibility")});
+  for (const VolumeRecord& volume : volumes) {
+    table->Add({volume.Volname, volume.Spaceguid, volume.Fsid, volume.Hostpath, Joined(volume.Vis, ",")});
+  }
+  table->Print();
+}
+
+void MultiCmd::VolumeInspect(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+  // With a space id, it comes last and the volume name before it.
+  std::string path;
+  if (rest.size() > 2) {
+    path = "/volumes/" + EscapePathSegment(rest.back()) + "/" + EscapePathSegment(rest[rest.size() - 2]) + "/json";
+  } else {
+    path = VolumePath(rest.back()) + "/json";
+  }
+  StdUI().Say(ContainersApiCall(ccsHost, spaceId, "GET", path));
+}
+
+void MultiCmd::VolumeCreate(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+  // A volume name and, optionally, the file share to create it on; more operands name nothing
+  // sensible, and a request for a volume without a name would only be refused by the service.
+  if (rest.size() < 2 || rest.size() > 3) FailedWithUsage(getUsageForCommand("volume-create"));
+  const std::string& volumeName = rest[1];
+  const std::string shareName = rest.size() == 3 ? rest[2] : "";
+
+  std::string path = "/volumes/create?name=" + EscapeQueryValue(volumeName);
+  if (!shareName.empty()) path += "&fsName=" + EscapeQueryValue(shareName);
+  DebugLog("response body:", ContainersApiCall(ccsHost, spaceId, "POST", path));
+  StdUI().Ok();
+  StdUI().Say(T("Volume '{{.Name}}' was created.", {{"Name", volumeName}}));
+}
+
+void MultiCmd::VolumeRemove(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+  const std::string& volumeName = rest.back();
+  DebugLog("response body:", ContainersApiCall(ccsHost, spaceId, "DELETE", VolumePath(volumeName)));
+  StdUI().Ok();
+  StdUI().Say(T("Volume '{{.Name}}' was removed.", {{"Name", volumeName}}));
+}
+
+void MultiCmd::VolumeAddSpace(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+  ChangeVisibility(ccsHost, spaceId, rest, "addSpaces");
+}
+
+void MultiCmd::VolumeRemoveSpace(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+  ChangeVisibility(ccsHost, spaceId, rest, "removeSpaces");
+}
+
+}  // namespace zt

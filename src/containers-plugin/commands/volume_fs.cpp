@@ -1,0 +1,112 @@
+// volume-fs, volume-fs-inspect, volume-fs-create, volume-fs-remove and volume-fs-flavors: the
+// ordered network storage on which volumes are created.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/module_state.h"
+#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/request/escape.h"
+#include "containers-plugin/request/request_client.h"
+#include "containers-plugin/service_records.h"
+#include "containers-plugin/util.h"
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+namespace {
+
+struct FileShareRecord {
+  std::int64_t Capacity = 0;  // GB
+  std::string CreatedDate;
+  std::string Fsname;
+  std::string Hostpath;
+  double Iops = 0;  // per GB
+  std::int64_t Orderid = 0;
+  std::string Spaceguid;
+  std::string State;
+  std::string UpdatedDate;
+};
+
+// The file shares' own list record; the volumes' list of the same name is another record.
+using VolumeInfo = std::vector<FileShareRecord>;
+
+VolumeInfo DecodeShares(const std::string& body) {
+  VolumeInfo shares;
+  for (const nlohmann::ordered_json& record : ListRecords(body)) {
+    shares.push_back({.Capacity = IntegerMember(record, "capacity"),
+                      .CreatedDate = TextMember(record, "created_date"),
+                      .Fsname = TextMember(record, "fsName"),
+                      .Hostpath = TextMember(record, "hostPath"),
+                      .Iops = NumberMember(record, "iops"),
+                      .Orderid = IntegerMember(record, "orderId"),
+                      .Spaceguid = TextMember(record, "spaceGuid"),
+                      .State = TextMember(record, "state"),
+                      .UpdatedDate = TextMember(record, "updated_date")});
+  }
+  return shares;
+}
+
+std::string SharePath(const std::string& name) { return "/volumes/fs/" + EscapePathSegment(name); }
+
+// Ordering and removing shares is authorised by the user's token rather than by the space's
+// client certificate, in every mode: these requests carry the run's token headers and present no
+// certificate. Sending and judging the answer are those of every other request.
+std::string SendWithTokenHeaders(RequestClient& client, bool jsonBody) {
+  client.SetDebug(debugValue).SetHeader(std::make_shared<HeaderMap>(header));
+  if (jsonBody) client.SetJson();
+  client.Do();
+  return client.Parse().body;
+}
+
+}  // namespace
+
+void MultiCmd::VolumeFsList(const std::string& /*tok*/, const std::string& spaceId) {
+  const VolumeInfo shares = DecodeShares(ContainersApiCall(ccsHost, spaceId, "GET", "/volumes/fs/json"));
+  std::unique_ptr<Table> table = StdUI().MakeTable({T("Name"), T("Size"), T("IOPS/GB"), T("Created"), T("State")});
+  for (const FileShareRecord& share : shares) {
+    table->Add({share.Fsname, std::to_string(share.Capacity), fmt::format("{:.2f}", share.Iops), share.CreatedDate,
+                share.State});
+  }
+  table->Print();
+}
+
+void MultiCmd::VolumeFsInspect(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+  StdUI().Say(ContainersApiCall(ccsHost, spaceId, "GET", SharePath(rest.back()) + "/json"));
+}
+
+void MultiCmd::VolumeFsCreate(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& rest) {
+  // The service judges size and rate; they are passed on exactly as typed.
+  const std::string& name = rest.at(rest.size() - 3);
+  const std::string& size = rest.at(rest.size() - 2);
+  const std::string& rate = rest.back();
+  const nlohmann::ordered_json body = {{"fsIOPS", rate}, {"fsName", name}, {"fsSize", size}};
+
+  RequestClient client;
+  client.Post(ContainersApiBase(ccsHost) + "/volumes/fs/create", body);
+  DebugLog("response body:", SendWithTokenHeaders(client, true));
+  StdUI().Ok();
+  StdUI().Say(T("Create filesystem request accepted: {{.FSName}}.", {{"FSName", name}}));
+}
+
+void MultiCmd::VolumeFsRemove(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& rest) {
+  const std::string& name = rest.back();
+  RequestClient client;
+  client.Delete(ContainersApiBase(ccsHost) + SharePath(name));
+  DebugLog("response body:", SendWithTokenHeaders(client, false));
+  StdUI().Ok();
+  StdUI().Say(T("Filesystem '{{.FSName}}' was removed.", {{"FSName", name}}));
+}
+
+void MultiCmd::VolumeFsFlavorList(const std::string& /*tok*/, const std::string& spaceId, const Args& /*rest*/) {
+  StdUI().Say("\n" + ContainersApiCall(ccsHost, spaceId, "GET", "/volumes/fs/flavors/json") + "\n");
+}
+
+}  // namespace zt
