@@ -1,4 +1,6 @@
 // group-update, group-remove and service-bind / service-unbind against the emulated service.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,9 @@ class GroupChangeTest : public PluginTest {
     return targets;
   }
 };
+
+// The removals run concurrently: their suite name puts them under ThreadSanitizer in CI too.
+class GroupRemoveConcurrencyTest : public GroupChangeTest {};
 
 TEST_F(GroupChangeTest, UpdateSendsOnlyWhatWasGiven) {
   SeedGroups({"web"});
@@ -72,7 +77,7 @@ TEST_F(GroupChangeTest, UpdateWithoutCountsOrValuesIsAUsageFailure) {
   EXPECT_TRUE(Service().Requests().empty());
 }
 
-TEST_F(GroupChangeTest, RemoveReportsInNameOrderWhateverTheArrivalOrder) {
+TEST_F(GroupRemoveConcurrencyTest, ReportsInNameOrderWhateverTheArrivalOrder) {
   SeedGroups({"a", "b", "c"});
   // "a" answers last and "b" second, although they were sent first.
   Service().Override({{"method", "DELETE"}, {"path", "/v3/containers/groups/a"}, {"status", 204}, {"delayMs", 600}});
@@ -88,7 +93,7 @@ TEST_F(GroupChangeTest, RemoveReportsInNameOrderWhateverTheArrivalOrder) {
   for (const auto& request : Service().Requests()) EXPECT_TRUE(request.clientCertificateVerified);
 }
 
-TEST_F(GroupChangeTest, RemoveWithAFailureListsEveryGroupUnderOneFailedBanner) {
+TEST_F(GroupRemoveConcurrencyTest, WithAFailureListsEveryGroupUnderOneFailedBanner) {
   SeedGroups({"a", "c"});
   ProcessResult r = RunPlugin({"group-remove", "a", "missing", "c"});
   EXPECT_EQ(r.status, 1) << Describe(r);
@@ -100,7 +105,7 @@ TEST_F(GroupChangeTest, RemoveWithAFailureListsEveryGroupUnderOneFailedBanner) {
   EXPECT_EQ(Targets("DELETE").size(), 3u);
 }
 
-TEST_F(GroupChangeTest, ForceAppliesToEveryDeletionAndNamesAreOneSegment) {
+TEST_F(GroupRemoveConcurrencyTest, ForceAppliesToEveryDeletionAndNamesAreOneSegment) {
   SeedGroups({"a/b?c", "d"});
   ProcessResult r = RunPlugin({"group-remove", "--force", "a/b?c", "d", "-f"});
   EXPECT_EQ(r.status, 1) << Describe(r);  // "-f" after a name is one more group name
@@ -112,7 +117,7 @@ TEST_F(GroupChangeTest, ForceAppliesToEveryDeletionAndNamesAreOneSegment) {
   EXPECT_NE(r.out.find("Incorrect Usage."), std::string::npos) << r.out;
 }
 
-TEST_F(GroupChangeTest, RemoveWithoutKeyPairFailsOnceBeforeSending) {
+TEST_F(GroupRemoveConcurrencyTest, WithoutKeyPairFailsOnceBeforeSending) {
   RemoveClientCertificates();
   ProcessResult r = RunPlugin({"group-remove", "a", "b", "c", "d"});
   EXPECT_EQ(r.status, 1) << Describe(r);
@@ -120,7 +125,7 @@ TEST_F(GroupChangeTest, RemoveWithoutKeyPairFailsOnceBeforeSending) {
   EXPECT_TRUE(Service().Requests().empty());
 }
 
-TEST_F(GroupChangeTest, RemoveInDeveloperModeUsesTheTokenHeaders) {
+TEST_F(GroupRemoveConcurrencyTest, InDeveloperModeUsesTheTokenHeaders) {
   UseDeveloperMode();
   SeedGroups({"a", "b"});
   ProcessResult r = RunPlugin({"group-remove", "a", "b"});

@@ -31,7 +31,7 @@ TEST(TranslateTimeTest, ReadsServiceTimesAsUtc) {
       {"1970-01-01T00:00:00Z", 0},
       {"2016-01-32T00:00:00Z", 1454284800},     // January 32 is February 1
       {"2016-02-29T24:00:00Z", 1456790400},     // hour 24 rolls into March 1
-      {"2016-10-12T14:03:00.123Z", 1476280920},  // seconds with a fraction count as 0
+      {"2016-10-12T14:03:30.5Z", 1476280980},    // seconds with a fraction count as 0
       {"abcd-10-12T14:03:00Z", -62142544620},   // a year that is not a number is year 0
       {"2016-10-12T14:03:00:99Z", 1476280980},  // more parts than needed are ignored
       {"1969-12-31T23:59:59Z", -1},
