@@ -20,7 +20,7 @@ struct ChildCommand {
   ChildStreams streams = ChildStreams::None;
   // Captured only: written to the child's standard input, which is then closed. Empty: the
   // child's input is the null device.
-  std::string input;
+  std::string input{};
 };
 
 // How the child ended. A child that could not be started, was killed by a signal or exited with

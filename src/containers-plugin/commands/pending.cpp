@@ -10,10 +10,6 @@ namespace {
 [[noreturn]] void NotAvailable() { StdUI().Failed(T("This command is not available in this version of the plug-in.")); }
 }  // namespace
 
-void MultiCmd::ShellInit(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*orgId*/, const std::string& /*email*/, const std::string& /*cfApi*/, bool /*runDocker*/, const Args& /*all*/) { NotAvailable(); }
-void MultiCmd::ZtDocker(const std::string& /*spaceId*/, const Args& /*args*/) { NotAvailable(); }
-void MultiCmd::DevInit(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*orgId*/, const std::string& /*email*/, const std::string& /*cfApi*/, const Args& /*all*/) { NotAvailable(); }
-void MultiCmd::CopyImage(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
 void MultiCmd::GetInfo(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*spaceName*/, const std::string& /*orgId*/, const std::string& /*orgName*/, const std::string& /*cfApi*/, const std::string& /*apiVersion*/) { NotAvailable(); }
 void MultiCmd::ReprovisionSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*orgId*/, const std::string& /*email*/, const std::string& /*cfApi*/, const Args& /*all*/) { NotAvailable(); }
 void MultiCmd::UnprovisionSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }

@@ -1,0 +1,109 @@
+// devinit: prepares this machine for a development deployment of the service, which takes token
+// headers instead of client certificates: registry login, the user's registry address, and the
+// token headers in the local docker client's configuration so that docker sends them too.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "containers-plugin/commands/local_docker.h"
+#include "containers-plugin/docker_config.h"
+#include "containers-plugin/flags.h"
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/module_state.h"
+#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/request/request_client.h"
+#include "containers-plugin/util.h"
+#include "operator_settings.h"
+#include "platform/filesystem.h"
+#include "sdk/configuration/disk_persistor.h"
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+namespace {
+
+std::string NamespaceOf(const std::string& body) {
+  const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
+  if (!answer.is_object()) return {};
+  const auto name = answer.find("namespace");
+  return name != answer.end() && name->is_string() ? name->get<std::string>() : std::string();
+}
+
+// Adds the token headers to the docker client's configuration, keeping everything else in it.
+// The file then holds the token, so it is readable by its owner only. Problems with an existing
+// file are shown as warnings: the rest of devinit has already worked.
+void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId) {
+  const std::string path = DockerConfigPath();
+  std::string text;
+  if (fileExistingCheck(path)) {
+    Result<std::string> read = platform::ReadFile(path);
+    if (!read) {
+      StdUI().Warn(read.error().text());
+      return;
+    }
+    text = std::move(*read);
+  } else {
+    check(platform::MakeDirs(platform::DirName(path), 0700));
+  }
+  Result<nlohmann::ordered_json> config = ParseDockerConfig(text);
+  if (!config) {
+    StdUI().Warn(config.error().text());
+    return;
+  }
+  if (!MergeHttpHeaders(*config, {{"X-Auth-Project-Id", spaceId}, {"X-Auth-Token", tok}})) {
+    StdUI().Warn(T("The HttpHeaders entry of the Docker configuration file was not an object and has been replaced."));
+  }
+  if (Result<void> written = WriteFileAtomically(path, IndentedJSON(*config), 0600); !written) {
+    StdUI().Warn(written.error().text());
+    return;
+  }
+  std::error_code error;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+  if (error) StdUI().Warn("chmod " + path + ": " + error.message());
+}
+
+}  // namespace
+
+void MultiCmd::DevInit(const std::string& tok, const std::string& spaceId, const std::string& orgId,
+                       const std::string& /*email*/, const std::string& /*cfApi*/, const Args& all) {
+  FlagSet flags;
+  std::string host;
+  flags.Var(host, "host", "CCSAPI_HOST");
+  flags.ParseAfterWord(all);
+  if (host.empty()) StdUI().Failed(T("Development mode must have --host set.\n"));
+
+  ccsHost = host.starts_with("http") ? host : "http://" + host;
+  const ParsedURL parsed = UrlParsing(ccsHost);
+  const std::string apiBase = parsed.url + "/" + VerNum;
+  const std::string devAddress = parsed.host + ":" + parsed.port;
+  const std::string registryHost(settings::DevRegistryHost);
+
+  RemoveLegacyConfigFile();
+  setConfig(registryHost);
+
+  StdUI().Say(T("Checking local Docker configuration..."));
+  if (!LocalDockerAnswers()) {
+    WarnDockerUnreachable();
+    return;
+  }
+  LoginToRegistry(registryHost, tok, orgId);
+
+  RequestClient client;
+  client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).SetHeader(RunHeader());
+  client.Do();
+  const std::string body = client.Parse().body;
+  StdUI().Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
+                   {{"Host", registryHost}, {"Namespace", NamespaceOf(body)}}));
+
+  StdUI().Say("Successfully logged into the dev mode on " + devAddress);
+  StdUI().Warn("Adding Headers to docker configuration file...");
+  AddHeadersToDockerConfig(tok, spaceId);
+  StdUI().Say("Do the following to use developer mode");
+  StdUI().Warn("export ZT_DEV=true\n");
+  StdUI().Ok();
+}
+
+}  // namespace zt

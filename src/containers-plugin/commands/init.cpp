@@ -1,0 +1,147 @@
+// init: prepares this machine for the service — new client certificates, the docker wrapper, the
+// registry login, the registry settings and the instructions for using docker with the service.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "containers-plugin/cf_config.h"
+#include "containers-plugin/commands/init_steps.h"
+#include "containers-plugin/commands/local_docker.h"
+#include "containers-plugin/docker_config.h"
+#include "containers-plugin/flags.h"
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/module_state.h"
+#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/request/request_client.h"
+#include "containers-plugin/util.h"
+#include "operator_settings.h"
+#include "platform/child_process.h"
+#include "platform/filesystem.h"
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+namespace {
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// A staging address is served by the production deployment's sibling: "x.stage1.y" becomes
+// "x.stage1.prod.y". Addresses that already name production, or name staging without a following
+// label, stay as they are.
+std::string RewriteStagingHost(const std::string& host) {
+  if (!Contains(host, settings::StagingLabel) || Contains(host, settings::ProductionLabel)) return host;
+  const std::string cut = std::string(settings::StagingLabel) + ".";
+  const std::size_t at = host.find(cut);
+  if (at == std::string::npos) return host;
+  const std::size_t after = at + cut.size();
+  return host.substr(0, after) + std::string(settings::ProductionLabel) + "." + host.substr(after);
+}
+
+bool IsNonProductionHost(std::string_view host) {
+  for (std::string_view marker : settings::NonProductionMarkers) {
+    if (Contains(host, marker)) return true;
+  }
+  return false;
+}
+
+// The registry that goes with a containers API address: "https://containers-api.x" gives
+// "registry.x".
+std::string DerivedRegistryHost(std::string_view ccsHost) {
+  constexpr std::string_view kApiPrefix = "https://containers-api";
+  if (ccsHost.starts_with(kApiPrefix)) ccsHost.remove_prefix(kApiPrefix.size());
+  return "registry" + std::string(ccsHost);
+}
+
+// False when the user's Docker configuration cannot be read or is not JSON: the warning has been
+// shown and init stops there.
+bool DockerConfigAllowsLogin() {
+  const std::string path = DockerConfigPath();
+  if (!fileExistingCheck(path)) return true;
+  Result<std::string> text = platform::ReadFile(path);
+  if (!text) {
+    StdUI().Warn(text.error().text());
+    return false;
+  }
+  Result<nlohmann::ordered_json> config = ParseDockerConfig(*text);
+  if (!config) {
+    StdUI().Warn(config.error().text());
+    return false;
+  }
+  if (config->contains("HttpHeaders")) {
+    StdUI().Warn(T("You have HttpHeader setting in Docker config file, this may fail our authentication if you are "
+                   "using an expired token"));
+  }
+  return true;
+}
+
+std::string NamespaceOf(const std::string& body) {
+  const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
+  if (!answer.is_object()) return {};
+  const auto name = answer.find("namespace");
+  return name != answer.end() && name->is_string() ? name->get<std::string>() : std::string();
+}
+
+// Shows the user's registry address; a failed lookup only warns, init goes on.
+void ShowPrivateRepository(const std::string& apiBase, const std::string& certDir, const std::string& registryHost) {
+  RequestClient client;
+  client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).PickAuth(icDev, certDir, RunHeader());
+  client.Do();
+  if (!client.Response || client.Response->status_text.find("200") == std::string::npos) {
+    StdUI().Warn(T("Failed to get your private Skyloft repository."));
+    return;
+  }
+  StdUI().Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
+                   {{"Host", registryHost}, {"Namespace", NamespaceOf(client.Response->body)}}));
+}
+
+}  // namespace
+
+void MultiCmd::ShellInit(const std::string& tok, const std::string& spaceId, const std::string& orgId,
+                         const std::string& /*email*/, const std::string& /*cfApi*/, bool /*runDocker*/,
+                         const Args& all) {
+  FlagSet flags;
+  std::string host;
+  bool force = false;  // accepted for scripts that pass it; a new set is always generated
+  flags.Var(host, "host", "CCSAPI_HOST");
+  flags.Var(force, "force", T("Force"), "f", T("Force"));
+  flags.ParseAfterWord(all);
+
+  if (!host.empty()) ccsHost = host.starts_with("https") ? host : "https://" + host;
+  ccsHost = RewriteStagingHost(ccsHost);
+
+  const std::string apiBase = ContainersApiBase(ccsHost);
+  const ParsedURL parsed = UrlParsing(ccsHost);
+  const DockerEndpoint endpoint{parsed.host, parsed.port.empty() ? std::string(nginxPort) : parsed.port};
+
+  RemoveLegacyConfigFile();
+  if (IsNonProductionHost(parsed.host)) setConfig(DerivedRegistryHost(ccsHost));
+
+  header["X-Auth-RefreshToken"] = GetCFConfig().RefreshToken;
+  const StoredCerts certs = FetchClientCertificates(apiBase, ccsHost, spaceId);
+  WriteDockerWrapper(certs, endpoint);
+
+  StdUI().Say(T("Checking local Docker configuration..."));
+  const bool dockerAnswers = LocalDockerAnswers();
+  if (!DockerConfigAllowsLogin()) return;
+  const std::string certDir = getCertHome(parsed.host, spaceId);
+  if (!dockerAnswers) {
+    WarnDockerUnreachable();
+  } else {
+    LoginToRegistry(certs.regHost, tok, orgId);
+    ShowPrivateRepository(apiBase, certDir, certs.regHost);
+  }
+  setConfig(certs.regHost);
+  SayUsageInstructions(endpoint, certDir);
+
+  const platform::ChildOutcome finalRun = platform::RunChild({
+      .program = "docker",
+      .args = {"--tlsverify", "--tlscacert", certs.caPath, "--tlscert", certs.certPath, "--tlskey", certs.keyPath,
+               "-H", endpoint.host + ":" + endpoint.port},
+      .streams = platform::ChildStreams::None,
+  });
+  if (!finalRun.Succeeded()) check(Fail(finalRun.errorText));
+}
+
+}  // namespace zt

@@ -1,0 +1,114 @@
+// init: generating the user's client certificates on the service and storing them.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "containers-plugin/commands/init_steps.h"
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/module_state.h"
+#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/request/request_client.h"
+#include "containers-plugin/util.h"
+#include "platform/filesystem.h"
+#include "sdk/configuration/disk_persistor.h"
+#include "sdk/terminal/colors.h"
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+namespace {
+
+struct CertificateSet {
+  std::string caCert;
+  std::string serverCert;
+  std::string userCert;
+  std::string userKey;
+  std::string regHost;
+};
+
+// The service's answer; any field missing, not a text or (except the registry) empty means the
+// set is unusable.
+CertificateSet DecodeCertificateSet(const std::string& body) {
+  nlohmann::json answer;
+  try {
+    answer = nlohmann::json::parse(body);
+  } catch (const nlohmann::json::exception& error) {
+    StdUI().Failed(error.what());
+  }
+  auto text = [&](const char* key) -> std::optional<std::string> {
+    if (!answer.is_object()) return std::nullopt;
+    auto field = answer.find(key);
+    if (field == answer.end() || !field->is_string()) return std::nullopt;
+    return field->get<std::string>();
+  };
+  const auto ca = text("ca_cert"), server = text("server_cert"), user = text("user_cert"), key = text("user_key"),
+             reg = text("reg_host");
+  if (!ca || !server || !user || !key || !reg || ca->empty() || server->empty() || user->empty() || key->empty()) {
+    StdUI().Failed(T("The attempt to get certificates failed. Try again later."));
+  }
+  return {*ca, *server, *user, *key, *reg};
+}
+
+// Each file is replaced whole, so an interrupted run never leaves a truncated certificate or key.
+void StoreCertificateFile(const std::string& path, const std::string& text, unsigned mode) {
+  check(WriteFileAtomically(path, text, mode));
+  std::error_code error;
+  std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode), error);
+  if (error) check(Fail("chmod " + path + ": " + error.message()));
+}
+
+void storeCerts(const std::string& dir, const CertificateSet& set) {
+  check(platform::MakeDirs(dir, 0777));
+  StdUI().Say(T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", dir}}));
+  const std::string folder = dir.ends_with('/') ? dir : dir + "/";
+  StoreCertificateFile(folder + "ca.pem", set.caCert, 0644);
+  StoreCertificateFile(folder + "server.pem", set.serverCert, 0644);
+  StoreCertificateFile(folder + "cert.pem", set.userCert, 0644);
+  StoreCertificateFile(folder + "key.pem", set.userKey, 0600);  // the private key: its owner only
+}
+
+StoredCerts getCerts(const std::string& body, const std::string& ccsHost, const std::string& spaceId) {
+  const CertificateSet set = DecodeCertificateSet(body);
+  storeCerts(getCertHome("", ""), set);
+  const std::string dir = getCertHome(ccsHost, spaceId);
+  storeCerts(dir, set);
+  return {dir + "/ca.pem", dir + "/cert.pem", dir + "/key.pem", set.regHost};
+}
+
+}  // namespace
+
+StoredCerts FetchClientCertificates(const std::string& apiBase, const std::string& ccsHost, const std::string& spaceId) {
+  StdUI().Say(T("Generating client certificates for Zanthe Containers..."));
+  RequestClient client;
+  client.Put(apiBase + "/tlskey/refresh").SetDebug(debugValue).SetHeader(RunHeader());
+  client.Do();
+  if (!client.Response) StdUI().Failed("\nError getting response, check your network connection.\n");
+
+  const std::string& status = client.Response->status_text;
+  const std::string& body = client.Response->body;
+  if (status.find("201") == std::string::npos) {
+    if (status.find("401") != std::string::npos) {
+      if (body.find("AUTH_WITH_NO_NAMESPACE") != std::string::npos) {
+        StdUI().Failed(T("The namespace must be set. Run \"{{.Command}}\" to set the namespace.\n",
+                         {{"Command", CommandColor("skyloft zt namespace-set NAMESPACE")}}));
+      }
+      StdUI().Warn(body);
+      StdUI().Failed(T("Your login state might have expired. Use '{{.Command}}' to login again.",
+                       {{"Command", CommandColor("skyloft login")}}) +
+                     "\n");
+    }
+    StdUI().Failed(T("The attempt to retrieve client certificates failed.\nUse \"{{.Command}}\" to log in again, or "
+                     "try again later.\n\n",
+                     {{"Command", CommandColor("skyloft login")}}) +
+                   body + "\n");
+  }
+
+  StoredCerts stored = getCerts(body, ccsHost, spaceId);
+  StdUI().Ok();
+  StdUI().Say(T("Client certificates were retrieved.\n"));
+  return stored;
+}
+
+}  // namespace zt

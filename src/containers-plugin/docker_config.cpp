@@ -1,0 +1,34 @@
+#include "containers-plugin/docker_config.h"
+
+#include "containers-plugin/util.h"
+
+namespace zt {
+
+std::string DockerConfigPath() { return getHome() + "/.docker/config.json"; }
+
+std::string LegacyConfigPath() { return getHome() + "/.ztcli/zt-cfg.ini"; }
+
+Result<nlohmann::ordered_json> ParseDockerConfig(std::string_view text) {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return nlohmann::ordered_json::object();
+  nlohmann::ordered_json config;
+  try {
+    config = nlohmann::ordered_json::parse(text);
+  } catch (const nlohmann::ordered_json::exception& error) {
+    return Fail(error.what());
+  }
+  if (!config.is_object()) {
+    return Fail(std::string("the Docker configuration is a JSON ") + config.type_name() + ", not an object");
+  }
+  return config;
+}
+
+bool MergeHttpHeaders(nlohmann::ordered_json& config, const std::map<std::string, std::string>& headers) {
+  auto existing = config.find("HttpHeaders");
+  const bool mergeable = existing == config.end() || existing->is_object();
+  nlohmann::ordered_json merged = existing != config.end() && mergeable ? *existing : nlohmann::ordered_json::object();
+  for (const auto& [name, value] : headers) merged[name] = value;
+  config["HttpHeaders"] = std::move(merged);
+  return mergeable;
+}
+
+}  // namespace zt
