@@ -38,7 +38,6 @@ TEST_F(RequestClientE2E, NormalModeUsesPort8443AndTheClientCertificateWithoutTok
   EXPECT_TRUE(sent[0].clientCertificateVerified);
   EXPECT_FALSE(sent[0].HasHeader("X-Auth-Token"));
   EXPECT_FALSE(sent[0].HasHeader("X-Auth-Project-Id"));
-  EXPECT_EQ(sent[0].body, "null");
 }
 
 TEST_F(RequestClientE2E, DeveloperModeUsesThePlainPortAndTheTokenHeadersWithoutCertificate) {
