@@ -2,7 +2,8 @@
 # group-remove of fifty groups against one group, as whole processes against the emulator with
 # 200 ms added to every answer (goal: at most 1.5 times the time of one group, since the
 # deletions are sent concurrently). Prints both medians and their ratio.
-#   bench/group_remove.sh [BUILD_DIR]      (default: build; RUNS and LATENCY_MS may be set)
+#   bench/group_remove.sh [BUILD_DIR]      (default: build; RUNS and LATENCY_MS may be set;
+#                                          ZT_BENCH_DEV=1 measures developer mode, plain HTTP)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}

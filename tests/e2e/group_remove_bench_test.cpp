@@ -45,6 +45,7 @@ TEST_F(GroupRemoveBench, DISABLED_FiftyGroupsTakeAboutAsLongAsOne) {
   const char* runsText = std::getenv("ZT_BENCH_RUNS");
   const int latency = latencyText ? std::atoi(latencyText) : 200;
   const int runs = runsText ? std::max(1, std::atoi(runsText)) : 5;
+  if (std::getenv("ZT_BENCH_DEV")) UseDeveloperMode();
   Service().SetLatency(latency);
 
   const double one = MedianSeconds(1, runs);
