@@ -6,61 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "containers-plugin/holding_ui.h"
 #include "containers-plugin/request/channel.h"
 
 namespace zt {
-
-namespace {
-
-// A failure a task's request client reported, held back for the calling thread to show.
-struct HeldFailure {
-  std::string message;
-  bool onError = false;  // reported through FailedOnError rather than Failed
-};
-
-// The UI of a task's request client: everything goes to the real UI except the failures that
-// end the command, which are thrown as HeldFailure instead of being printed from the task.
-class HoldingUI final : public UI {
- public:
-  explicit HoldingUI(UI& inner) : inner_(inner) {}
-
-  void Say(std::string_view message) override { inner_.Say(message); }
-  void Warn(std::string_view message) override { inner_.Warn(message); }
-  void Ok() override { inner_.Ok(); }
-  [[noreturn]] void Failed(std::string_view message) override { throw HeldFailure{std::string(message), false}; }
-  [[noreturn]] void FailedOnError(std::string_view errorText) override {
-    throw HeldFailure{std::string(errorText), true};
-  }
-  void Prompt(std::string_view message) override { inner_.Prompt(message); }
-  std::string Ask(std::string_view prompt) override { return inner_.Ask(prompt); }
-  std::string AskForPassword(std::string_view prompt) override { return inner_.AskForPassword(prompt); }
-  bool Confirm(std::string_view prompt) override { return inner_.Confirm(prompt); }
-  bool ConfirmWithDefault(bool defaultValue, std::string_view prompt) override {
-    return inner_.ConfirmWithDefault(defaultValue, prompt);
-  }
-  int SelectOne(const std::vector<std::string>& options, std::string_view prompt) override {
-    return inner_.SelectOne(options, prompt);
-  }
-  std::unique_ptr<Table> MakeTable(const std::vector<std::string>& headers) override {
-    return inner_.MakeTable(headers);
-  }
-  std::ostream& Writer() override { return inner_.Writer(); }
-
- private:
-  UI& inner_;
-};
-
-// Ends the command on the calling thread the way the task would have ended it.
-[[noreturn]] void EndAsTheTaskWould(const std::exception_ptr& ending, UI& ui) {
-  try {
-    std::rethrow_exception(ending);
-  } catch (const HeldFailure& failure) {
-    if (failure.onError) ui.FailedOnError(failure.message);
-    ui.Failed(failure.message);
-  }
-}
-
-}  // namespace
 
 MultipleOutcome SendConcurrently(std::size_t count, const BatchRequest& send, UI& ui) {
   HoldingUI taskUI(ui);

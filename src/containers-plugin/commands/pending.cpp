@@ -10,9 +10,5 @@ namespace {
 [[noreturn]] void NotAvailable() { StdUI().Failed(T("This command is not available in this version of the plug-in.")); }
 }  // namespace
 
-void MultiCmd::GetInfo(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*spaceName*/, const std::string& /*orgId*/, const std::string& /*orgName*/, const std::string& /*cfApi*/, const std::string& /*apiVersion*/) { NotAvailable(); }
-void MultiCmd::ReprovisionSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const std::string& /*orgId*/, const std::string& /*email*/, const std::string& /*cfApi*/, const Args& /*all*/) { NotAvailable(); }
-void MultiCmd::UnprovisionSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*all*/) { NotAvailable(); }
-void MultiCmd::WaitStatus(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& /*rest*/) { NotAvailable(); }
 
 }  // namespace zt

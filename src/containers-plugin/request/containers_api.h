@@ -33,13 +33,14 @@ inline std::string ContainersApiBase(const std::string& ccsHost) {
 // Sends method to the API base followed by path (starting with "/"), with the client certificate
 // of the address's host and the space, or in developer mode with the token headers, and returns
 // the body of an accepted response; any other outcome has ended the command. A body is sent
-// only with POST and PATCH.
+// only with POST and PATCH. Failures are reported through ui (a task's holding UI, for example).
 inline std::string ContainersApiCall(const std::string& ccsHost, const std::string& spaceId, std::string_view method,
-                                     std::string_view path, std::optional<nlohmann::ordered_json> body = std::nullopt) {
+                                     std::string_view path, std::optional<nlohmann::ordered_json> body = std::nullopt,
+                                     UI& ui = StdUI()) {
   std::string address = ContainersApiBase(ccsHost) + std::string(path);
   std::string certFolder = getCertHome(UrlParsing(address).host, spaceId);
   return SendStandardCall({.devMode = icDev, .debug = debugValue, .certFolder = std::move(certFolder), .header = RunHeader()},
-                          method, std::move(address), std::move(body));
+                          method, std::move(address), std::move(body), ui);
 }
 
 }  // namespace zt

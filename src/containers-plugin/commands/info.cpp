@@ -1,0 +1,242 @@
+// info: where the plug-in points, its version, and what the service reports for the space, in one
+// two-column table, followed by the service's system messages.
+#include "containers-plugin/commands/info.h"
+
+#include <cstdint>
+#include <ctime>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "containers-plugin/holding_ui.h"
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/registry_namespace.h"
+#include "containers-plugin/request/channel.h"
+#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/util.h"
+#include "sdk/configuration/config_helpers/json_fields.h"
+#include "sdk/terminal/printable_table.h"
+
+namespace zt {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// Answers are read leniently: a member that is absent or of another kind leaves its value empty.
+std::string TextOf(const ordered_json& record, std::string_view key) {
+  std::string text;
+  if (!ReadField(record, key, text)) return {};
+  return text;
+}
+
+std::int64_t IntegerOf(const ordered_json& record, std::string_view key) {
+  std::int64_t number = 0;
+  if (!ReadField(record, key, number)) return 0;
+  return number;
+}
+
+const ordered_json& RecordOf(const ordered_json& record, std::string_view key) {
+  static const ordered_json kEmptyRecord = ordered_json::object();
+  const ordered_json* member = FindMember(record, key);
+  return member != nullptr && member->is_object() ? *member : kEmptyRecord;
+}
+
+std::string QuotaText(const ordered_json& record, std::string_view key) {
+  const std::int64_t number = IntegerOf(record, key);
+  return number < 0 ? T("Unlimited") : std::to_string(number);
+}
+
+// What one concurrent query hands back: its value, or how it ended the command.
+template <class V>
+struct Handed {
+  V value{};
+  std::exception_ptr ending;
+};
+
+// One query on a task of its own, started at once. Its one result waits in the task's own
+// unbuffered channel until Receive takes it; a query that ends the command hands over that
+// ending instead, for the main thread to act on.
+template <class V>
+class QueryTask {
+ public:
+  explicit QueryTask(std::function<V()> query)
+      : thread_([this, query = std::move(query)] {
+          Handed<V> result;
+          try {
+            result.value = query();
+          } catch (...) {
+            result.ending = std::current_exception();
+          }
+          channel_.Send(std::move(result));
+        }) {}
+  QueryTask(const QueryTask&) = delete;
+  QueryTask& operator=(const QueryTask&) = delete;
+  // A result nobody took would keep the task waiting forever: take it, so the task can end.
+  ~QueryTask() {
+    if (!received_) (void)channel_.Receive();
+  }
+
+  Handed<V> Receive() {
+    received_ = true;
+    return channel_.Receive();
+  }
+
+ private:
+  Channel<Handed<V>> channel_;
+  bool received_ = false;
+  std::jthread thread_;  // last: starts after the channel exists and is joined before it goes
+};
+
+// The four service queries run side by side; the rows land in a fixed order whichever answers
+// first. A query that fails ends the command here, on the main thread, before the table shows:
+// the first failure in waiting order is the one the user sees.
+void runParallel(Table& table, const std::string& ccsHost, const std::string& spaceId, UI& ui) {
+  DebugLog("spaceId", spaceId);
+  HoldingUI taskUI(ui);
+  const auto get = [&](std::string_view path) {
+    return ContainersApiCall(ccsHost, spaceId, "GET", path, std::nullopt, taskUI);
+  };
+
+  std::vector<std::string> usage;
+  std::string version, nameSpace, boundIps;
+  std::exception_ptr endings[4];
+  {
+    QueryTask<std::string> versionTask([&] { return VersionTextOf(get("/containers/version")); });
+    QueryTask<std::string> namespaceTask([&] { return NamespaceOf(get("/registry/namespaces")); });
+    QueryTask<std::vector<std::string>> usageTask([&] { return UsageListOf(get("/containers/usage")); });
+    QueryTask<std::string> boundIpsTask([&] { return BoundIpCountOf(get("/containers/floating-ips?all=true")); });
+
+    Handed<std::vector<std::string>> usageResult = usageTask.Receive();
+    Handed<std::string> versionResult = versionTask.Receive();
+    Handed<std::string> namespaceResult = namespaceTask.Receive();
+    Handed<std::string> boundIpsResult = boundIpsTask.Receive();
+    usage = std::move(usageResult.value);
+    version = std::move(versionResult.value);
+    nameSpace = std::move(namespaceResult.value);
+    boundIps = std::move(boundIpsResult.value);
+    endings[0] = usageResult.ending;
+    endings[1] = versionResult.ending;
+    endings[2] = namespaceResult.ending;
+    endings[3] = boundIpsResult.ending;
+  }  // every task has ended
+  for (const std::exception_ptr& ending : endings) {
+    if (ending) EndAsTheTaskWould(ending, ui);
+  }
+  usage.resize(kUsageEntries);
+
+  table.Add({T("CCS API Version"), version});
+  table.Add({T("Namespace"), nameSpace});
+  table.Add({T("Environment name"), usage[kEnvironment]});
+  table.Add({T("Containers limit"), usage[kContainersLimit]});
+  table.Add({T("Containers usage"), usage[kContainersUsage]});
+  table.Add({T("Containers running"), usage[kContainersRunning]});
+  table.Add({T("CPU limit (cores)"), usage[kCpuLimit]});
+  table.Add({T("CPU usage (cores)"), usage[kCpuUsage]});
+  table.Add({T("Memory limit(MB)"), usage[kMemoryLimit]});
+  table.Add({T("Memory usage(MB)"), usage[kMemoryUsage]});
+  table.Add({T("Floating IPs limit"), usage[kFloatingIpsLimit]});
+  table.Add({T("Floating IPs allocated"), usage[kFloatingIpsUsage]});
+  table.Add({T("Public IPs bound"), boundIps});
+  table.Print();
+
+  DebugLog("spaceId", spaceId);
+  SayMessages(ContainersApiCall(ccsHost, spaceId, "GET", "/containers/messages", std::nullopt, ui), ui);
+}
+
+}  // namespace
+
+std::vector<std::string> UsageListOf(std::string_view body) {
+  const ordered_json answer = ordered_json::parse(body, nullptr, false);
+  const ordered_json& limits = RecordOf(answer, "Limits");
+  const ordered_json& usage = RecordOf(answer, "Usage");
+  return {QuotaText(limits, "containers"), QuotaText(usage, "containers"),   QuotaText(usage, "running"),
+          QuotaText(limits, "vcpu"),       QuotaText(usage, "vcpu"),         QuotaText(limits, "memory_MB"),
+          QuotaText(usage, "memory_MB"),   QuotaText(limits, "floating_ips"), QuotaText(usage, "floating_ips"),
+          TextOf(answer, "Environment")};
+}
+
+std::vector<std::string> GetRawUsage(const std::string& ccsHost, const std::string& spaceId, UI& ui) {
+  return UsageListOf(ContainersApiCall(ccsHost, spaceId, "GET", "/containers/usage", std::nullopt, ui));
+}
+
+std::string VersionTextOf(std::string_view body) {
+  const ordered_json answer = ordered_json::parse(body, nullptr, false);
+  return TextOf(answer, "Version") + " " + TextOf(answer, "BuildId") + " " + TextOf(answer, "BuildTime");
+}
+
+std::string BoundIpCountOf(std::string_view body) {
+  const ordered_json answer = ordered_json::parse(body, nullptr, false);
+  std::size_t bound = 0;
+  if (answer.is_array()) {
+    for (const ordered_json& address : answer) {
+      if (!TextOf(RecordOf(address, "Bindings"), "ContainerId").empty()) ++bound;
+    }
+  }
+  return std::to_string(bound);
+}
+
+std::string InfoDateTime(std::chrono::system_clock::time_point point) {
+  using namespace std::chrono;
+  const time_point<system_clock, seconds> whole = floor<seconds>(point);
+  const std::int64_t nanoseconds = duration_cast<std::chrono::nanoseconds>(point - whole).count();
+  const std::time_t when = system_clock::to_time_t(whole);
+  const std::tm* local = std::localtime(&when);
+  if (local == nullptr) return {};
+  const std::tm shown = *local;
+
+  std::string text = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", static_cast<long long>(shown.tm_year) + 1900,
+                                 shown.tm_mon + 1, shown.tm_mday, shown.tm_hour, shown.tm_min, shown.tm_sec);
+  if (nanoseconds != 0) {
+    std::string fraction = fmt::format("{:09}", nanoseconds);
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    text += "." + fraction;
+  }
+  char offset[16] = {};
+  char zone[64] = {};
+  std::strftime(offset, sizeof offset, "%z", &shown);
+  std::strftime(zone, sizeof zone, "%Z", &shown);
+  text += fmt::format(" {} {}", offset, zone[0] != '\0' ? zone : offset);
+  return text;
+}
+
+void SayMessages(std::string_view body, UI& ui) {
+  const ordered_json answer = ordered_json::parse(body, nullptr, false);
+  // No messages, no frame: also when the answer is an empty list written another way, or no list.
+  if (!answer.is_array() || answer.empty()) return;
+  const std::string heading = T("* SYSTEM MESSAGE *");
+  const std::string stars(calculateStringWidth(heading), '*');
+  ui.Say(stars);
+  ui.Say(heading);
+  ui.Say(stars);
+  for (const ordered_json& message : answer) {
+    ui.Say(TextOf(message, "message") + T(" || Creation Time: ") + TextOf(message, "created_date"));
+  }
+}
+
+void MultiCmd::GetInfo(const std::string& /*tok*/, const std::string& spaceId, const std::string& spaceName,
+                       const std::string& orgId, const std::string& orgName, const std::string& cfApi,
+                       const std::string& /*apiVersion*/) {
+  UI& ui = StdUI();
+  const VersionType version = GetMetadata().Version;
+  const auto [registryHost, debugMode] = getConfig();
+
+  std::unique_ptr<Table> table = ui.MakeTable({"", ""});
+  table->Add({T("Date/Time"), InfoDateTime(std::chrono::system_clock::now())});
+  table->Add({T("Debug mode"), debugMode});
+  table->Add({T("CCS host/url"), ccsHost});
+  table->Add({T("Registry host"), registryHost});
+  table->Add({T("Skyloft api host/url"), cfApi});
+  if (!orgName.empty()) table->Add({T("Skyloft Org"), orgName + "(" + orgId + ")"});
+  if (!spaceName.empty()) table->Add({T("Skyloft Space"), spaceName + "(" + spaceId + ")"});
+  table->Add({T("CCS CLI Version"), fmt::format("{}.{}.{}", version.Major, version.Minor, version.Build)});
+  runParallel(*table, ccsHost, spaceId, ui);
+}
+
+}  // namespace zt

@@ -1,0 +1,101 @@
+// reprovision and unprovision: the two destructive operations on the space's service instance.
+// Both delete every group and container of the space, so both ask for a typed "yes" unless forced.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "containers-plugin/commands/info.h"
+#include "containers-plugin/flags.h"
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/module_state.h"
+#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/request/escape.h"
+#include "containers-plugin/request/standard_call.h"
+#include "sdk/configuration/config_helpers/json_fields.h"
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+namespace {
+
+// Asks for the typed word "yes" (any letter case, surrounding blanks allowed). A match says
+// successMessage and returns true; anything else, an empty answer or the end of input included,
+// ends the command with FAILED and abortMessage.
+bool ConfirmationPrompt(std::string_view promptMessage, std::string_view successMessage, std::string_view abortMessage,
+                        UI& ui = StdUI()) {
+  const std::string answer =
+      ui.Ask(std::string(promptMessage) + T("Type '{{.Yes}}' to continue", {{"Yes", "yes"}}));
+  if (!EqualsIgnoringCase(answer, "yes")) ui.Failed(abortMessage);
+  ui.Say(successMessage);
+  return true;
+}
+
+// -f and --force: one switch that skips the confirmation. Returns the operands.
+Args ParseForceFlags(const Args& all, bool& force) {
+  FlagSet flags;
+  flags.Var(force, "force", T("Force"), "f", T("Force"));
+  return flags.ParseAfterWord(all);
+}
+
+// The service-instance operations always authenticate with the run's token headers and never
+// with the client certificate, in normal operation as in developer mode; they send no body.
+std::string ServiceInstanceCall(const std::string& ccsHost, std::string_view method, std::string_view path) {
+  return SendStandardCall({.devMode = true, .debug = debugValue, .certFolder = {}, .header = RunHeader()}, method,
+                          ContainersApiBase(ccsHost) + std::string(path));
+}
+
+// The answer indented by four blanks per level with its keys sorted; "null" when it is not JSON.
+std::string PrettyAnswer(const std::string& body) {
+  const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
+  if (answer.is_discarded()) return "null";
+  return answer.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+void MultiCmd::ReprovisionSpace(const std::string& tok, const std::string& spaceId, const std::string& orgId,
+                                const std::string& email, const std::string& cfApi, const Args& all) {
+  bool force = false;
+  const Args operands = ParseForceFlags(all, force);
+  // One operand names nothing: only a second one names the target location.
+  std::string target = "default";
+  if (all.size() > 2 && operands.size() >= 2) target = operands[1];
+
+  UI& ui = StdUI();
+  if (!force) {
+    ConfirmationPrompt(T("Reprovisioning will cause all groups and containers to be deleted."),
+                       T("Proceeding to reprovision the service..."), T("Canceling reprovision operation"), ui);
+  }
+  ui.Warn(T("Removing Zanthe containers and relocating service location. This may take a few moments..."));
+  ui.Say(PrettyAnswer(ServiceInstanceCall(ccsHost, "PUT", "/service/reprovision/" + EscapePathSegment(target))));
+  ui.Say("");
+  ui.Ok();
+
+  // The new location issues new client certificates and has its own registry login.
+  ui.Warn(T("Updating login tokens for new service location..."));
+  ShellInit(tok, spaceId, orgId, email, cfApi, true, all);
+  ui.Ok();
+
+  ui.Warn(T("Validating service location..."));
+  const std::vector<std::string> usage = GetRawUsage(ccsHost, spaceId, ui);
+  ui.Say(T("Service location is set to: {{.Location}}", {{"Location", usage[kEnvironment]}}));
+  ui.Ok();
+}
+
+void MultiCmd::UnprovisionSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& all) {
+  bool force = false;
+  ParseForceFlags(all, force);
+
+  UI& ui = StdUI();
+  if (!force) {
+    ConfirmationPrompt(T("Unprovisioning will cause all groups and containers to be deleted."),
+                       T("Proceeding to unprovision the service..."), T("Canceling unprovision operation"), ui);
+  }
+  ui.Warn(T("Removing Zanthe Containers. This may take a few moments..."));
+  ServiceInstanceCall(ccsHost, "DELETE", "/service/instance");
+  ui.Ok();
+}
+
+}  // namespace zt

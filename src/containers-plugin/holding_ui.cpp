@@ -1,0 +1,14 @@
+#include "containers-plugin/holding_ui.h"
+
+namespace zt {
+
+void EndAsTheTaskWould(const std::exception_ptr& ending, UI& ui) {
+  try {
+    std::rethrow_exception(ending);
+  } catch (const HeldFailure& failure) {
+    if (failure.onError) ui.FailedOnError(failure.message);
+    ui.Failed(failure.message);
+  }
+}
+
+}  // namespace zt
