@@ -11,7 +11,17 @@ std::string EscapePathSegment(std::string_view segment) {
     for (std::size_t i = 0; i < segment.size(); ++i) out += "%2E";
     return out;
   }
-  return net::PathEscape(segment);
+  // A ':' may stand in a segment, but the certificate folder is chosen from the address's last
+  // ':' (the host and port split), so an operand holding one would select the wrong folder.
+  std::string escaped;
+  for (char c : net::PathEscape(segment)) {
+    if (c == ':') {
+      escaped += "%3A";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
 }
 
 std::string EscapeQueryValue(std::string_view value) { return net::QueryEscape(value); }

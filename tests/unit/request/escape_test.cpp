@@ -22,6 +22,7 @@ TEST(EscapePathSegment, NoOperandCanLeaveItsSegment) {
       {"100%", "100%25"},
       {"line\nend", "line%0Aend"},
       {"semi;colon,comma", "semi%3Bcolon%2Ccomma"},
+      {"registry:5000", "registry%3A5000"},  // the certificate folder is chosen from the last ':'
       {"\xC3\xA9t\xC3\xA9", "%C3%A9t%C3%A9"},
       {"", ""},
   };
