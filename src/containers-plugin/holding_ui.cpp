@@ -1,5 +1,7 @@
 #include "containers-plugin/holding_ui.h"
 
+#include "sdk/common/abort.h"
+
 namespace zt {
 
 void EndAsTheTaskWould(const std::exception_ptr& ending, UI& ui) {
@@ -9,6 +11,7 @@ void EndAsTheTaskWould(const std::exception_ptr& ending, UI& ui) {
     if (failure.onError) ui.FailedOnError(failure.message);
     ui.Failed(failure.message);
   }
+  PanicQuietly();  // a UI whose Failed returned: still end the command
 }
 
 }  // namespace zt

@@ -1,0 +1,66 @@
+// wait-status against the emulator: polling until the container is no longer transient.
+#include <gtest/gtest.h>
+
+#include "e2e/harness/plugin_test.h"
+
+namespace zt::test {
+namespace {
+
+class WaitStatusCommand : public PluginTest {
+ protected:
+  ProcessResult Run(const std::vector<std::string>& args) {
+    return RunPlugin(args, {.env = {{"SKYLOFT_COLOR", "false"}}, .timeout = std::chrono::seconds(20)});
+  }
+  void Answer(const std::string& path, const std::string& body) {
+    Service().Override({{"method", "GET"}, {"path", path}, {"status", 200}, {"body", body}, {"times", 1}});
+  }
+};
+
+TEST_F(WaitStatusCommand, PollsUntilTheContainerIsNoLongerTransientAndPrintsOnlyOk) {
+  const std::string path = "/v3/containers/web-1/status";
+  Answer(path, R"({"NameOrId":"web-1","Transient":true,"Status":"Building"})");
+  Answer(path, R"({"NameOrId":"web-1","Transient":true,"Status":"Starting"})");
+  Answer(path, R"({"NameOrId":"web-1","Transient":false,"Status":"Running"})");
+  ProcessResult r = Run({"wait-status", "web-1"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, "OK\n");
+  auto sent = Service().RequestsTo("GET", path);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_TRUE(sent[2].clientCertificateVerified);
+}
+
+TEST_F(WaitStatusCommand, AnAnswerWithoutATruthValueEndsTheWaitAtOnce) {
+  const std::string path = "/v3/containers/web-1/status";
+  for (const char* body : {"not json", "{}", R"({"Transient":"true"})", "[]"}) {
+    Service().ClearRequests();
+    Answer(path, body);
+    ProcessResult r = Run({"wait-status", "web-1"});
+    EXPECT_EQ(r.status, 0) << Describe(r);
+    EXPECT_EQ(r.out, "OK\n") << body;
+    EXPECT_EQ(Service().RequestsTo("GET", path).size(), 1u) << body;
+  }
+}
+
+TEST_F(WaitStatusCommand, TheNameIsOnePathSegment) {
+  Answer("/v3/containers/a%2F..%2Fgroups%3Fx=1/status", "{}");
+  ProcessResult r = Run({"wait-status", "a/../groups?x=1"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  ASSERT_EQ(Service().Requests().size(), 1u);
+  EXPECT_EQ(Service().Requests()[0].target, "/v3/containers/a%2F..%2Fgroups%3Fx=1/status");
+}
+
+TEST_F(WaitStatusCommand, AFailedPollEndsTheCommand) {
+  ProcessResult r = Run({"wait-status", "missing"});  // the emulator knows no such container
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_TRUE(r.out.starts_with("FAILED\n")) << r.out;
+}
+
+TEST_F(WaitStatusCommand, WithoutANameItIsAUsageFailure) {
+  ProcessResult r = Run({"wait-status"});
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_TRUE(r.out.starts_with("Incorrect Usage.")) << r.out;
+  EXPECT_TRUE(Service().Requests().empty());
+}
+
+}  // namespace
+}  // namespace zt::test
