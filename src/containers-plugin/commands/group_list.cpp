@@ -10,6 +10,7 @@
 #include "containers-plugin/multi_cmd.h"
 #include "containers-plugin/request/containers_api.h"
 #include "containers-plugin/request/escape.h"
+#include "containers-plugin/service_records.h"
 #include "containers-plugin/time_text.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/ui.h"
@@ -20,52 +21,28 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// The service's lists are read leniently: a member of the wrong kind leaves its field empty, an
-// element that is not an object gives an empty record, and a body that is not a JSON list gives
-// no records at all.
-std::vector<ordered_json> Records(const std::string& body) {
-  const ordered_json list = ordered_json::parse(body, nullptr, false);
-  if (!list.is_array()) return {};
-  return std::vector<ordered_json>(list.begin(), list.end());
-}
-
-std::string TextOf(const ordered_json& record, std::string_view key) {
-  std::string text;
-  (void)ReadField(record, key, text);
-  return text;
-}
-
-std::int64_t IntegerOf(const ordered_json& record, std::string_view key) {
-  std::int64_t number = 0;
-  (void)ReadField(record, key, number);
-  return number;
-}
-
-const ordered_json& MemberOf(const ordered_json& record, std::string_view key) {
-  static const ordered_json kAbsent;
-  const ordered_json* member = FindMember(record, key);
-  return member ? *member : kAbsent;
-}
-
-// The elements of a list member joined by the separator; elements of the wrong kind show empty.
-template <class Show>
-std::string JoinedListOf(const ordered_json& record, std::string_view key, std::string_view separator, Show show) {
-  const ordered_json& list = MemberOf(record, key);
+std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
   std::string joined;
-  if (!list.is_array()) return joined;
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) joined += separator;
-    joined += show(list[i]);
+    joined += parts[i];
   }
   return joined;
 }
 
-std::string TextElement(const ordered_json& element) { return element.is_string() ? element.get<std::string>() : ""; }
-
-std::string IntegerElement(const ordered_json& element) {
-  if (element.is_number_integer()) return std::to_string(element.get<std::int64_t>());
-  if (element.is_number_unsigned()) return std::to_string(element.get<std::uint64_t>());
-  return "0";
+// Published ports in decimal; an element that is not an integer shows as 0.
+std::vector<std::string> PortTexts(const ordered_json& record) {
+  const ordered_json* ports = FindMember(record, "Ports");
+  std::vector<std::string> texts;
+  if (ports == nullptr || !ports->is_array()) return texts;
+  for (const ordered_json& port : *ports) {
+    if (port.is_number_integer()) {
+      texts.push_back(std::to_string(port.get<std::int64_t>()));
+    } else {
+      texts.push_back("0");
+    }
+  }
+  return texts;
 }
 
 }  // namespace
@@ -76,18 +53,18 @@ void MultiCmd::GroupList(const std::string& /*tok*/, const std::string& spaceId,
   flags.Var(quiet, "q", "Short ID");
   flags.ParseAfterWord(all);
 
-  const std::vector<ordered_json> groups = Records(ContainersApiCall(ccsHost, spaceId, "GET", "/containers/groups"));
+  const std::vector<ordered_json> groups = ListRecords(ContainersApiCall(ccsHost, spaceId, "GET", "/containers/groups"));
   UI& ui = StdUI();
   if (quiet) {
-    for (const ordered_json& group : groups) ui.Say(TextOf(group, "Id"));
+    for (const ordered_json& group : groups) ui.Say(TextMember(group, "Id"));
     return;
   }
   std::unique_ptr<Table> table =
       ui.MakeTable({T("Group Id"), T("Name"), T("Status"), T("Created"), T("Updated"), T("Port"), T("Routes")});
   for (const ordered_json& group : groups) {
-    table->Add({TextOf(group, "Id"), TextOf(group, "Name"), TextOf(group, "Status"),
-                ServiceTimeCell(TextOf(group, "Creation_time")), ServiceTimeCell(TextOf(group, "Updated_time")),
-                std::to_string(IntegerOf(group, "Port")), JoinedListOf(group, "Routes", ", ", TextElement)});
+    table->Add({TextMember(group, "Id"), TextMember(group, "Name"), TextMember(group, "Status"),
+                ServiceTimeCell(TextMember(group, "Creation_time")), ServiceTimeCell(TextMember(group, "Updated_time")),
+                std::to_string(IntegerMember(group, "Port")), Joined(TextListMember(group, "Routes"), ", ")});
   }
   table->Print();
 }
@@ -99,15 +76,15 @@ void MultiCmd::GroupInspect(const std::string& /*tok*/, const std::string& space
 
 void MultiCmd::GroupInstances(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
   const std::string path = "/containers/json?group=" + EscapeQueryValue(rest.at(1));
-  const std::vector<ordered_json> containers = Records(ContainersApiCall(ccsHost, spaceId, "GET", path));
+  const std::vector<ordered_json> containers = ListRecords(ContainersApiCall(ccsHost, spaceId, "GET", path));
   std::unique_ptr<Table> table = StdUI().MakeTable({T("Container ID"), T("Name"), T("Group"), T("Image"), T("Created"),
                                                     T("Updated"), T("State"), T("Private IP"), T("Port")});
   for (const ordered_json& container : containers) {
-    table->Add({TextOf(container, "Id"), TextOf(container, "Name"), TextOf(MemberOf(container, "Group"), "Name"),
-                TextOf(container, "Image"), EpochSecondsCell(IntegerOf(container, "Created")),
-                EpochSecondsCell(IntegerOf(container, "Started")), TextOf(container, "ContainerState"),
-                TextOf(MemberOf(container, "NetworkSettings"), "IpAddress"),
-                JoinedListOf(container, "Ports", ",", IntegerElement)});
+    table->Add({TextMember(container, "Id"), TextMember(container, "Name"), TextMember(RecordMember(container, "Group"), "Name"),
+                TextMember(container, "Image"), EpochSecondsCell(IntegerMember(container, "Created")),
+                EpochSecondsCell(IntegerMember(container, "Started")), TextMember(container, "ContainerState"),
+                TextMember(RecordMember(container, "NetworkSettings"), "IpAddress"),
+                Joined(PortTexts(container), ",")});
   }
   table->Print();
 }
