@@ -1,0 +1,286 @@
+// init against the emulator and the fake docker: certificates, wrapper, registry login, settings,
+// instructions and the final docker run, and every way the certificate request can fail.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "e2e/harness/plugin_test.h"
+
+namespace zt::test {
+namespace {
+
+using nlohmann::json;
+
+class InitTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    RemoveClientCertificates();  // init has to bring its own
+    Service().Seed({{"namespace", "acme_images"}});
+  }
+
+  ProcessResult Run(const std::vector<std::string>& args, PluginRunOptions options = {}) {
+    options.env.emplace("SKYLOFT_COLOR", "false");
+    return RunPlugin(args, options);
+  }
+
+  // A fixed certificate answer, so that the stored files can be compared with it.
+  json AnswerCertificatesWith(json answer, int status = 201) {
+    Service().Override({{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"status", status}, {"body", answer.dump()},
+                        {"times", 1}});
+    return answer;
+  }
+
+  json IssuedAnswer() {
+    json answer = Service().IssueClientCertificate(identity.userName, identity.spaceGuid);
+    answer["reg_host"] = "registry.127.0.0.1.localhost";
+    return answer;
+  }
+
+  std::string DefaultCertDir() { return Home().Home() + "/.ztcli/certs/"; }
+
+  // The plug-in's own settings file, wherever the host keeps plug-in folders.
+  json PluginSettings() {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Home().Path(".skyloft"))) {
+      if (entry.path().filename() == "config.json" && entry.path().parent_path().parent_path().filename() == "plugins") {
+        return json::parse(*Home().Read(entry.path().string()));
+      }
+    }
+    return json();
+  }
+
+  std::string ExpectedTail(const std::string& certDir) {
+    const std::string host = Service().Address();
+    return "\nYou can choose from two ways to use the Docker CLI with Zanthe Containers:\n\n"
+           "\nOption 1: This option allows you to use 'skyloft zt' for managing containers on Zanthe Containers while "
+           "still using the Docker CLI directly to manage your local Docker host.\n\tUse this Cloud Foundry Zanthe "
+           "Containers plug-in without affecting the local Docker environment:\n\n"
+           "\n\tExample Usage:\n\tskyloft zt ps\n\tskyloft zt images\n"
+           "\nOption 2: Use the Docker CLI directly. In this shell, override the local Docker environment to connect "
+           "to Zanthe Containers by setting these variables. Copy and paste the following commands:\n\tNote: Only "
+           "Docker commands followed by (Docker) are supported with this option.\n"
+           "\nIf you are using bash or zsh, copy and paste the following commands:\n\n \texport DOCKER_HOST=tcp://" +
+           host + ":8443\n \texport DOCKER_CERT_PATH='" + certDir + "'\n \texport DOCKER_TLS_VERIFY=1\n" +
+           "\nIf you are using fish, copy and paste the following commands:\n\n \tset -gx DOCKER_HOST tcp://" + host +
+           ":8443\n \tset -gx DOCKER_CERT_PATH '" + certDir + "'\n \tset -gx DOCKER_TLS_VERIFY 1\n" +
+           "\n\tExample Usage:\n\tdocker ps\n\tdocker images\n\n";
+  }
+};
+
+TEST_F(InitTest, StoresCertificatesWrapperAndSettingsLogsInAndPrintsEveryStepInOrder) {
+  const json answer = AnswerCertificatesWith(IssuedAnswer());
+  const std::string reg = answer["reg_host"];
+  ProcessResult r = Run({"init"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+
+  const std::string certDir = CertDir();
+  EXPECT_EQ(r.out, "Deleting old configuration file...\n"
+                   "Generating client certificates for Zanthe Containers...\n"
+                   "Client certificates are being stored in " + DefaultCertDir() + "...\n\n"
+                   "Client certificates are being stored in " + certDir + "...\n\n"
+                   "OK\nClient certificates were retrieved.\n\n"
+                   "Checking local Docker configuration...\n"
+                   "OK\n\nAuthenticating with registry at host name " + reg + "\n"
+                   "OK\nYour container was authenticated with the Zanthe Containers registry.\n"
+                   "Your private Skyloft repository is URL: " + reg + "/acme_images\n" +
+                   ExpectedTail(certDir));
+  EXPECT_EQ(r.err, "");
+
+  // Both folders hold the service's texts exactly; only the key is private.
+  for (const std::string& dir : {DefaultCertDir(), certDir + "/"}) {
+    EXPECT_EQ(Home().Read(dir + "ca.pem"), answer["ca_cert"].get<std::string>()) << dir;
+    EXPECT_EQ(Home().Read(dir + "server.pem"), answer["server_cert"].get<std::string>()) << dir;
+    EXPECT_EQ(Home().Read(dir + "cert.pem"), answer["user_cert"].get<std::string>()) << dir;
+    EXPECT_EQ(Home().Read(dir + "key.pem"), answer["user_key"].get<std::string>()) << dir;
+    EXPECT_EQ(Home().Mode(dir + "key.pem"), 0600u) << dir;
+  }
+
+  const std::string wrapper = ".ztcli/zanthe-containers";
+  EXPECT_EQ(Home().Read(wrapper), "#!/bin/sh\nexec docker --tlsverify --tlscacert='" + certDir + "/ca.pem' --tlscert='" +
+                                      certDir + "/cert.pem' --tlskey='" + certDir + "/key.pem' -H=" +
+                                      Service().Address() + ":8443 \"$@\"\n");
+  EXPECT_EQ(Home().Mode(wrapper), 0755u);
+
+  EXPECT_EQ(PluginSettings(), json({{"api_key", ""}, {"cf_path", "cf"}, {"docker_path", "docker"}, {"os_tenant", ""},
+                                    {"os_user", ""}, {"prog_name", "zt"}, {"reg_host", reg}}));
+
+  // The certificate request carries the token headers and the refresh token, no certificate.
+  auto refresh = Service().RequestsTo("PUT", "/v3/tlskey/refresh");
+  ASSERT_EQ(refresh.size(), 1u);
+  EXPECT_FALSE(refresh[0].clientCertificate);
+  EXPECT_EQ(refresh[0].Header("X-Auth-Token"), identity.AccessToken());
+  EXPECT_EQ(refresh[0].Header("X-Auth-Project-Id"), identity.spaceGuid);
+  EXPECT_EQ(refresh[0].Header("X-Auth-RefreshToken"), identity.refreshToken);
+  EXPECT_EQ(refresh[0].body, "null");
+  auto lookup = Service().RequestsTo("GET", "/v3/registry/namespaces");
+  ASSERT_EQ(lookup.size(), 1u);
+  EXPECT_TRUE(lookup[0].clientCertificateVerified);
+
+  // The password reaches docker on its standard input only.
+  auto calls = Docker().Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].args, std::vector<std::string>{"info"});
+  EXPECT_EQ(calls[1].args, (std::vector<std::string>{"login", "-u", "bearer", "--password-stdin", reg}));
+  EXPECT_EQ(calls[1].stdinData, identity.AccessToken() + "|" + identity.orgGuid);
+  EXPECT_EQ(calls[2].args, (std::vector<std::string>{"--tlsverify", "--tlscacert", certDir + "/ca.pem", "--tlscert",
+                                                     certDir + "/cert.pem", "--tlskey", certDir + "/key.pem", "-H",
+                                                     Service().Address() + ":8443"}));
+  for (const auto& call : calls) {
+    for (const auto& [name, value] : call.env) EXPECT_EQ(value.find(identity.AccessToken()), std::string::npos) << name;
+  }
+
+  // Later commands authenticate with what init stored, trusting the stored CA alone.
+  ProcessResult later = Run({"groups", "-q"}, {.env = {{"SSL_CERT_FILE", std::nullopt}}});
+  EXPECT_EQ(later.status, 0) << Describe(later);
+}
+
+TEST_F(InitTest, CertificateRequestFailuresEndWithTheirMessage) {
+  const std::string namespaceSet = "FAILED\nThe namespace must be set. Run \"skyloft zt namespace-set NAMESPACE\" to set the namespace.\n\n\n";
+  const struct {
+    const char* name;
+    json override;
+    std::string tail;  // what follows "Generating client certificates ...\n"
+  } cases[] = {
+      {"no answer", {{"status", 201}, {"body", "{}"}, {"drop", true}},
+       "FAILED\n\nError getting response, check your network connection.\n\n\n"},
+      {"no namespace", {{"status", 401}, {"body", R"({"code":"AUTH_WITH_NO_NAMESPACE"})"}}, namespaceSet},
+      {"other 401", {{"status", 401}, {"body", "token expired"}},
+       "token expired\nFAILED\nYour login state might have expired. Use 'skyloft login' to login again.\n\n\n"},
+      {"500", {{"status", 500}, {"body", "boom"}},
+       "FAILED\nThe attempt to retrieve client certificates failed.\nUse \"skyloft login\" to log in again, or try "
+       "again later.\n\nboom\n\n\n"},
+      {"not json", {{"status", 201}, {"body", "<html>"}}, ""},
+      {"empty key", {{"status", 201}, {"body", R"({"ca_cert":"c","server_cert":"s","user_cert":"u","user_key":"","reg_host":"r"})"}},
+       "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
+      {"registry missing", {{"status", 201}, {"body", R"({"ca_cert":"c","server_cert":"s","user_cert":"u","user_key":"k"})"}},
+       "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
+      {"field not a text", {{"status", 201}, {"body", R"({"ca_cert":1,"server_cert":"s","user_cert":"u","user_key":"k","reg_host":"r"})"}},
+       "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
+  };
+  for (const auto& c : cases) {
+    json spec = c.override;
+    spec.update({{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"times", 1}});
+    Service().Override(spec);
+    ProcessResult r = Run({"init"});
+    EXPECT_EQ(r.status, 1) << c.name << "\n" << Describe(r);
+    const std::string head = "Deleting old configuration file...\nGenerating client certificates for Zanthe Containers...\n";
+    if (c.tail.empty()) {
+      EXPECT_TRUE(r.out.starts_with(head + "FAILED\n")) << c.name << "\n" << Describe(r);
+    } else {
+      EXPECT_EQ(r.out, head + c.tail) << c.name;
+    }
+    EXPECT_FALSE(Home().Exists(DefaultCertDir() + "key.pem")) << c.name;
+    EXPECT_FALSE(Home().Exists(".ztcli/zanthe-containers")) << c.name;
+    EXPECT_TRUE(Docker().Calls().empty()) << c.name;
+  }
+  // Without an override the emulator refuses an organisation without a namespace the same way.
+  Service().Seed({{"namespace", ""}});
+  ProcessResult r = Run({"init"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.ends_with(namespaceSet)) << Describe(r);
+}
+
+TEST_F(InitTest, DockerProblemsWarnSkipTheLoginOrEndTheRun) {
+  AnswerCertificatesWith(IssuedAnswer());
+  Docker().Answer("info", 1);
+  ProcessResult r = Run({"init"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_NE(r.out.find("Checking local Docker configuration...\nYour system was authenticated with the Zanthe "
+                       "Containers API,\nhowever the local Docker daemon is not reachable to authenticate it\nwith the "
+                       "Zanthe Containers registry. You can still run Zanthe Containers\non the cloud but will not be "
+                       "able to push or pull images.\n\nYou can choose"),
+            std::string::npos)
+      << Describe(r);
+  auto calls = Docker().Calls();
+  ASSERT_EQ(calls.size(), 2u);  // info and the final run: no login
+  EXPECT_EQ(calls[1].args[0], "--tlsverify");
+  EXPECT_TRUE(Service().RequestsTo("GET", "/v3/registry/namespaces").empty());
+
+  // The final run failing ends the command with docker's exit text.
+  AnswerCertificatesWith(IssuedAnswer());
+  Docker().Answer("--tlsverify", 3);
+  r = Run({"init"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.ends_with("\n\tdocker images\n\nFAILED\nexit status 3\n\n")) << Describe(r);
+
+  // A refused login ends the run with docker's output.
+  AnswerCertificatesWith(IssuedAnswer());
+  Docker().Answer("info", 0);
+  Docker().Answer("login", 1, "some output\n", "denied\n");
+  r = Run({"init"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.ends_with("FAILED\nThe attempt to authenticate with the Zanthe Containers registry at host name "
+                              "registry.127.0.0.1.localhost failed.\n**** exit status 1\n****some output\ndenied\n\n\n"
+                              "The Docker local daemon might not be running. You can still run Zanthe Containers on "
+                              "the cloud.\n\n"))
+      << Describe(r);
+}
+
+TEST_F(InitTest, TheDockerConfigurationDecidesWhetherInitGoesOn) {
+  const struct {
+    const char* name;
+    bool makeFolder;
+    const char* content;
+    bool goesOn;
+    const char* warning;
+  } cases[] = {
+      {"headers", false, R"({"HttpHeaders":{"X-Auth-Token":"old"}})", true,
+       "You have HttpHeader setting in Docker config file, this may fail our authentication if you are using an expired token\n"},
+      {"not json", false, "{oops", false, "parse error"},
+      {"unreadable", true, "", false, "Is a directory"},
+      {"empty", false, "", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(Home().Path(".docker"));
+    if (c.makeFolder) {
+      std::filesystem::create_directories(Home().Path(".docker/config.json"));
+    } else {
+      Home().Write(".docker/config.json", c.content);
+    }
+    AnswerCertificatesWith(IssuedAnswer());
+    Service().ClearRequests();
+    ProcessResult r = Run({"init"});
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << Describe(r);
+    if (c.warning) EXPECT_NE(r.out.find(c.warning), std::string::npos) << c.name << "\n" << Describe(r);
+    EXPECT_EQ(r.out.find("Authenticating with registry") != std::string::npos, c.goesOn) << c.name;
+    EXPECT_EQ(r.out.ends_with("\tdocker images\n\n"), c.goesOn) << c.name;
+  }
+}
+
+TEST_F(InitTest, AFailedNamespaceLookupOnlyWarns) {
+  for (json spec : {json{{"status", 404}, {"body", "none"}}, json{{"status", 200}, {"body", "{}"}, {"drop", true}}}) {
+    AnswerCertificatesWith(IssuedAnswer());
+    spec.update({{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"times", 1}});
+    Service().Override(spec);
+    ProcessResult r = Run({"init"});
+    EXPECT_EQ(r.status, 0) << Describe(r);
+    EXPECT_NE(r.out.find("registry.\nFailed to get your private Skyloft repository.\n\nYou can choose"), std::string::npos)
+        << Describe(r);
+    EXPECT_TRUE(r.out.ends_with("\tdocker images\n\n"));
+  }
+}
+
+TEST_F(InitTest, HostOptionForceSwitchAndTheLegacyFile) {
+  // The host tool's target is unreachable: only the --host value can make this work.
+  Home().WriteCfConfig("https://127.0.0.1:9", identity);
+  Home().Write(".ztcli/zt-cfg.ini", "old=1\n");
+  const std::vector<std::string> runs[] = {{"init", "--host", Service().Address(), "-f"},
+                                          {"init", "--force", "--host=" + Service().HttpsUrl()}};
+  const char* starts[] = {"Deleting old configuration file...\nOK\nGenerating",
+                          "Deleting old configuration file...\nGenerating"};
+  for (int i = 0; i < 2; ++i) {
+    AnswerCertificatesWith(IssuedAnswer());
+    ProcessResult r = Run(runs[i]);
+    ASSERT_EQ(r.status, 0) << Describe(r);
+    EXPECT_TRUE(r.out.starts_with(starts[i])) << Describe(r);
+    EXPECT_FALSE(Home().Exists(".ztcli/zt-cfg.ini"));
+    EXPECT_TRUE(Home().Exists(CertDir() + "/key.pem"));
+    EXPECT_NE(r.out.find("export DOCKER_HOST=tcp://" + Service().Address() + ":8443\n"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace zt::test
