@@ -134,7 +134,7 @@ TEST_F(HelpAndMetadata, CommandTextsAreColouredOnATerminalUnlessSwitchedOff) {
 }
 
 TEST_F(HelpAndMetadata, ConfiguredLocaleWithoutCatalogueFallsBackToEnglish) {
-  WriteHostConfig(R"({"Locale":"de_DE"})");
+  WriteHostConfig(R"({"Locale":"nl_NL"})");
   ProcessResult r = Run({"help", "info"}, {{"LANG", "C.UTF-8"}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "NAME:\n   info - Display information about Zanthe Containers\n\nUSAGE:\n   skyloft zt info\n\n\n");

@@ -255,8 +255,8 @@ int ChildProcess::Stop(std::chrono::milliseconds grace) {
   return *status_;
 }
 
-std::string BuildDir() { return EnvOr("ZT_BUILD_DIR", "build"); }
-std::string SourceDir() { return EnvOr("ZT_SOURCE_DIR", "."); }
+std::string BuildDir() { return EnvOr("ZT_BUILD_DIR", ZT_DEFAULT_BUILD_DIR); }
+std::string SourceDir() { return EnvOr("ZT_SOURCE_DIR", ZT_DEFAULT_SOURCE_DIR); }
 std::string PluginPath() { return BuildDir() + "/bin/zanthe-containers"; }
 std::string EmulatorPath() { return BuildDir() + "/bin/zt-emulator"; }
 

@@ -50,7 +50,8 @@ class ChildProcess {
   std::optional<int> status_;
 };
 
-// Paths of the built programs (from ZT_BUILD_DIR) and of the source tree (ZT_SOURCE_DIR).
+// Paths of the built programs and of the source tree: ZT_BUILD_DIR / ZT_SOURCE_DIR when set,
+// otherwise the folders this test program was built from.
 std::string BuildDir();
 std::string SourceDir();
 std::string PluginPath();    // BuildDir() + "/bin/zanthe-containers"
