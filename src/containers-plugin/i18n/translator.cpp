@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "containers-plugin/i18n/catalogue_reader.h"
 #include "containers-plugin/i18n/locale.h"
 #include "containers-plugin/i18n/template.h"
 
@@ -32,19 +31,11 @@ std::string Translator::Translate(std::string_view id, const TemplateValues& val
 }
 
 Result<Translator::Messages> ParseCatalogue(std::string_view json) {
-  auto doc = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_array()) return Fail("the catalogue is not a JSON array of messages");
+  auto entries = ReadCatalogueEntries(json);
+  if (!entries) return std::unexpected(entries.error());
   Translator::Messages messages;
-  messages.reserve(doc.size());
-  for (const auto& entry : doc) {
-    if (!entry.is_object()) return Fail("a catalogue entry is not an object");
-    auto id = entry.find("id");
-    auto translation = entry.find("translation");
-    if (id == entry.end() || !id->is_string() || translation == entry.end() || !translation->is_string()) {
-      return Fail("a catalogue entry lacks a text id or translation");
-    }
-    messages.emplace(id->get<std::string>(), translation->get<std::string>());
-  }
+  messages.reserve(entries->size());
+  for (auto& [id, translation] : *entries) messages.emplace(std::move(id), std::move(translation));
   return messages;
 }
 

@@ -1,0 +1,141 @@
+#include "containers-plugin/i18n/catalogue_reader.h"
+
+#include <optional>
+
+namespace zt {
+
+namespace {
+
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {}
+
+  void SkipSpace() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\n' || text_[pos_] == '\r' || text_[pos_] == '\t')) {
+      ++pos_;
+    }
+  }
+
+  // Consumes c after optional white space.
+  bool Take(char c) {
+    SkipSpace();
+    if (pos_ < text_.size() && text_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+
+  bool AtEnd() {
+    SkipSpace();
+    return pos_ == text_.size();
+  }
+
+  std::optional<std::string> String() {
+    if (!Take('"')) return std::nullopt;
+    std::string out;
+    while (pos_ < text_.size()) {
+      char c = text_[pos_++];
+      if (c == '"') return out;
+      if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (pos_ >= text_.size()) return std::nullopt;
+      switch (char e = text_[pos_++]) {
+        case '"': case '\\': case '/': out += e; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          auto unit = Hex4();
+          if (!unit) return std::nullopt;
+          char32_t cp = *unit;
+          if (cp >= 0xD800 && cp <= 0xDBFF) {  // a surrogate pair: the low half must follow
+            if (text_.substr(pos_, 2) != "\\u") return std::nullopt;
+            pos_ += 2;
+            auto low = Hex4();
+            if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
+          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            return std::nullopt;
+          }
+          AppendUtf8(out, cp);
+          break;
+        }
+        default: return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<char32_t> Hex4() {
+    if (pos_ + 4 > text_.size()) return std::nullopt;
+    char32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+      char c = text_[pos_++];
+      value <<= 4;
+      if (c >= '0' && c <= '9') value |= c - '0';
+      else if (c >= 'a' && c <= 'f') value |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') value |= c - 'A' + 10;
+      else return std::nullopt;
+    }
+    return value;
+  }
+
+  static void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+Result<std::vector<std::pair<std::string, std::string>>> ReadCatalogueEntries(std::string_view json) {
+  const auto notACatalogue = [] { return Fail("the catalogue is not a JSON array of messages"); };
+  Scanner in(json);
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (!in.Take('[')) return notACatalogue();
+  if (in.Take(']')) return in.AtEnd() ? Result<decltype(entries)>(entries) : notACatalogue();
+  do {
+    if (!in.Take('{')) return Fail("a catalogue entry is not an object");
+    std::optional<std::string> id, translation;
+    if (!in.Take('}')) {
+      do {
+        auto name = in.String();
+        if (!name || !in.Take(':')) return notACatalogue();
+        auto value = in.String();
+        if (!value) return Fail("a catalogue entry lacks a text id or translation");
+        if (*name == "id") id = std::move(value);
+        else if (*name == "translation") translation = std::move(value);
+      } while (in.Take(','));
+      if (!in.Take('}')) return notACatalogue();
+    }
+    if (!id || !translation) return Fail("a catalogue entry lacks a text id or translation");
+    entries.emplace_back(std::move(*id), std::move(*translation));
+  } while (in.Take(','));
+  if (!in.Take(']') || !in.AtEnd()) return notACatalogue();
+  return entries;
+}
+
+}  // namespace zt
