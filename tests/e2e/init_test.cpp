@@ -161,9 +161,9 @@ TEST_F(InitTest, CertificateRequestFailuresEndWithTheirMessage) {
        "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
   };
   for (const auto& c : cases) {
-    json spec = c.override;
-    spec.update({{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"times", 1}});
-    Service().Override(spec);
+    json wanted = c.override;
+    wanted.update({{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"times", 1}});
+    Service().Override(wanted);
     ProcessResult r = Run({"init"});
     EXPECT_EQ(r.status, 1) << c.name << "\n" << Describe(r);
     const std::string head = "Deleting old configuration file...\nGenerating client certificates for Zanthe Containers...\n";
@@ -251,10 +251,10 @@ TEST_F(InitTest, TheDockerConfigurationDecidesWhetherInitGoesOn) {
 }
 
 TEST_F(InitTest, AFailedNamespaceLookupOnlyWarns) {
-  for (json spec : {json{{"status", 404}, {"body", "none"}}, json{{"status", 200}, {"body", "{}"}, {"drop", true}}}) {
+  for (json wanted : {json{{"status", 404}, {"body", "none"}}, json{{"status", 200}, {"body", "{}"}, {"drop", true}}}) {
     AnswerCertificatesWith(IssuedAnswer());
-    spec.update({{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"times", 1}});
-    Service().Override(spec);
+    wanted.update({{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"times", 1}});
+    Service().Override(wanted);
     ProcessResult r = Run({"init"});
     EXPECT_EQ(r.status, 0) << Describe(r);
     EXPECT_NE(r.out.find("registry.\nFailed to get your private Skyloft repository.\n\nYou can choose"), std::string::npos)

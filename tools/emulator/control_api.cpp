@@ -26,12 +26,12 @@ Reply ControlApi::Handle(const std::string& method, const Target& target, const 
     }
     if (what == "state" && method == "GET") return JsonReply(200, state_.Snapshot());
     if (what == "overrides" && method == "POST") {
-      nlohmann::json spec = parsed();
+      nlohmann::json wanted = parsed();
       std::vector<Override> overrides;
-      if (spec.is_array()) {
-        for (const auto& one : spec) overrides.push_back(ParseOverride(one));
+      if (wanted.is_array()) {
+        for (const auto& one : wanted) overrides.push_back(ParseOverride(one));
       } else {
-        overrides.push_back(ParseOverride(spec));
+        overrides.push_back(ParseOverride(wanted));
       }
       for (auto& one : overrides) traffic_.AddOverride(std::move(one));
       return EmptyReply(204);
@@ -46,18 +46,18 @@ Reply ControlApi::Handle(const std::string& method, const Target& target, const 
       return EmptyReply(204);
     }
     if (what == "latency" && method == "PUT") {
-      nlohmann::json spec = parsed();
-      if (!spec.is_object() || !spec.contains("ms") || !spec["ms"].is_number_integer() || spec["ms"].get<long>() < 0) {
+      nlohmann::json wanted = parsed();
+      if (!wanted.is_object() || !wanted.contains("ms") || !wanted["ms"].is_number_integer() || wanted["ms"].get<long>() < 0) {
         throw std::invalid_argument("send {\"ms\": N} with N >= 0");
       }
-      traffic_.SetLatency(std::chrono::milliseconds(spec["ms"].get<long>()));
+      traffic_.SetLatency(std::chrono::milliseconds(wanted["ms"].get<long>()));
       return EmptyReply(204);
     }
     if (what == "client-certificate" && method == "POST") {
-      nlohmann::json spec = parsed();
-      if (spec.is_null()) spec = nlohmann::json::object();
-      if (!spec.is_object()) throw std::invalid_argument("send {\"user\": ..., \"space\": ...}");
-      return service_.IssueCertificates(spec.value("user", ""), spec.value("space", state_.ExpectedSpace()));
+      nlohmann::json wanted = parsed();
+      if (wanted.is_null()) wanted = nlohmann::json::object();
+      if (!wanted.is_object()) throw std::invalid_argument("send {\"user\": ..., \"space\": ...}");
+      return service_.IssueCertificates(wanted.value("user", ""), wanted.value("space", state_.ExpectedSpace()));
     }
   } catch (const std::invalid_argument& e) {
     return ErrorReply(400, e.what());

@@ -20,27 +20,27 @@ void to_json(nlohmann::ordered_json& j, const LoggedRequest& request) {
   };
 }
 
-Override ParseOverride(const nlohmann::json& spec) {
-  if (!spec.is_object()) throw std::invalid_argument("an override is a JSON object");
+Override ParseOverride(const nlohmann::json& wanted) {
+  if (!wanted.is_object()) throw std::invalid_argument("an override is a JSON object");
   Override o;
-  o.method = spec.value("method", "");
-  o.path = spec.value("path", "");
+  o.method = wanted.value("method", "");
+  o.path = wanted.value("path", "");
   if (o.path.empty() || o.path[0] != '/') throw std::invalid_argument("\"path\" must start with /");
-  o.status = spec.value("status", 200);
+  o.status = wanted.value("status", 200);
   if (o.status < 100 || o.status > 599) throw std::invalid_argument("\"status\" must be 100..599");
-  if (spec.contains("body")) {
-    const auto& body = spec["body"];
+  if (wanted.contains("body")) {
+    const auto& body = wanted["body"];
     o.body = body.is_string() ? body.get<std::string>() : body.dump();  // a JSON value is sent encoded
   }
-  if (spec.contains("headers")) {
-    if (!spec["headers"].is_object()) throw std::invalid_argument("\"headers\" must be an object");
-    for (const auto& [name, value] : spec["headers"].items()) {
+  if (wanted.contains("headers")) {
+    if (!wanted["headers"].is_object()) throw std::invalid_argument("\"headers\" must be an object");
+    for (const auto& [name, value] : wanted["headers"].items()) {
       o.headers.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
     }
   }
-  o.delayMs = spec.value("delayMs", 0);
-  o.times = spec.value("times", 0);
-  o.drop = spec.value("drop", false);
+  o.delayMs = wanted.value("delayMs", 0);
+  o.times = wanted.value("times", 0);
+  o.drop = wanted.value("drop", false);
   if (o.delayMs < 0 || o.times < 0) throw std::invalid_argument("\"delayMs\" and \"times\" must not be negative");
   return o;
 }

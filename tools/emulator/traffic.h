@@ -39,7 +39,7 @@ struct Override {
 };
 
 // Parses the control interface's JSON form; throws std::invalid_argument with a reason.
-Override ParseOverride(const nlohmann::json& spec);
+Override ParseOverride(const nlohmann::json& wanted);
 
 class Traffic {
  public:

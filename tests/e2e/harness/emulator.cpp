@@ -95,7 +95,7 @@ nlohmann::json Emulator::Control(const std::string& method, const std::string& w
 void Emulator::Reset() { Control("POST", "reset", nullptr); }
 void Emulator::Seed(const nlohmann::json& parts) { Control("POST", "seed", parts); }
 nlohmann::json Emulator::State() { return Control("GET", "state", nullptr); }
-void Emulator::Override(const nlohmann::json& spec) { Control("POST", "overrides", spec); }
+void Emulator::Override(const nlohmann::json& wanted) { Control("POST", "overrides", wanted); }
 void Emulator::ClearOverrides() { Control("DELETE", "overrides", nullptr); }
 void Emulator::SetLatency(int milliseconds) { Control("PUT", "latency", {{"ms", milliseconds}}); }
 void Emulator::ClearRequests() { Control("DELETE", "requests", nullptr); }

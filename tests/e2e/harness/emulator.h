@@ -50,7 +50,7 @@ class Emulator {
   nlohmann::json State();
   // {"method","path","status","body","headers","delayMs","times","drop"}; path is the raw path,
   // e.g. "/v3/containers/groups"; a path with "?" matches the whole target.
-  void Override(const nlohmann::json& spec);
+  void Override(const nlohmann::json& wanted);
   void ClearOverrides();
   void SetLatency(int milliseconds);
   // The certificate answer (ca_cert, server_cert, user_cert, user_key, reg_host) for a space.
