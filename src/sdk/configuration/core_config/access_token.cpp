@@ -1,4 +1,5 @@
 #include "sdk/configuration/core_config/access_token.h"
+#include "sdk/common/split.h"
 
 #include <vector>
 
@@ -15,17 +16,6 @@ int Sextet(char c) {
   if (c == '+' || c == '-') return 62;
   if (c == '/' || c == '_') return 63;
   return -1;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  size_t start = 0;
-  while (true) {
-    size_t at = text.find(separator, start);
-    pieces.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) return pieces;
-    start = at + 1;
-  }
 }
 
 std::string TextMember(const nlohmann::json& claims, const char* key) {

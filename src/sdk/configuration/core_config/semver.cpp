@@ -1,4 +1,5 @@
 #include "sdk/configuration/core_config/semver.h"
+#include "sdk/common/split.h"
 
 #include <charconv>
 
@@ -30,17 +31,6 @@ std::optional<uint64_t> Number(std::string_view text) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  size_t start = 0;
-  while (true) {
-    size_t at = text.find(separator, start);
-    pieces.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) return pieces;
-    start = at + 1;
-  }
 }
 
 }  // namespace
