@@ -1,4 +1,5 @@
 #include "containers-plugin/time_text.h"
+#include "sdk/common/split.h"
 
 #include <array>
 #include <charconv>
@@ -13,16 +14,6 @@ namespace zt {
 namespace {
 
 constexpr std::string_view kParseError = "Parse Error";
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const std::size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
 
 // A decimal integer with an optional sign; anything else (an empty text, a fraction, a number
 // too large to hold) counts as 0.
