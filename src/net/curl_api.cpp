@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "net/dynamic_library.h"
 
@@ -37,9 +38,15 @@ Result<CurlApi> Load(const std::string& name) {
                   Resolve(*library, "curl_easy_cleanup", api.easy_cleanup) &&
                   Resolve(*library, "curl_easy_strerror", api.easy_strerror) &&
                   Resolve(*library, "curl_slist_append", api.slist_append) &&
-                  Resolve(*library, "curl_slist_free_all", api.slist_free_all);
+                  Resolve(*library, "curl_slist_free_all", api.slist_free_all) &&
+                  Resolve(*library, "curl_version_info", api.version_info);
   if (!complete) {
     return Fail(fmt::format("The HTTP library could not be loaded: {} lacks a required function", name),
+                "library_missing");
+  }
+  const curl_version_info_data* info = api.version_info(CURLVERSION_NOW);
+  if (info == nullptr || info->ssl_version == nullptr || std::string_view(info->ssl_version).rfind("OpenSSL/3", 0) != 0) {
+    return Fail(fmt::format("The HTTP library could not be loaded: {} does not use OpenSSL 3 for TLS", name),
                 "library_missing");
   }
   if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {

@@ -22,10 +22,12 @@ struct CurlApi {
   const char* (*easy_strerror)(CURLcode code);
   curl_slist* (*slist_append)(curl_slist* list, const char* text);
   void (*slist_free_all)(curl_slist* list);
+  curl_version_info_data* (*version_info)(CURLversion age);
 };
 
 // Loads libcurl and initialises it on first call; later calls return the same table. The error
-// names the library, so a user can tell what is missing.
+// names the library, so a user can tell what is missing. The library must run its TLS over the
+// OpenSSL 3 that src/net/openssl_api.h opens, since connections are handed objects made there.
 Result<const CurlApi*> LoadCurl();
 
 // Tests point the loader at another file name to see how a missing library is reported.

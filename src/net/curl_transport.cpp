@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "net/curl_api.h"
+#include "net/key_pair.h"
+#include "net/openssl_api.h"
 #include "net/trust_roots.h"
 
 namespace zt::net {
@@ -119,14 +121,73 @@ class Handle {
   CURLcode status_ = CURLE_OK;
 };
 
+// What a connection's TLS context receives: the shared trust store and the client's key pair.
+// Prepared before an https request is sent, so a broken setup is reported as such; a plain http
+// request prepares it only if a redirect leads to https.
+class TlsMaterial {
+ public:
+  explicit TlsMaterial(const HttpRequest& request) : request_(request) {}
+
+  Result<void> Prepare() {
+    if (prepared_) return *prepared_;
+    prepared_ = Load();
+    return *prepared_;
+  }
+
+  // Called by libcurl for each new TLS connection, on the thread that sends the request.
+  static CURLcode OnContext(CURL*, void* context, void* user) {
+    auto& tls = *static_cast<TlsMaterial*>(user);
+    if (!tls.Prepare()) return CURLE_SSL_CERTPROBLEM;
+    auto* ctx = static_cast<ossl::SslCtx*>(context);
+    tls.api_->ctx_set1_cert_store(ctx, tls.trust_);
+    if (tls.identity_ && (tls.api_->ctx_use_certificate(ctx, tls.identity_->certificate()) != 1 ||
+                          tls.api_->ctx_use_private_key(ctx, tls.identity_->key()) != 1)) {
+      tls.api_->clear_errors();
+      return CURLE_SSL_CERTPROBLEM;
+    }
+    return CURLE_OK;
+  }
+
+  // The reason preparing failed, if it did.
+  std::optional<Error> failure() const {
+    if (prepared_ && !*prepared_) return prepared_->error();
+    return std::nullopt;
+  }
+
+ private:
+  Result<void> Load() {
+    auto api = LoadOpenSsl();
+    if (!api) return std::unexpected(api.error());
+    api_ = *api;
+    auto trust = SharedTrustStore(request_.extra_ca_file);
+    if (!trust) return std::unexpected(trust.error());
+    trust_ = *trust;
+    if (!request_.client_cert_file.empty()) {
+      const std::string& key_file = request_.client_key_file.empty() ? request_.client_cert_file : request_.client_key_file;
+      auto pair = LoadKeyPair(request_.client_cert_file, key_file);
+      if (!pair) return std::unexpected(pair.error());
+      identity_ = *pair;
+    }
+    return {};
+  }
+
+  const HttpRequest& request_;
+  std::optional<Result<void>> prepared_;
+  const OpenSslApi* api_ = nullptr;
+  ossl::X509Store* trust_ = nullptr;
+  std::shared_ptr<const KeyPair> identity_;  // none: no client certificate
+};
+
 }  // namespace
 
 Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   auto api = LoadCurl();
   if (!api) return std::unexpected(api.error());
   const CurlApi& curl = **api;
-  auto roots = ResolveTrustRoots(request.extra_ca_file);
-  if (!roots) return std::unexpected(roots.error());
+  TlsMaterial tls(request);
+  if (request.url.rfind("https://", 0) == 0) {
+    if (auto prepared = tls.Prepare(); !prepared) return std::unexpected(prepared.error());
+  }
 
   Handle handle(curl);
   if (handle.get() == nullptr) return Fail("the HTTP library could not create a request");
@@ -174,24 +235,14 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   if (!HasHeader(request.headers, "Content-Type")) handle.AddHeader("Content-Type:");
   handle.Set(CURLOPT_HTTPHEADER, handle.headers());
 
-  // Server verification and the client certificate.
+  // Server verification and the client certificate: objects made once per process and handed to
+  // each connection's TLS context, so no request parses a bundle or a key again.
   handle.Set(CURLOPT_SSL_VERIFYPEER, 1L);
   handle.Set(CURLOPT_SSL_VERIFYHOST, 2L);
-  if (roots->bundle_pem) {
-    curl_blob blob{roots->bundle_pem->data(), roots->bundle_pem->size(), CURL_BLOB_COPY};
-    handle.Set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-    handle.Set(CURLOPT_CAINFO_BLOB, &blob);
-  } else {
-    handle.Set(CURLOPT_CAINFO, roots->bundle_file.empty() ? nullptr : roots->bundle_file.c_str());
-  }
-  handle.Set(CURLOPT_CAPATH, roots->hashed_dirs.empty() ? nullptr : roots->hashed_dirs.c_str());
-  if (!request.client_cert_file.empty()) {
-    handle.Set(CURLOPT_SSLCERT, request.client_cert_file.c_str());
-    handle.Set(CURLOPT_SSLCERTTYPE, "PEM");
-    handle.Set(CURLOPT_SSLKEY,
-               (request.client_key_file.empty() ? request.client_cert_file : request.client_key_file).c_str());
-    handle.Set(CURLOPT_SSLKEYTYPE, "PEM");
-  }
+  handle.Set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+  handle.Set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  handle.Set(CURLOPT_SSL_CTX_FUNCTION, &TlsMaterial::OnContext);
+  handle.Set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&tls));
 
   // Proxy: the environment's (libcurl reads it), or none at all.
   const std::string http_proxy = request.use_environment_proxy ? UpperCaseHttpProxy(request.url) : "";
@@ -207,6 +258,7 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   }
   CURLcode result = curl.easy_perform(handle.get());
   if (result != CURLE_OK) {
+    if (auto failure = tls.failure()) return std::unexpected(*failure);
     std::string why = error_text[0] != '\0' ? error_text : curl.easy_strerror(result);
     return Fail(fmt::format("{} \"{}\": {}", OperationName(method), request.url, why), "transport");
   }

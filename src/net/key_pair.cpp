@@ -2,110 +2,120 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
+#include <map>
 #include <mutex>
-#include <optional>
-#include <sstream>
+#include <utility>
 
-#include "net/dynamic_library.h"
+#include "platform/filesystem.h"
 
 namespace zt::net {
 namespace {
 
-// Opaque OpenSSL objects: only pointers to them cross this file.
-struct Bio;
-struct X509;
-struct EvpPkey;
+Result<std::string> ReadPem(const std::string& path) {
+  auto text = platform::ReadFile(path);
+  if (!text) return Fail(fmt::format("open {}: no such file or not readable", path), "not_exist");
+  return text;
+}
 
-struct CryptoApi {
-  Bio* (*new_mem_buf)(const void* data, int length);
-  int (*bio_free)(Bio* bio);
-  X509* (*read_x509)(Bio* bio, X509** out, void* password_cb, void* user);
-  void (*x509_free)(X509* certificate);
-  EvpPkey* (*read_private_key)(Bio* bio, EvpPkey** out, void* password_cb, void* user);
-  void (*pkey_free)(EvpPkey* key);
-  EvpPkey* (*x509_public_key)(const X509* certificate);
-  int (*pkey_eq)(const EvpPkey* a, const EvpPkey* b);
+// Owns what OpenSSL hands out until it is passed on, so every return path frees it.
+template <class T>
+class Owned {
+ public:
+  Owned(T* object, void (*release)(T*)) : object_(object), release_(release) {}
+  ~Owned() {
+    if (object_ != nullptr) release_(object_);
+  }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  T* get() const { return object_; }
+  T* release() { return std::exchange(object_, nullptr); }
+
+ private:
+  T* object_;
+  void (*release_)(T*);
 };
 
-Result<CryptoApi> LoadCrypto() {
-  auto library = DynamicLibrary::Open(kCryptoLibraryName);
-  if (!library) return std::unexpected(library.error());
-  CryptoApi api{};
-  bool complete = Resolve(*library, "BIO_new_mem_buf", api.new_mem_buf) &&
-                  Resolve(*library, "BIO_free", api.bio_free) &&
-                  Resolve(*library, "PEM_read_bio_X509", api.read_x509) &&
-                  Resolve(*library, "X509_free", api.x509_free) &&
-                  Resolve(*library, "PEM_read_bio_PrivateKey", api.read_private_key) &&
-                  Resolve(*library, "EVP_PKEY_free", api.pkey_free) &&
-                  Resolve(*library, "X509_get0_pubkey", api.x509_public_key) &&
-                  Resolve(*library, "EVP_PKEY_eq", api.pkey_eq);
-  if (!complete) return Fail(fmt::format("{} lacks a required function", kCryptoLibraryName), "library_missing");
-  return api;
+template <class T, class Read>
+T* ReadFromPem(const OpenSslApi& api, const std::string& pem, Read read) {
+  ossl::Bio* bio = api.new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  if (bio == nullptr) return nullptr;
+  T* object = read(bio);
+  api.bio_free(bio);
+  api.clear_errors();  // a failed read leaves its reasons queued; they must not reach later calls
+  return object;
 }
 
-Result<const CryptoApi*> Crypto() {
-  static std::once_flag once;
-  static std::optional<Result<CryptoApi>> loaded;
-  std::call_once(once, [] { loaded = LoadCrypto(); });
-  if (!*loaded) return std::unexpected(loaded->error());
-  return &**loaded;
-}
+Result<std::shared_ptr<const KeyPair>> ParseKeyPair(const OpenSslApi& api, const std::string& cert_pem,
+                                                    const std::string& key_pem) {
+  Owned<ossl::X509> certificate(ReadFromPem<ossl::X509>(api, cert_pem,
+                                                        [&](ossl::Bio* bio) {
+                                                          return api.read_x509(bio, nullptr, nullptr, nullptr);
+                                                        }),
+                                api.x509_free);
+  if (certificate.get() == nullptr) return Fail("tls: failed to find any PEM data in certificate input");
 
-Result<std::string> ReadPem(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(fmt::format("open {}: no such file or not readable", path), "not_exist");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+  // An empty pass phrase: an encrypted key fails here rather than prompting on the terminal.
+  static char no_password[] = "";
+  Owned<ossl::EvpPkey> key(ReadFromPem<ossl::EvpPkey>(api, key_pem,
+                                                      [&](ossl::Bio* bio) {
+                                                        return api.read_private_key(bio, nullptr, nullptr,
+                                                                                    no_password);
+                                                      }),
+                           api.pkey_free);
+  if (key.get() == nullptr) return Fail("tls: failed to find any PEM data in key input");
 
-// Owns what OpenSSL hands out, so every return path frees it.
-template <class T>
-struct Owned {
-  T* object = nullptr;
-  void (*release)(T*) = nullptr;
-  ~Owned() {
-    if (object != nullptr) release(object);
+  const ossl::EvpPkey* public_key = api.x509_public_key(certificate.get());
+  if (public_key == nullptr || api.pkey_eq(public_key, key.get()) != 1) {
+    api.clear_errors();
+    return Fail("tls: private key does not match public key");
   }
+  return std::make_shared<const KeyPair>(api, certificate.release(), key.release());
+}
+
+// Pairs parsed in this process, by file names, with the texts they were parsed from: reading two
+// small files is cheap, parsing them is not, and comparing texts cannot miss a change.
+struct CachedPair {
+  std::string cert_pem, key_pem;
+  std::shared_ptr<const KeyPair> pair;
 };
 
 }  // namespace
 
-Result<void> CheckKeyPair(const std::string& certFile, const std::string& keyFile) {
-  auto api_result = Crypto();
-  if (!api_result) return std::unexpected(api_result.error());
-  const CryptoApi& api = **api_result;
+KeyPair::~KeyPair() {
+  api_.x509_free(certificate_);
+  api_.pkey_free(key_);
+}
+
+Result<std::shared_ptr<const KeyPair>> LoadKeyPair(const std::string& certFile, const std::string& keyFile) {
+  auto api = LoadOpenSsl();
+  if (!api) return std::unexpected(api.error());
+
+  // Never destroyed: OpenSSL may already be shut down when static objects are destroyed at exit.
+  static std::mutex& mutex = *new std::mutex;
+  static auto& cache = *new std::map<std::pair<std::string, std::string>, CachedPair>;
   auto cert_pem = ReadPem(certFile);
   if (!cert_pem) return std::unexpected(cert_pem.error());
   auto key_pem = ReadPem(keyFile);
   if (!key_pem) return std::unexpected(key_pem.error());
 
-  auto free_bio = [&api](Bio* bio) { api.bio_free(bio); };
-  Owned<X509> certificate{nullptr, api.x509_free};
-  {
-    Bio* bio = api.new_mem_buf(cert_pem->data(), static_cast<int>(cert_pem->size()));
-    if (bio == nullptr) return Fail("tls: out of memory");
-    certificate.object = api.read_x509(bio, nullptr, nullptr, nullptr);
-    free_bio(bio);
+  const auto key = std::make_pair(certFile, keyFile);
+  std::lock_guard lock(mutex);
+  if (auto found = cache.find(key);
+      found != cache.end() && found->second.cert_pem == *cert_pem && found->second.key_pem == *key_pem) {
+    return found->second.pair;
   }
-  if (certificate.object == nullptr) return Fail("tls: failed to find any PEM data in certificate input");
+  auto pair = ParseKeyPair(**api, *cert_pem, *key_pem);
+  if (!pair) {
+    cache.erase(key);
+    return std::unexpected(pair.error());
+  }
+  cache[key] = CachedPair{std::move(*cert_pem), std::move(*key_pem), *pair};
+  return *pair;
+}
 
-  Owned<EvpPkey> key{nullptr, api.pkey_free};
-  {
-    Bio* bio = api.new_mem_buf(key_pem->data(), static_cast<int>(key_pem->size()));
-    if (bio == nullptr) return Fail("tls: out of memory");
-    // An empty pass phrase: an encrypted key fails here rather than prompting on the terminal.
-    static char no_password[] = "";
-    key.object = api.read_private_key(bio, nullptr, nullptr, no_password);
-    free_bio(bio);
-  }
-  if (key.object == nullptr) return Fail("tls: failed to find any PEM data in key input");
-
-  const EvpPkey* public_key = api.x509_public_key(certificate.object);
-  if (public_key == nullptr || api.pkey_eq(public_key, key.object) != 1) {
-    return Fail("tls: private key does not match public key");
-  }
+Result<void> CheckKeyPair(const std::string& certFile, const std::string& keyFile) {
+  auto pair = LoadKeyPair(certFile, keyFile);
+  if (!pair) return std::unexpected(pair.error());
   return {};
 }
 

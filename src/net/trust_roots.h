@@ -4,24 +4,31 @@
 // default folders. An extra CA file is trusted in addition to those roots, never instead of them.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <vector>
 
+#include "net/openssl_api.h"
 #include "sdk/common/error.h"
 
 namespace zt::net {
 
-struct TrustRoots {
-  // Either a bundle file libcurl reads itself, or PEM text gathered here (needed whenever
-  // certificates from several places must be combined). At most one of them is set.
-  std::string bundle_file;
-  std::optional<std::string> bundle_pem;
-  // Hashed certificate folders for OpenSSL's lookup, colon-separated; empty: none.
-  std::string hashed_dirs;
+// Where the roots come from.
+struct TrustSources {
+  // PEM files read whole: the bundle, and the files of folders that carry no hashed names.
+  std::vector<std::string> pem_files;
+  // Folders with OpenSSL's hashed names: a certificate is read only when a chain needs it, so a
+  // large folder costs nothing up front.
+  std::vector<std::string> hashed_dirs;
 };
 
-// Reads the environment and the file system; `extra_ca_file` may be empty. An extra CA file that
-// cannot be read is an error: silently trusting less than asked would hide a broken setup.
-Result<TrustRoots> ResolveTrustRoots(const std::string& extra_ca_file);
+// Reads the environment and the file system.
+TrustSources FindPlatformRoots();
+
+// The store that verifies servers: the platform's roots plus `extra_ca_file` (may be empty). It is
+// built once per process for the same environment and extra file (parsing a system bundle is the
+// dearest step of a request) and shared by every connection; it is never freed. An extra CA file
+// that cannot be read or holds no certificate is an error: silently trusting less than asked
+// would hide a broken setup.
+Result<ossl::X509Store*> SharedTrustStore(const std::string& extra_ca_file);
 
 }  // namespace zt::net

@@ -38,5 +38,25 @@ TEST(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
   }
 }
 
+// A pair is read once per process, but a file replaced since (a refreshed certificate) is read again.
+TEST(KeyPairTest, ReadsFilesAgainWhenTheyChange) {
+  testing::TempDir dir;
+  testing::TestCa ca("ca");
+  auto mine = ca.Issue("me", "");
+  auto other = ca.Issue("other", "");
+  testing::WritePem(dir.File("cert.pem"), mine.cert.get());
+  testing::WritePem(dir.File("key.pem"), mine.key.get());
+  auto first = LoadKeyPair(dir.File("cert.pem"), dir.File("key.pem"));
+  ASSERT_TRUE(first);
+  auto again = LoadKeyPair(dir.File("cert.pem"), dir.File("key.pem"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(first->get(), again->get());
+
+  testing::WritePem(dir.File("key.pem"), other.key.get());
+  EXPECT_FALSE(CheckKeyPair(dir.File("cert.pem"), dir.File("key.pem")));
+  testing::WritePem(dir.File("cert.pem"), other.cert.get());
+  EXPECT_TRUE(CheckKeyPair(dir.File("cert.pem"), dir.File("key.pem")));
+}
+
 }  // namespace
 }  // namespace zt::net

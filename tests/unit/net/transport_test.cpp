@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "net/curl_api.h"
@@ -193,6 +194,13 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
   auto server = Serve(false);
   TempDir unhashed;
   testing::WritePem(unhashed.File("server.pem"), server_ca_.cert());
+  // A rehashed folder is looked up by name only: the file under another name must not count.
+  TempDir hashed;
+  testing::WritePem(hashed.File(fmt::format("{:08x}.0", X509_subject_name_hash(server_ca_.cert()))), server_ca_.cert());
+  TempDir hashed_other;
+  testing::WritePem(hashed_other.File(fmt::format("{:08x}.0", X509_subject_name_hash(other_ca_.cert()))),
+                    other_ca_.cert());
+  testing::WritePem(hashed_other.File("server.pem"), server_ca_.cert());
   struct Case {
     const char* name;
     std::string cert_file, cert_dir, extra_ca;
@@ -203,6 +211,9 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
       {"SSL_CERT_FILE names the server's CA", dir_.File("server-ca.pem"), "", "", true},
       {"SSL_CERT_FILE names another CA", dir_.File("other-ca.pem"), "", "", false},
       {"SSL_CERT_DIR holds the server's CA unhashed", "/nonexistent", unhashed.path().string(), "", true},
+      {"SSL_CERT_DIR holds the server's CA hashed", "/nonexistent", hashed.path().string(), "", true},
+      {"SSL_CERT_DIR is a list", "/nonexistent", "/nonexistent:" + hashed.path().string(), "", true},
+      {"a hashed SSL_CERT_DIR lacks the server's CA", "/nonexistent", hashed_other.path().string(), "", false},
       {"extra CA is the server's", "", "", dir_.File("server-ca.pem"), true},
       {"extra CA adds to SSL_CERT_FILE", dir_.File("server-ca.pem"), "", dir_.File("other-ca.pem"), true},
       {"extra CA of another authority", dir_.File("other-ca.pem"), "", dir_.File("other-ca.pem"), false},

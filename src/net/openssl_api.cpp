@@ -1,0 +1,51 @@
+#include "net/openssl_api.h"
+
+#include <fmt/format.h>
+
+#include <mutex>
+#include <optional>
+
+#include "net/dynamic_library.h"
+
+namespace zt::net {
+namespace {
+
+Result<OpenSslApi> Load() {
+  auto crypto = DynamicLibrary::Open(kCryptoLibraryName);
+  if (!crypto) return std::unexpected(crypto.error());
+  auto ssl = DynamicLibrary::Open(kSslLibraryName);
+  if (!ssl) return std::unexpected(ssl.error());
+  OpenSslApi api{};
+  const bool crypto_complete =
+      Resolve(*crypto, "BIO_new_mem_buf", api.new_mem_buf) && Resolve(*crypto, "BIO_free", api.bio_free) &&
+      Resolve(*crypto, "PEM_read_bio_X509", api.read_x509) && Resolve(*crypto, "X509_free", api.x509_free) &&
+      Resolve(*crypto, "PEM_read_bio_PrivateKey", api.read_private_key) &&
+      Resolve(*crypto, "EVP_PKEY_free", api.pkey_free) &&
+      Resolve(*crypto, "X509_get0_pubkey", api.x509_public_key) && Resolve(*crypto, "EVP_PKEY_eq", api.pkey_eq) &&
+      Resolve(*crypto, "ERR_clear_error", api.clear_errors) && Resolve(*crypto, "X509_STORE_new", api.store_new) &&
+      Resolve(*crypto, "X509_STORE_free", api.store_free) &&
+      Resolve(*crypto, "X509_STORE_load_file", api.store_load_file) &&
+      Resolve(*crypto, "X509_STORE_load_path", api.store_load_path) &&
+      Resolve(*crypto, "X509_STORE_set_flags", api.store_set_flags) &&
+      Resolve(*crypto, "X509_STORE_add_cert", api.store_add_cert);
+  if (!crypto_complete) {
+    return Fail(fmt::format("{} lacks a required function", kCryptoLibraryName), "library_missing");
+  }
+  const bool ssl_complete = Resolve(*ssl, "SSL_CTX_set1_cert_store", api.ctx_set1_cert_store) &&
+                            Resolve(*ssl, "SSL_CTX_use_certificate", api.ctx_use_certificate) &&
+                            Resolve(*ssl, "SSL_CTX_use_PrivateKey", api.ctx_use_private_key);
+  if (!ssl_complete) return Fail(fmt::format("{} lacks a required function", kSslLibraryName), "library_missing");
+  return api;
+}
+
+}  // namespace
+
+Result<const OpenSslApi*> LoadOpenSsl() {
+  static std::once_flag once;
+  static std::optional<Result<OpenSslApi>> loaded;
+  std::call_once(once, [] { loaded = Load(); });
+  if (!*loaded) return std::unexpected(loaded->error());
+  return &**loaded;
+}
+
+}  // namespace zt::net

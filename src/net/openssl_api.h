@@ -1,0 +1,55 @@
+// The functions of the system's OpenSSL that the TLS set-up calls, resolved once from the
+// libraries opened at run time (libcurl links the same ones, so they are shared, not loaded
+// twice). Only src/net uses it. OpenSSL's types stay opaque here: only pointers cross this table.
+#pragma once
+
+#include "sdk/common/error.h"
+
+namespace zt::net {
+
+inline constexpr const char* kCryptoLibraryName = "libcrypto.so.3";
+inline constexpr const char* kSslLibraryName = "libssl.so.3";
+
+namespace ossl {
+struct Bio;
+struct X509;
+struct EvpPkey;
+struct X509Store;
+struct SslCtx;
+
+// Flags of X509_STORE_set_flags, as OpenSSL defines them.
+inline constexpr unsigned long kTrustedFirst = 0x8000;
+inline constexpr unsigned long kPartialChain = 0x80000;
+}  // namespace ossl
+
+struct OpenSslApi {
+  // Reading PEM and checking a key pair.
+  ossl::Bio* (*new_mem_buf)(const void* data, int length);
+  int (*bio_free)(ossl::Bio* bio);
+  ossl::X509* (*read_x509)(ossl::Bio* bio, ossl::X509** out, void* password_cb, void* user);
+  void (*x509_free)(ossl::X509* certificate);
+  ossl::EvpPkey* (*read_private_key)(ossl::Bio* bio, ossl::EvpPkey** out, void* password_cb, void* user);
+  void (*pkey_free)(ossl::EvpPkey* key);
+  ossl::EvpPkey* (*x509_public_key)(const ossl::X509* certificate);
+  int (*pkey_eq)(const ossl::EvpPkey* a, const ossl::EvpPkey* b);
+  void (*clear_errors)();
+
+  // Certificate stores that verify servers.
+  ossl::X509Store* (*store_new)();
+  void (*store_free)(ossl::X509Store* store);
+  int (*store_load_file)(ossl::X509Store* store, const char* file);
+  int (*store_load_path)(ossl::X509Store* store, const char* dir);
+  int (*store_set_flags)(ossl::X509Store* store, unsigned long flags);
+  int (*store_add_cert)(ossl::X509Store* store, ossl::X509* certificate);
+
+  // Handing the above to a connection's context.
+  void (*ctx_set1_cert_store)(ossl::SslCtx* ctx, ossl::X509Store* store);
+  int (*ctx_use_certificate)(ossl::SslCtx* ctx, ossl::X509* certificate);
+  int (*ctx_use_private_key)(ossl::SslCtx* ctx, ossl::EvpPkey* key);
+};
+
+// Opens libcrypto and libssl on first call; later calls return the same table. The error names
+// the library, so a user can tell what is missing.
+Result<const OpenSslApi*> LoadOpenSsl();
+
+}  // namespace zt::net
