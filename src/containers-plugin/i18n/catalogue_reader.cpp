@@ -1,5 +1,6 @@
 #include "containers-plugin/i18n/catalogue_reader.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace zt {
@@ -35,13 +36,18 @@ class Scanner {
     if (!Take('"')) return std::nullopt;
     std::string out;
     while (pos_ < text_.size()) {
+      // Plain characters are copied a run at a time: this runs for every text of the catalogue
+      // in every process, so it is part of start-up.
+      const size_t run_end = std::min(text_.find_first_of("\"\\", pos_), text_.size());
+      const auto run = text_.substr(pos_, run_end - pos_);
+      if (std::any_of(run.begin(), run.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        return std::nullopt;
+      }
+      out.append(run);
+      pos_ = run_end;
+      if (pos_ >= text_.size()) break;
       char c = text_[pos_++];
       if (c == '"') return out;
-      if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
       if (pos_ >= text_.size()) return std::nullopt;
       switch (char e = text_[pos_++]) {
         case '"': case '\\': case '/': out += e; break;
