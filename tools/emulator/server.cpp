@@ -9,6 +9,7 @@
 #include <openssl/ssl.h>
 
 #include <strings.h>
+#include <sys/socket.h>
 
 #include <stdexcept>
 #include <thread>
@@ -16,7 +17,6 @@
 namespace zt::emulator {
 namespace {
 
-constexpr size_t kThreads = 32;  // plug-in runs keep a connection each; info alone opens four
 
 bool ConfigureTls(SSL_CTX& ctx, const CertificateAuthority& authority, const IssuedCertificate& server) {
   std::unique_ptr<BIO, decltype(&BIO_free)> certBio(
@@ -54,7 +54,6 @@ void Write(httplib::Response& response, const Reply& reply) {
 
 template <typename ServerType>
 void CatchAll(ServerType& server, const std::function<void(const httplib::Request&, httplib::Response&)>& handler) {
-  server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
   server.Get(".*", handler);  // HEAD lands here too
   server.Post(".*", handler);
   server.Put(".*", handler);
@@ -77,8 +76,12 @@ EmulatorServer::EmulatorServer(const CertificateAuthority& authority, const Issu
   // requests of one command (group-remove of fifty groups) are answered side by side, as the
   // real service answers them, instead of waiting in turn for a few workers.
   constexpr std::size_t kWorkers = 64;
-  for (httplib::Server* server : {static_cast<httplib::Server*>(https_.get()), http_.get()}) {
+  for (auto [server, socket] : {std::pair<httplib::Server*, int*>{https_.get(), &httpsSocket_}, {http_.get(), &httpSocket_}}) {
     server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    server->set_socket_options([socket](socket_t created) {
+      httplib::default_socket_options(created);
+      *socket = created;
+    });
   }
 }
 
@@ -88,6 +91,12 @@ void EmulatorServer::Bind(const ServerOptions& options) {
   }
   if (!http_->bind_to_port(options.address, options.httpPort)) {
     throw std::runtime_error("cannot listen on " + options.address + ":" + std::to_string(options.httpPort));
+  }
+  // The library listens with a backlog of five: fifty connections opened at once (group-remove
+  // of fifty groups) would overflow it, and each dropped connection is retried only a second
+  // later. Listening again on a listening socket just sets the new backlog.
+  for (int socket : {httpsSocket_, httpSocket_}) {
+    if (socket < 0 || ::listen(socket, SOMAXCONN) != 0) throw std::runtime_error("cannot raise the listen backlog");
   }
 }
 

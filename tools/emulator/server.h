@@ -40,6 +40,9 @@ class EmulatorServer {
   ControlApi control_;
   std::unique_ptr<httplib::SSLServer> https_;
   std::unique_ptr<httplib::Server> http_;
+  // The listening sockets, known from the socket-options hook, so their backlog can be raised.
+  int httpsSocket_ = -1;
+  int httpSocket_ = -1;
 };
 
 }  // namespace zt::emulator
