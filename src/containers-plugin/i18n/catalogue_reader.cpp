@@ -1,6 +1,5 @@
 #include "containers-plugin/i18n/catalogue_reader.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace zt {
@@ -38,16 +37,17 @@ class Scanner {
     while (pos_ < text_.size()) {
       // Plain characters are copied a run at a time: this runs for every text of the catalogue
       // in every process, so it is part of start-up.
-      const size_t run_end = std::min(text_.find_first_of("\"\\", pos_), text_.size());
-      const auto run = text_.substr(pos_, run_end - pos_);
-      if (std::any_of(run.begin(), run.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-        return std::nullopt;
+      size_t run_end = pos_;
+      while (run_end < text_.size() && text_[run_end] != '"' && text_[run_end] != '\\' &&
+             static_cast<unsigned char>(text_[run_end]) >= 0x20) {
+        ++run_end;
       }
-      out.append(run);
+      out.append(text_.substr(pos_, run_end - pos_));
       pos_ = run_end;
       if (pos_ >= text_.size()) break;
       char c = text_[pos_++];
       if (c == '"') return out;
+      if (c != '\\') return std::nullopt;  // a control character
       if (pos_ >= text_.size()) return std::nullopt;
       switch (char e = text_[pos_++]) {
         case '"': case '\\': case '/': out += e; break;
