@@ -9,13 +9,20 @@
 namespace zt::net {
 namespace {
 
-TEST(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
+// Two client pairs of one authority; "mine" is written as cert.pem and key.pem.
+class KeyPairTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::WritePem(dir.File("cert.pem"), mine.cert.get());
+    testing::WritePem(dir.File("key.pem"), mine.key.get());
+  }
   testing::TempDir dir;
-  testing::TestCa ca("ca");
-  auto mine = ca.Issue("me", "");
-  auto other = ca.Issue("other", "");
-  testing::WritePem(dir.File("cert.pem"), mine.cert.get());
-  testing::WritePem(dir.File("key.pem"), mine.key.get());
+  testing::TestCa ca{"ca"};
+  testing::TestCa::Issued mine = ca.Issue("me", "");
+  testing::TestCa::Issued other = ca.Issue("other", "");
+};
+
+TEST_F(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
   testing::WritePem(dir.File("other-key.pem"), other.key.get());
   std::ofstream(dir.File("garbage.pem")) << "not a certificate\n";
 
@@ -39,13 +46,7 @@ TEST(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
 }
 
 // A pair is read once per process, but a file replaced since (a refreshed certificate) is read again.
-TEST(KeyPairTest, ReadsFilesAgainWhenTheyChange) {
-  testing::TempDir dir;
-  testing::TestCa ca("ca");
-  auto mine = ca.Issue("me", "");
-  auto other = ca.Issue("other", "");
-  testing::WritePem(dir.File("cert.pem"), mine.cert.get());
-  testing::WritePem(dir.File("key.pem"), mine.key.get());
+TEST_F(KeyPairTest, ReadsFilesAgainWhenTheyChange) {
   auto first = LoadKeyPair(dir.File("cert.pem"), dir.File("key.pem"));
   ASSERT_TRUE(first);
   auto again = LoadKeyPair(dir.File("cert.pem"), dir.File("key.pem"));
