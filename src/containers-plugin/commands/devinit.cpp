@@ -13,6 +13,7 @@
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/registry_namespace.h"
 #include "containers-plugin/request/containers_api.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
@@ -24,13 +25,6 @@
 namespace zt {
 
 namespace {
-
-std::string NamespaceOf(const std::string& body) {
-  const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
-  if (!answer.is_object()) return {};
-  const auto name = answer.find("namespace");
-  return name != answer.end() && name->is_string() ? name->get<std::string>() : std::string();
-}
 
 // Adds the token headers to the docker client's configuration, keeping everything else in it.
 // The file then holds the token, so it is readable by its owner only. Problems with an existing

@@ -13,6 +13,7 @@
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/registry_namespace.h"
 #include "containers-plugin/request/containers_api.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
@@ -74,13 +75,6 @@ bool DockerConfigAllowsLogin() {
                    "using an expired token"));
   }
   return true;
-}
-
-std::string NamespaceOf(const std::string& body) {
-  const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
-  if (!answer.is_object()) return {};
-  const auto name = answer.find("namespace");
-  return name != answer.end() && name->is_string() ? name->get<std::string>() : std::string();
 }
 
 // Shows the user's registry address; a failed lookup only warns, init goes on.
