@@ -132,8 +132,7 @@ TEST_F(GroupRemoveConcurrencyTest, InDeveloperModeUsesTheTokenHeaders) {
   ASSERT_EQ(r.status, 0) << Describe(r);
   auto sent = Service().RequestsTo("DELETE", "/v3/containers/groups/b");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].Header("X-Auth-Token"), identity.AccessToken());
-  EXPECT_EQ(sent[0].Header("X-Auth-Project-Id"), identity.spaceGuid);
+  ExpectTokenHeaders(sent[0]);
 }
 
 TEST_F(GroupChangeTest, ServiceBindAndUnbind) {

@@ -10,12 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-PluginRunOptions WithEnv(std::map<std::string, std::optional<std::string>> env) {
-  PluginRunOptions options;
-  options.env = std::move(env);
-  return options;
-}
-
 class GroupCreateTest : public PluginTest {
  protected:
   // The bodies of the creation requests the service received.
@@ -154,7 +148,7 @@ TEST_F(GroupCreateTest, EveryOptionReachesTheBody) {
       {"group-create", "--name", "w", "-n", "web", "-d", "example.localhost", "-m", "1024", "-p", "8080", "-P",
        "--auto", "--anti", "-v", "vol:/data", "--volume", "logs:/var/log", "--bind", "my-app", "ns/web:1", "sh", "-c",
        "run it"},
-      WithEnv({{"API_KEY", "key-123"}}));
+      {.env = {{"API_KEY", "key-123"}}});
   ASSERT_EQ(r.status, 0) << Describe(r);
   const json body = OnlyBody();
   EXPECT_EQ(body["Image"], Service().HttpsUrl() + "/ns/web:1");
@@ -180,7 +174,7 @@ TEST_F(GroupCreateTest, OptionalPartsStayOutWhenIncomplete) {
   AnswerCreation({{"Id", "0c1d"}});
   // A host name without a domain, a port that is not a number, an application without a key.
   ProcessResult r = RunPlugin({"group-create", "--name", "w", "-n", "web", "-p", "http", "--bind", "my-app", "ubuntu"},
-                              WithEnv({{"API_KEY", std::nullopt}}));
+                              {.env = {{"API_KEY", std::nullopt}}});
   ASSERT_EQ(r.status, 0) << Describe(r);
   const json body = OnlyBody();
   EXPECT_FALSE(body.contains("Route"));

@@ -9,17 +9,11 @@ namespace {
 
 using nlohmann::json;
 
-PluginRunOptions WithEnv(std::map<std::string, std::optional<std::string>> env) {
-  PluginRunOptions options;
-  options.env = std::move(env);
-  return options;
-}
-
 class GroupListTest : public PluginTest {
  protected:
   // A zone with a summer offset, so that a conversion that ignores the zone shows.
   ProcessResult RunInBerlin(const std::vector<std::string>& args) {
-    return RunPlugin(args, WithEnv({{"TZ", "Europe/Berlin"}}));
+    return RunPlugin(args, {.env = {{"TZ", "Europe/Berlin"}}});
   }
 };
 

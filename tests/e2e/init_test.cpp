@@ -110,9 +110,7 @@ TEST_F(InitTest, StoresCertificatesWrapperAndSettingsLogsInAndPrintsEveryStepInO
   // The certificate request carries the token headers and the refresh token, no certificate.
   auto refresh = Service().RequestsTo("PUT", "/v3/tlskey/refresh");
   ASSERT_EQ(refresh.size(), 1u);
-  EXPECT_FALSE(refresh[0].clientCertificate);
-  EXPECT_EQ(refresh[0].Header("X-Auth-Token"), identity.AccessToken());
-  EXPECT_EQ(refresh[0].Header("X-Auth-Project-Id"), identity.spaceGuid);
+  ExpectTokenHeaders(refresh[0]);
   EXPECT_EQ(refresh[0].Header("X-Auth-RefreshToken"), identity.refreshToken);
   EXPECT_EQ(refresh[0].body, "null");
   auto lookup = Service().RequestsTo("GET", "/v3/registry/namespaces");

@@ -146,8 +146,7 @@ TEST_F(IPReleaseConcurrencyTest, InDeveloperModeUsesTheTokenHeaders) {
   ASSERT_EQ(r.status, 0) << Describe(r);
   auto sent = Service().RequestsTo("POST", "/v3/containers/floating-ips/192.0.2.11/release");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].Header("X-Auth-Token"), identity.AccessToken());
-  EXPECT_EQ(sent[0].Header("X-Auth-Project-Id"), identity.spaceGuid);
+  ExpectTokenHeaders(sent[0]);
 }
 
 TEST_F(IPTest, BindAndUnbindAnAddressToAContainer) {

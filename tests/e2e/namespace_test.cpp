@@ -39,9 +39,7 @@ TEST_F(NamespaceCommands, SetSendsPutWithTheTokenHeadersAndNoCertificateEvenInNo
   auto sent = Service().RequestsTo("PUT", "/v3/registry/namespaces/acme_images");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].scheme, "https");
-  EXPECT_FALSE(sent[0].clientCertificate);
-  EXPECT_EQ(sent[0].Header("X-Auth-Token"), identity.AccessToken());
-  EXPECT_EQ(sent[0].Header("X-Auth-Project-Id"), identity.spaceGuid);
+  ExpectTokenHeaders(sent[0]);
   EXPECT_EQ(sent[0].body, "null");
 }
 

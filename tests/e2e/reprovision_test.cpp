@@ -59,9 +59,7 @@ TEST_F(ServiceInstanceCommands, UnprovisionSendsDeleteWithTheTokenHeadersAndNoCe
     auto sent = Service().RequestsTo("DELETE", "/v3/service/instance");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].scheme, "https");
-    EXPECT_FALSE(sent[0].clientCertificate);
-    EXPECT_EQ(sent[0].Header("X-Auth-Token"), identity.AccessToken());
-    EXPECT_EQ(sent[0].Header("X-Auth-Project-Id"), identity.spaceGuid);
+    ExpectTokenHeaders(sent[0]);
     EXPECT_EQ(sent[0].body, "null");
   }
 }

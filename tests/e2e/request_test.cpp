@@ -49,9 +49,7 @@ TEST_F(RequestClientE2E, DeveloperModeUsesThePlainPortAndTheTokenHeadersWithoutC
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].scheme, "http");
   EXPECT_EQ(sent[0].Header("Host"), Service().Address() + ":8080");
-  EXPECT_FALSE(sent[0].clientCertificate);
-  EXPECT_EQ(sent[0].Header("X-Auth-Token"), identity.AccessToken());
-  EXPECT_EQ(sent[0].Header("X-Auth-Project-Id"), identity.spaceGuid);
+  ExpectTokenHeaders(sent[0]);
 }
 
 TEST_F(RequestClientE2E, AnswersEndTheCommandAsTheirStatusSays) {

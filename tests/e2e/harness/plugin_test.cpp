@@ -61,6 +61,12 @@ void PluginTest::RemoveClientCertificates() {
   std::filesystem::remove_all(CertDir(), ignored);
 }
 
+void PluginTest::ExpectTokenHeaders(const ServiceRequest& request) const {
+  EXPECT_EQ(request.Header("X-Auth-Token"), identity.AccessToken()) << request.method << " " << request.target;
+  EXPECT_EQ(request.Header("X-Auth-Project-Id"), identity.spaceGuid) << request.method << " " << request.target;
+  EXPECT_FALSE(request.clientCertificate) << request.method << " " << request.target;
+}
+
 std::string PluginTest::Describe(const ProcessResult& result) {
   return "status " + std::to_string(result.status) + (result.timedOut ? " (timed out)" : "") +
          "\n--- stdout ---\n" + result.out + "--- stderr ---\n" + result.err;

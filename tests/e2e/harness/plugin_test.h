@@ -67,6 +67,10 @@ class PluginTest : public ::testing::Test {
   TestHome& Home() { return *home_; }
   FakeDocker& Docker() { return *docker_; }
 
+  // Checks that the request was authorised by the identity's token headers (access token and
+  // space) and carried no client certificate.
+  void ExpectTokenHeaders(const ServiceRequest& request) const;
+
   // For failure messages: status, standard output and standard error of a run.
   static std::string Describe(const ProcessResult& result);
   // The text split at line ends (a final line end gives no empty last line).
