@@ -27,7 +27,18 @@ Result<OpenSslApi> Load() {
       Resolve(*crypto, "X509_STORE_load_file", api.store_load_file) &&
       Resolve(*crypto, "X509_STORE_load_path", api.store_load_path) &&
       Resolve(*crypto, "X509_STORE_set_flags", api.store_set_flags) &&
-      Resolve(*crypto, "X509_STORE_add_cert", api.store_add_cert);
+      Resolve(*crypto, "X509_STORE_add_cert", api.store_add_cert) &&
+      Resolve(*crypto, "X509_STORE_lock", api.store_lock) && Resolve(*crypto, "X509_STORE_unlock", api.store_unlock) &&
+      Resolve(*crypto, "X509_STORE_get0_objects", api.store_objects) &&
+      Resolve(*crypto, "X509_OBJECT_retrieve_by_subject", api.find_by_subject) &&
+      Resolve(*crypto, "X509_OBJECT_get0_X509", api.object_certificate) &&
+      Resolve(*crypto, "X509_OBJECT_set1_X509", api.object_set_certificate) &&
+      Resolve(*crypto, "X509_LOOKUP_meth_new", api.lookup_method_new) &&
+      Resolve(*crypto, "X509_LOOKUP_meth_set_get_by_subject", api.lookup_method_set_get_by_subject) &&
+      Resolve(*crypto, "X509_STORE_add_lookup", api.store_add_lookup) &&
+      Resolve(*crypto, "X509_LOOKUP_set_method_data", api.lookup_set_data) &&
+      Resolve(*crypto, "X509_LOOKUP_get_method_data", api.lookup_data) &&
+      Resolve(*crypto, "X509_LOOKUP_get_store", api.lookup_store);
   if (!crypto_complete) {
     return Fail(fmt::format("{} lacks a required function", kCryptoLibraryName), "library_missing");
   }

@@ -16,6 +16,15 @@ struct X509;
 struct EvpPkey;
 struct X509Store;
 struct SslCtx;
+struct X509Lookup;
+struct X509LookupMethod;
+struct X509Object;
+struct X509ObjectStack;
+struct X509Name;
+
+// X509_LOOKUP_TYPE's value for certificates.
+inline constexpr int kLookupCertificate = 1;
+using GetBySubject = int (*)(X509Lookup* lookup, int type, const X509Name* name, X509Object* found);
 
 // Flags of X509_STORE_set_flags, as OpenSSL defines them.
 inline constexpr unsigned long kTrustedFirst = 0x8000;
@@ -41,6 +50,20 @@ struct OpenSslApi {
   int (*store_load_path)(ossl::X509Store* store, const char* dir);
   int (*store_set_flags)(ossl::X509Store* store, unsigned long flags);
   int (*store_add_cert)(ossl::X509Store* store, ossl::X509* certificate);
+  int (*store_lock)(ossl::X509Store* store);
+  int (*store_unlock)(ossl::X509Store* store);
+  ossl::X509ObjectStack* (*store_objects)(const ossl::X509Store* store);
+  ossl::X509Object* (*find_by_subject)(ossl::X509ObjectStack* objects, int type, const ossl::X509Name* name);
+  ossl::X509* (*object_certificate)(const ossl::X509Object* object);
+  int (*object_set_certificate)(ossl::X509Object* object, ossl::X509* certificate);
+
+  // A lookup of our own that a store asks for certificates it does not hold yet.
+  ossl::X509LookupMethod* (*lookup_method_new)(const char* name);
+  int (*lookup_method_set_get_by_subject)(ossl::X509LookupMethod* method, ossl::GetBySubject get);
+  ossl::X509Lookup* (*store_add_lookup)(ossl::X509Store* store, ossl::X509LookupMethod* method);
+  int (*lookup_set_data)(ossl::X509Lookup* lookup, void* data);
+  void* (*lookup_data)(const ossl::X509Lookup* lookup);
+  ossl::X509Store* (*lookup_store)(const ossl::X509Lookup* lookup);
 
   // Handing the above to a connection's context.
   void (*ctx_set1_cert_store)(ossl::SslCtx* ctx, ossl::X509Store* store);

@@ -88,6 +88,50 @@ bool LoadInto(const OpenSslApi& api, ossl::X509Store* store, const std::string& 
   return loaded;
 }
 
+// PEM files whose certificates enter the store the first time a chain needs a certificate the
+// store does not hold. A system bundle holds well over a hundred certificates and parsing them
+// costs more than the rest of a request; a server signed by the extra CA never needs them.
+struct FilesReadOnFirstNeed {
+  std::vector<std::string> files;
+  std::once_flag read;
+};
+
+// The store asks its lookups, outside its lock, for a certificate by subject when its own set has
+// none; a lookup that finds one adds it to the store and hands it back.
+int FindInFilesReadOnFirstNeed(ossl::X509Lookup* lookup, int type, const ossl::X509Name* name, ossl::X509Object* found) {
+  if (type != ossl::kLookupCertificate) return 0;
+  auto loaded = LoadOpenSsl();  // loaded already: the store was built with it
+  if (!loaded) return 0;
+  const OpenSslApi& api = **loaded;
+  auto& source = *static_cast<FilesReadOnFirstNeed*>(api.lookup_data(lookup));
+  ossl::X509Store* store = api.lookup_store(lookup);
+  std::call_once(source.read, [&] {
+    for (const auto& file : source.files) LoadInto(api, store, file);
+  });
+  api.store_lock(store);
+  ossl::X509Object* held = api.find_by_subject(api.store_objects(store), type, name);
+  ossl::X509* certificate = held != nullptr ? api.object_certificate(held) : nullptr;
+  const bool handed = certificate != nullptr && api.object_set_certificate(found, certificate) == 1;
+  api.store_unlock(store);
+  // The caller takes a reference of its own, as it does with OpenSSL's folder lookup, which hands
+  // back the store's object without one: drop the reference taken above.
+  if (handed) api.x509_free(certificate);
+  return handed ? 1 : 0;
+}
+
+Result<void> AddFilesReadOnFirstNeed(const OpenSslApi& api, ossl::X509Store* store, std::vector<std::string> files) {
+  static ossl::X509LookupMethod* const method = [&api] {
+    ossl::X509LookupMethod* created = api.lookup_method_new("PEM files read on first need");
+    if (created != nullptr) api.lookup_method_set_get_by_subject(created, &FindInFilesReadOnFirstNeed);
+    return created;
+  }();
+  ossl::X509Lookup* lookup = method != nullptr ? api.store_add_lookup(store, method) : nullptr;
+  if (lookup == nullptr) return Fail("tls: cannot add a certificate lookup");
+  // Lives as long as the store, which is never freed.
+  api.lookup_set_data(lookup, new FilesReadOnFirstNeed{std::move(files), {}});
+  return {};
+}
+
 Result<ossl::X509Store*> BuildStore(const OpenSslApi& api, const TrustSources& sources,
                                     const std::string& extra_ca_file, const std::string& extra_ca_pem) {
   ossl::X509Store* store = api.store_new();
@@ -95,16 +139,20 @@ Result<ossl::X509Store*> BuildStore(const OpenSslApi& api, const TrustSources& s
   // Any trusted certificate may anchor a chain (an intermediate too), as for Go and libcurl.
   api.store_set_flags(store, ossl::kTrustedFirst | ossl::kPartialChain);
   // Platform roots that are missing or unreadable add nothing, as they would for a Go program.
-  for (const auto& file : sources.pem_files) LoadInto(api, store, file);
+  // Hashed folders are asked first: they read one small file per certificate they have.
   for (const auto& dir : sources.hashed_dirs) {
     api.store_load_path(store, dir.c_str());
     api.clear_errors();
   }
-  if (!extra_ca_file.empty()) {
-    if (!LoadPem(api, store, extra_ca_pem)) {
+  if (!sources.pem_files.empty()) {
+    if (auto added = AddFilesReadOnFirstNeed(api, store, sources.pem_files); !added) {
       api.store_free(store);
-      return Fail(fmt::format("{}: no certificate found in the CA certificate file", extra_ca_file));
+      return std::unexpected(added.error());
     }
+  }
+  if (!extra_ca_file.empty() && !LoadPem(api, store, extra_ca_pem)) {
+    api.store_free(store);
+    return Fail(fmt::format("{}: no certificate found in the CA certificate file", extra_ca_file));
   }
   return store;
 }
