@@ -1,6 +1,7 @@
 #include <map>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "containers-plugin/i18n/asset.h"
 #include "containers-plugin/i18n/detection/detector.h"
@@ -143,6 +144,28 @@ TEST(Asset, FailuresNameTheResource) {
   EXPECT_EQ(missing.error().message, "Asset containers-plugin/i18n/resources/xx_XX.all.json not found");
   EXPECT_FALSE(Gunzip("not gzip"));
   EXPECT_FALSE(Gunzip(std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10)));  // truncated
+}
+
+// The size in the trailer sizes the output: texts larger and smaller than one guess come back whole.
+TEST(Asset, GunzipRestoresTextsOfAnySize) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{4096}, std::size_t{300000}}) {
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) text += static_cast<char>('a' + (i * 7919 % 26));
+    z_stream stream{};
+    ASSERT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string gz(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(text.data());
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(gz.data());
+    stream.avail_out = static_cast<uInt>(gz.size());
+    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    gz.resize(stream.total_out);
+    deflateEnd(&stream);
+
+    auto restored = Gunzip(gz);
+    ASSERT_TRUE(restored) << size << ": " << restored.error().message;
+    EXPECT_EQ(*restored, text) << size;
+  }
 }
 
 }  // namespace
