@@ -16,7 +16,10 @@ HOME="$home" SSL_CERT_FILE="$certs/ca.pem" "$build/bin/zanthe-containers" namesp
 curl -sf --cert "$certs/cert.pem" --key "$certs/key.pem" --cacert "$certs/ca.pem" \
   "https://$address:8443/v3/registry/namespaces" >/dev/null
 
+# The second plug-in run is what a user's machine does: the platform's roots, where only the
+# certificate folder's ca.pem knows the service.
 # shellcheck disable=SC2086
 hyperfine -N --warmup 10 --min-runs 100 ${ZT_BENCH_HYPERFINE:-} \
   -n "zt namespace-get" "env HOME=$home SSL_CERT_FILE=$certs/ca.pem $build/bin/zanthe-containers namespace-get" \
+  -n "zt namespace-get, platform roots" "env -u SSL_CERT_FILE -u SSL_CERT_DIR HOME=$home $build/bin/zanthe-containers namespace-get" \
   -n "curl" "curl -sf --cert $certs/cert.pem --key $certs/key.pem --cacert $certs/ca.pem https://$address:8443/v3/registry/namespaces"
