@@ -138,6 +138,11 @@ Result<ossl::X509Store*> BuildStore(const OpenSslApi& api, const TrustSources& s
   if (store == nullptr) return Fail("tls: cannot create a certificate store");
   // Any trusted certificate may anchor a chain (an intermediate too), as for Go and libcurl.
   api.store_set_flags(store, ossl::kTrustedFirst | ossl::kPartialChain);
+  // The extra CA first: a file without a certificate ends here, before anything is attached.
+  if (!extra_ca_file.empty() && !LoadPem(api, store, extra_ca_pem)) {
+    api.store_free(store);
+    return Fail(fmt::format("{}: no certificate found in the CA certificate file", extra_ca_file));
+  }
   // Platform roots that are missing or unreadable add nothing, as they would for a Go program.
   // Hashed folders are asked first: they read one small file per certificate they have.
   for (const auto& dir : sources.hashed_dirs) {
@@ -149,10 +154,6 @@ Result<ossl::X509Store*> BuildStore(const OpenSslApi& api, const TrustSources& s
       api.store_free(store);
       return std::unexpected(added.error());
     }
-  }
-  if (!extra_ca_file.empty() && !LoadPem(api, store, extra_ca_pem)) {
-    api.store_free(store);
-    return Fail(fmt::format("{}: no certificate found in the CA certificate file", extra_ca_file));
   }
   return store;
 }

@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "net/curl_api.h"
 #include "net/curl_transport.h"
 #include "unit/net/env_guard.h"
@@ -228,10 +230,14 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
   }
 }
 
-TEST_F(TlsTransportTest, UnreadableExtraCaIsAnError) {
-  auto response = transport_.Send({.method = "GET", .url = "https://127.0.0.1:1/", .extra_ca_file = dir_.File("absent.pem")});
-  ASSERT_FALSE(response);
-  EXPECT_NE(response.error().message.find("absent.pem"), std::string::npos);
+// An extra CA file that cannot serve is reported before anything is sent, naming the file.
+TEST_F(TlsTransportTest, UnusableExtraCaIsAnError) {
+  std::ofstream(dir_.File("empty-ca.pem")) << "no certificate here\n";
+  for (const std::string name : {"absent.pem", "empty-ca.pem"}) {
+    auto response = transport_.Send({.method = "GET", .url = "https://127.0.0.1:1/", .extra_ca_file = dir_.File(name)});
+    ASSERT_FALSE(response) << name;
+    EXPECT_NE(response.error().message.find(name), std::string::npos) << response.error().message;
+  }
 }
 
 }  // namespace
