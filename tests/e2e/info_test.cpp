@@ -162,15 +162,22 @@ TEST_F(InfoCommand, WithoutClientCertificatesItFailsOnceWithTheKeyPairMessage) {
   EXPECT_TRUE(Service().Requests().empty());
 }
 
-// The four queries run side by side: with 200 ms added to every answer, info (four parallel
-// queries, then the messages) stays well under the five sequential answers it would otherwise take.
+// The four queries run side by side: 300 ms added to every answer makes info (four parallel
+// queries, then the messages) about 600 ms slower, where five sequential answers would make it
+// 1500 ms slower. Compared with a run without the added latency, so that what a slow machine or a
+// sanitizer build adds to every run (starting the process, loading the HTTP library) does not count.
 TEST_F(InfoCommand, TheFourQueriesRunConcurrently) {
-  Service().SetLatency(200);
-  const auto start = std::chrono::steady_clock::now();
-  ProcessResult r = Run();
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  ASSERT_EQ(r.status, 0) << Describe(r);
-  EXPECT_LT(elapsed, std::chrono::milliseconds(850));
+  const auto timedRun = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    ProcessResult r = Run();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, 0) << Describe(r);
+    return elapsed;
+  };
+  const auto withoutLatency = timedRun();
+  Service().SetLatency(300);
+  const auto withLatency = timedRun();
+  EXPECT_LT(withLatency - withoutLatency, std::chrono::milliseconds(1050));
 }
 
 }  // namespace
