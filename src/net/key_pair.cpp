@@ -53,6 +53,7 @@ Result<std::shared_ptr<const KeyPair>> ParseKeyPair(const OpenSslApi& api, const
                                                         }),
                                 api.x509_free);
   if (certificate.get() == nullptr) return Fail("tls: failed to find any PEM data in certificate input");
+  api.fill_extension_cache(certificate.get(), -1, 0);  // the pair is shared between connections
 
   // An empty pass phrase: an encrypted key fails here rather than prompting on the terminal.
   static char no_password[] = "";

@@ -22,9 +22,9 @@ Result<OpenSslApi> Load() {
       Resolve(*crypto, "PEM_read_bio_PrivateKey", api.read_private_key) &&
       Resolve(*crypto, "EVP_PKEY_free", api.pkey_free) &&
       Resolve(*crypto, "X509_get0_pubkey", api.x509_public_key) && Resolve(*crypto, "EVP_PKEY_eq", api.pkey_eq) &&
-      Resolve(*crypto, "ERR_clear_error", api.clear_errors) && Resolve(*crypto, "X509_STORE_new", api.store_new) &&
+      Resolve(*crypto, "ERR_clear_error", api.clear_errors) &&
+      Resolve(*crypto, "X509_check_purpose", api.fill_extension_cache) && Resolve(*crypto, "X509_STORE_new", api.store_new) &&
       Resolve(*crypto, "X509_STORE_free", api.store_free) &&
-      Resolve(*crypto, "X509_STORE_load_file", api.store_load_file) &&
       Resolve(*crypto, "X509_STORE_load_path", api.store_load_path) &&
       Resolve(*crypto, "X509_STORE_set_flags", api.store_set_flags) &&
       Resolve(*crypto, "X509_STORE_add_cert", api.store_add_cert) &&

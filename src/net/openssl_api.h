@@ -42,11 +42,13 @@ struct OpenSslApi {
   ossl::EvpPkey* (*x509_public_key)(const ossl::X509* certificate);
   int (*pkey_eq)(const ossl::EvpPkey* a, const ossl::EvpPkey* b);
   void (*clear_errors)();
+  // Fills a certificate's cached extension data. OpenSSL fills it on first use and tests for it
+  // without a lock, so certificates shared between connections are filled before they are shared.
+  int (*fill_extension_cache)(ossl::X509* certificate, int purpose, int ca);
 
   // Certificate stores that verify servers.
   ossl::X509Store* (*store_new)();
   void (*store_free)(ossl::X509Store* store);
-  int (*store_load_file)(ossl::X509Store* store, const char* file);
   int (*store_load_path)(ossl::X509Store* store, const char* dir);
   int (*store_set_flags)(ossl::X509Store* store, unsigned long flags);
   int (*store_add_cert)(ossl::X509Store* store, ossl::X509* certificate);

@@ -73,6 +73,7 @@ bool LoadPem(const OpenSslApi& api, ossl::X509Store* store, const std::string& p
   if (bio == nullptr) return false;
   int added = 0;
   while (ossl::X509* certificate = api.read_x509(bio, nullptr, nullptr, nullptr)) {
+    api.fill_extension_cache(certificate, -1, 0);
     if (api.store_add_cert(store, certificate) == 1) ++added;
     api.x509_free(certificate);
   }
@@ -81,11 +82,10 @@ bool LoadPem(const OpenSslApi& api, ossl::X509Store* store, const std::string& p
   return added > 0;
 }
 
-// Reads a PEM file into the store; false when it holds no certificate.
+// Reads a PEM file into the store; false when it cannot be read or holds no certificate.
 bool LoadInto(const OpenSslApi& api, ossl::X509Store* store, const std::string& file) {
-  const bool loaded = api.store_load_file(store, file.c_str()) == 1;
-  api.clear_errors();
-  return loaded;
+  auto pem = platform::ReadFile(file);
+  return pem && LoadPem(api, store, *pem);
 }
 
 // PEM files whose certificates enter the store the first time a chain needs a certificate the
