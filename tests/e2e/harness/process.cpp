@@ -257,7 +257,7 @@ int ChildProcess::Stop(std::chrono::milliseconds grace) {
 
 std::string BuildDir() { return EnvOr("ZT_BUILD_DIR", ZT_DEFAULT_BUILD_DIR); }
 std::string SourceDir() { return EnvOr("ZT_SOURCE_DIR", ZT_DEFAULT_SOURCE_DIR); }
-std::string PluginPath() { return BuildDir() + "/bin/zanthe-containers"; }
+std::string PluginPath() { return EnvOr("ZT_PLUGIN", BuildDir() + "/bin/zanthe-containers"); }
 std::string EmulatorPath() { return BuildDir() + "/bin/zt-emulator"; }
 
 }  // namespace zt::test

@@ -54,7 +54,7 @@ class ChildProcess {
 // otherwise the folders this test program was built from.
 std::string BuildDir();
 std::string SourceDir();
-std::string PluginPath();    // BuildDir() + "/bin/zanthe-containers"
+std::string PluginPath();    // $ZT_PLUGIN, or BuildDir() + "/bin/zanthe-containers"
 std::string EmulatorPath();  // BuildDir() + "/bin/zt-emulator"
 
 }  // namespace zt::test
