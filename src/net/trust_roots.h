@@ -14,14 +14,15 @@ namespace zt::net {
 
 // Where the roots come from.
 struct TrustSources {
-  // PEM files read whole: the bundle, and the files of folders that carry no hashed names.
+  // PEM files read whole, the first time a chain needs a certificate the store lacks: the bundle,
+  // and the files of folders that carry no hashed names.
   std::vector<std::string> pem_files;
   // Folders with OpenSSL's hashed names: a certificate is read only when a chain needs it, so a
   // large folder costs nothing up front.
   std::vector<std::string> hashed_dirs;
 };
 
-// Reads the environment and the file system.
+// Reads the environment and lists the folders (no certificate is read here).
 TrustSources FindPlatformRoots();
 
 // The store that verifies servers: the platform's roots plus `extra_ca_file` (may be empty). It is
