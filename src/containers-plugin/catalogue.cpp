@@ -252,7 +252,10 @@ void InitHelpContent() {
   text += T("Zanthe Containers commands:");
   text += '\n';
   for (const OverviewEntry& entry : kOverview) {
-    text += fmt::format("\n    {:<20}", entry.entry);
+    // Command words are ASCII: padding by bytes lines the descriptions up.
+    text += "\n    ";
+    text += entry.entry;
+    text.append(entry.entry.size() < 20 ? 20 - entry.entry.size() : 0, ' ');
     text += T(entry.description);
   }
   text += "\n    help\n\n";

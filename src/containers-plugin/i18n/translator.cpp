@@ -18,25 +18,37 @@ Translator& Installed() {
 
 }  // namespace
 
-Translator::Translator(std::string locale, Messages messages)
-    : locale_(std::move(locale)), messages_(std::move(messages)) {}
-
-std::string Translator::Translate(std::string_view id, const TemplateValues& values) const {
-  auto it = messages_.find(id);
-  if (it == messages_.end()) return std::string(id);
-  const std::string& translation = it->second;
-  std::string result = translation.find("{{") == std::string::npos ? translation : RenderTemplate(translation, values);
-  if (result.empty()) return std::string(id);
-  return result;
+Result<Catalogue> Catalogue::Parse(std::string json) {
+  Catalogue catalogue;
+  catalogue.text_ = std::make_unique<std::string>(std::move(json));
+  auto entries = ReadCatalogueInPlace(*catalogue.text_);
+  if (!entries) return std::unexpected(entries.error());
+  catalogue.entries_ = std::move(*entries);
+  // The entries point into the text in file order, so where an ID repeats, the lower address is the
+  // earlier entry: it sorts first, and lookup finds it.
+  std::sort(catalogue.entries_.begin(), catalogue.entries_.end(), [](const CatalogueEntry& a, const CatalogueEntry& b) {
+    return a.id < b.id || (a.id == b.id && a.id.data() < b.id.data());
+  });
+  return catalogue;
 }
 
-Result<Translator::Messages> ParseCatalogue(std::string_view json) {
-  auto entries = ReadCatalogueEntries(json);
-  if (!entries) return std::unexpected(entries.error());
-  Translator::Messages messages;
-  messages.reserve(entries->size());
-  for (auto& [id, translation] : *entries) messages.emplace(std::move(id), std::move(translation));
-  return messages;
+std::optional<std::string_view> Catalogue::Find(std::string_view id) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                             [](const CatalogueEntry& entry, std::string_view key) { return entry.id < key; });
+  if (it == entries_.end() || it->id != id) return std::nullopt;
+  return it->translation;
+}
+
+Translator::Translator(std::string locale, Catalogue catalogue)
+    : locale_(std::move(locale)), catalogue_(std::move(catalogue)) {}
+
+std::string Translator::Translate(std::string_view id, const TemplateValues& values) const {
+  auto translation = catalogue_.Find(id);
+  if (!translation) return std::string(id);
+  std::string result =
+      translation->find("{{") == std::string_view::npos ? std::string(*translation) : RenderTemplate(*translation, values);
+  if (result.empty()) return std::string(id);
+  return result;
 }
 
 std::string CatalogueResource(std::string_view locale) {
@@ -56,9 +68,9 @@ Translator Init(std::string_view configuredLocale, const Detector& detector, con
     tried.push_back(locale);
     auto bytes = readAsset(CatalogueResource(locale));
     if (!bytes) continue;
-    auto messages = ParseCatalogue(*bytes);
-    if (!messages) continue;
-    return Translator(locale, std::move(*messages));
+    auto catalogue = Catalogue::Parse(std::move(*bytes));
+    if (!catalogue) continue;
+    return Translator(locale, std::move(*catalogue));
   }
   return Translator();
 }

@@ -2,38 +2,50 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
+#include "containers-plugin/i18n/catalogue_reader.h"
 #include "containers-plugin/i18n/detection/detector.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "sdk/common/error.h"
 
 namespace zt {
 
-// One locale's messages. A translator without a catalogue shows every ID as it is.
+// One locale's messages, looked up by ID. The texts stay in the catalogue's own (decoded) text;
+// the entries are sorted by ID once, and where an ID appears twice its first entry counts.
+class Catalogue {
+ public:
+  Catalogue() = default;
+
+  // Reads a catalogue: a JSON array of {"id", "translation"} objects.
+  static Result<Catalogue> Parse(std::string json);
+
+  std::optional<std::string_view> Find(std::string_view id) const;
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  // Held on the heap so that the entries' views stay valid when the catalogue is moved.
+  std::unique_ptr<std::string> text_;
+  std::vector<CatalogueEntry> entries_;
+};
+
+// A translator without a catalogue shows every ID as it is.
 class Translator {
  public:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using Messages = std::unordered_map<std::string, std::string, Hash, std::equal_to<>>;
-
   Translator() = default;
-  Translator(std::string locale, Messages messages);
+  Translator(std::string locale, Catalogue catalogue);
 
   const std::string& locale() const { return locale_; }  // empty without a catalogue
   std::string Translate(std::string_view id, const TemplateValues& values) const;
 
  private:
   std::string locale_;
-  Messages messages_;
+  Catalogue catalogue_;
 };
-
-// Parses a catalogue: a JSON array of {"id", "translation"} objects.
-Result<Translator::Messages> ParseCatalogue(std::string_view json);
 
 using AssetReader = std::function<Result<std::string>(std::string_view name)>;
 

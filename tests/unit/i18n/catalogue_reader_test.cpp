@@ -11,15 +11,22 @@
 namespace zt {
 namespace {
 
+// The reader decodes into the text it reads: the tests keep that text alive beside the entries.
+Result<std::vector<CatalogueEntry>> Read(std::string& text) { return ReadCatalogueInPlace(text); }
+
 TEST(CatalogueReader, DecodesEscapesAsJsonDoes) {
-  auto entries = ReadCatalogueEntries(
-      R"( [ {"id": "a\n\t\"b\"\\/", "translation": "caf\u00e9 \ud83d\ude00 \u65e5"} ,
-            {"translation": "y", "id": "x", "note": "ignored"} ] )");
+  std::string text =
+      R"( [ {"id": "a\n\t\"b\"\\/", "translation": "caf\u00e9 \ud83d\ude00 \u65e5 after"} ,
+            {"translation": "y", "id": "x", "note": "ignored \u0041"}, {"id": "plain", "translation": ""} ] )";
+  auto entries = Read(text);
   ASSERT_TRUE(entries) << entries.error().message;
-  ASSERT_EQ(entries->size(), 2u);
-  EXPECT_EQ((*entries)[0].first, "a\n\t\"b\"\\/");
-  EXPECT_EQ((*entries)[0].second, "caf\xC3\xA9 \xF0\x9F\x98\x80 \xE6\x97\xA5");
-  EXPECT_EQ((*entries)[1], (std::pair<std::string, std::string>{"x", "y"}));
+  ASSERT_EQ(entries->size(), 3u);
+  EXPECT_EQ((*entries)[0].id, "a\n\t\"b\"\\/");
+  EXPECT_EQ((*entries)[0].translation, "caf\xC3\xA9 \xF0\x9F\x98\x80 \xE6\x97\xA5 after");
+  EXPECT_EQ((*entries)[1].id, "x");
+  EXPECT_EQ((*entries)[1].translation, "y");
+  EXPECT_EQ((*entries)[2].id, "plain");
+  EXPECT_EQ((*entries)[2].translation, "");
 }
 
 TEST(CatalogueReader, RefusesWhatIsNotACatalogue) {
@@ -27,9 +34,11 @@ TEST(CatalogueReader, RefusesWhatIsNotACatalogue) {
                           R"([{"id":"a","translation":"b"}] x)", R"([{"id":"a","translation":"b"},])",
                           R"([{"id":"\ud800","translation":"b"}])", "[{\"id\":\"a\nb\",\"translation\":\"c\"}]",
                           R"([{"id":"a\q","translation":"b"}])", "[{\"id\":"}) {
-    EXPECT_FALSE(ReadCatalogueEntries(bad)) << bad;
+    std::string text = bad;
+    EXPECT_FALSE(Read(text)) << bad;
   }
-  EXPECT_TRUE(ReadCatalogueEntries(" [ ] "));
+  std::string empty = " [ ] ";
+  EXPECT_TRUE(Read(empty));
 }
 
 // Every shipped catalogue reads exactly as a general JSON parser reads it.
@@ -43,13 +52,14 @@ TEST(CatalogueReader, AgreesWithTheJsonLibraryOnEveryShippedCatalogue) {
     std::ifstream in(file.path());
     std::stringstream text;
     text << in.rdbuf();
-    auto entries = ReadCatalogueEntries(text.str());
+    std::string decoded = text.str();
+    auto entries = Read(decoded);
     ASSERT_TRUE(entries) << file.path() << ": " << entries.error().message;
     auto document = nlohmann::json::parse(text.str());
     ASSERT_EQ(entries->size(), document.size()) << file.path();
     for (size_t i = 0; i < entries->size(); ++i) {
-      EXPECT_EQ((*entries)[i].first, document[i]["id"].get<std::string>()) << file.path();
-      EXPECT_EQ((*entries)[i].second, document[i]["translation"].get<std::string>()) << file.path();
+      EXPECT_EQ((*entries)[i].id, document[i]["id"].get<std::string>()) << file.path();
+      EXPECT_EQ((*entries)[i].translation, document[i]["translation"].get<std::string>()) << file.path();
     }
     ++seen;
   }

@@ -114,28 +114,45 @@ TEST(LocaleChoice, NoCatalogueAtAllShowsTheIds) {
 }
 
 TEST(Translate, MissingIdsAndEmptyTranslationsShowTheId) {
-  Translator t("xx", {{"Empty", ""}, {"Plain", "Schlicht {{"}, {"Hi {{.Name}}", "Hallo {{.Name}}"}});
+  auto catalogue = Catalogue::Parse(
+      R"([{"id":"Empty","translation":""},{"id":"Plain","translation":"Schlicht {{"},)"
+      R"({"id":"Hi {{.Name}}","translation":"Hallo {{.Name}}"}])");
+  ASSERT_TRUE(catalogue);
+  Translator t("xx", std::move(*catalogue));
   EXPECT_EQ(t.Translate("Unknown {{.Name}}", {{"Name", "x"}}), "Unknown {{.Name}}");
   EXPECT_EQ(t.Translate("Empty", {}), "Empty");
   EXPECT_EQ(t.Translate("Plain", {}), "Schlicht {{");
   EXPECT_EQ(t.Translate("Hi {{.Name}}", {}), "Hallo ");
 }
 
-TEST(Translate, ParseCatalogueRejectsMalformedDocuments) {
+TEST(Translate, CatalogueRejectsMalformedDocuments) {
   for (const char* bad : {"", "{}", "[1]", R"([{"id":"a"}])", R"([{"id":1,"translation":"b"}])", "[{\"id\":"}) {
-    EXPECT_FALSE(ParseCatalogue(bad)) << bad;
+    EXPECT_FALSE(Catalogue::Parse(bad)) << bad;
   }
-  auto ok = ParseCatalogue(R"([{"id":"a","translation":"b"},{"id":"a","translation":"b"}])");
-  ASSERT_TRUE(ok);
-  EXPECT_EQ(ok->size(), 1u);
+}
+
+// Lookup by ID among many entries, wherever they stand in the file; a repeated ID keeps its first
+// translation. The catalogue is moved after parsing, as Init does, to show its texts go with it.
+TEST(Translate, CatalogueFindsEveryIdAndKeepsTheFirstOfARepeatedOne) {
+  std::string json = "[";
+  for (int i = 99; i >= 0; --i) json += R"({"id":"m)" + std::to_string(i) + R"(","translation":"t)" + std::to_string(i) + R"("},)";
+  json += R"({"id":"m7","translation":"again"},{"id":"","translation":"empty id"}])";
+  auto parsed = Catalogue::Parse(json);
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  Catalogue catalogue = std::move(*parsed);
+  EXPECT_EQ(catalogue.size(), 102u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(catalogue.Find("m" + std::to_string(i)), "t" + std::to_string(i));
+  EXPECT_EQ(catalogue.Find(""), "empty id");
+  EXPECT_EQ(catalogue.Find("m100"), std::nullopt);
+  EXPECT_EQ(catalogue.Find("m"), std::nullopt);
 }
 
 TEST(Asset, EmbeddedEnglishCatalogueParses) {
   auto bytes = Asset("containers-plugin\\i18n\\resources\\en_US.all.json");
   ASSERT_TRUE(bytes) << bytes.error().message;
-  auto messages = ParseCatalogue(*bytes);
+  auto messages = Catalogue::Parse(std::move(*bytes));
   ASSERT_TRUE(messages) << messages.error().message;
-  EXPECT_FALSE(messages->empty());
+  EXPECT_GT(messages->size(), 0u);
 }
 
 TEST(Asset, FailuresNameTheResource) {

@@ -12,7 +12,7 @@ class EnglishMessages : public ::testing::Environment {
   void SetUp() override {
     auto catalogue = Asset(CatalogueResource("en_US"));
     ASSERT_TRUE(catalogue) << catalogue.error().text();
-    auto messages = ParseCatalogue(*catalogue);
+    auto messages = Catalogue::Parse(std::move(*catalogue));
     ASSERT_TRUE(messages) << messages.error().text();
     SetTranslator(Translator("en_US", std::move(*messages)));
   }
