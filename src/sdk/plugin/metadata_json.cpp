@@ -1,67 +1,174 @@
 #include "sdk/plugin/metadata_json.h"
 
-#include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace zt {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Writes the document straight into one string: every process that answers the metadata request
+// pays for this, and building a general JSON tree first cost more than all the rest of it.
+class MetadataWriter {
+ public:
+  // Room for this plug-in's whole document (11 to 13 KB in its languages) without growing.
+  MetadataWriter() { out_.reserve(std::size_t{16} << 10); }
 
-Json VersionJson(const VersionType& v) { return Json{{"Major", v.Major}, {"Minor", v.Minor}, {"Build", v.Build}}; }
+  std::string Take() { return std::move(out_); }
 
-Json CommandJson(const Command& c) {
-  Json flags = nullptr;
-  if (c.Flags) {
-    flags = Json::array();
-    for (const Flag& f : *c.Flags) {
-      flags.push_back(Json{{"Name", f.Name}, {"Description", f.Description}, {"HasValue", f.HasValue}});
+  void Raw(std::string_view text) { out_ += text; }
+
+  // A JSON string; the caller writes the punctuation around it.
+  void Text(std::string_view text) {
+    out_ += '"';
+    AppendEscaped(text);
+    out_ += '"';
+  }
+
+  void Number(int32_t value) { out_ += std::to_string(value); }
+
+  void Version(const VersionType& v) {
+    Raw("{\"Major\":");
+    Number(v.Major);
+    Raw(",\"Minor\":");
+    Number(v.Minor);
+    Raw(",\"Build\":");
+    Number(v.Build);
+    Raw("}");
+  }
+
+ private:
+  // JSON escaping as the JSON library writes it (quote, back-slash, \b \f \n \r \t, other control
+  // characters as \u00xx, everything else as it stands), plus "<", ">", "&", U+2028 and U+2029 as
+  // \u escapes so the document can sit inside HTML and JavaScript. Invalid UTF-8 (from a broken
+  // translation) becomes U+FFFD instead of failing the request: each maximal invalid subsequence
+  // gives one replacement character.
+  void AppendEscaped(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::size_t i = 0;
+    while (i < s.size()) {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (b >= 0x80) {
+        i += AppendUtf8Sequence(s, i);
+        continue;
+      }
+      switch (b) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        case '<': out_ += "\\u003c"; break;
+        case '>': out_ += "\\u003e"; break;
+        case '&': out_ += "\\u0026"; break;
+        default:
+          if (b < 0x20) {
+            out_ += "\\u00";
+            out_ += kHex[b >> 4];
+            out_ += kHex[b & 0xF];
+          } else {
+            out_ += static_cast<char>(b);
+          }
+      }
+      ++i;
     }
   }
-  return Json{{"Namespace", c.Namespace}, {"Name", c.Name},   {"Alias", c.Alias},
-              {"Description", c.Description}, {"Usage", c.Usage}, {"Flags", std::move(flags)}};
-}
 
-// Escapes the characters that would let the document break out of an HTML context, and the two
-// line separators JavaScript does not accept inside a string. All of them only occur inside strings.
-std::string EscapeForHtml(const std::string& json) {
-  std::string out;
-  out.reserve(json.size() + 64);
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    const char c = json[i];
-    if (c == '<') {
-      out += "\\u003c";
-    } else if (c == '>') {
-      out += "\\u003e";
-    } else if (c == '&') {
-      out += "\\u0026";
-    } else if (c == '\xE2' && i + 2 < json.size() && json[i + 1] == '\x80' &&
-               (json[i + 2] == '\xA8' || json[i + 2] == '\xA9')) {
-      out += json[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
+  // Appends the UTF-8 sequence that starts at s[i] (a byte of 0x80 or more) and returns how many
+  // bytes it took: a whole valid sequence as it stands, else U+FFFD for the bytes up to the first
+  // one that cannot continue it (that byte is read again as the start of what follows).
+  std::size_t AppendUtf8Sequence(std::string_view s, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;   // no overlong forms
+      if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;   // no overlong forms
+      if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    }
+    std::size_t taken = 1;
+    while (length != 0 && taken < length && i + taken < s.size()) {
+      const auto next = static_cast<unsigned char>(s[i + taken]);
+      const bool fits = taken == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
+      if (!fits) break;
+      ++taken;
+    }
+    if (length == 0 || taken < length) {
+      out_ += "\xEF\xBF\xBD";
+      return taken;
+    }
+    if (lead == 0xE2 && s[i + 1] == '\x80' && (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
+      out_ += s[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
     } else {
-      out += c;
+      out_.append(s.substr(i, length));
     }
+    return length;
   }
-  return out;
+
+  std::string out_;
+};
+
+void WriteCommand(MetadataWriter& w, const Command& c) {
+  w.Raw("{\"Namespace\":");
+  w.Text(c.Namespace);
+  w.Raw(",\"Name\":");
+  w.Text(c.Name);
+  w.Raw(",\"Alias\":");
+  w.Text(c.Alias);
+  w.Raw(",\"Description\":");
+  w.Text(c.Description);
+  w.Raw(",\"Usage\":");
+  w.Text(c.Usage);
+  w.Raw(",\"Flags\":");
+  if (!c.Flags) {
+    w.Raw("null");
+  } else {
+    w.Raw("[");
+    for (std::size_t i = 0; i < c.Flags->size(); ++i) {
+      const Flag& f = (*c.Flags)[i];
+      w.Raw(i == 0 ? "{\"Name\":" : ",{\"Name\":");
+      w.Text(f.Name);
+      w.Raw(",\"Description\":");
+      w.Text(f.Description);
+      w.Raw(f.HasValue ? ",\"HasValue\":true}" : ",\"HasValue\":false}");
+    }
+    w.Raw("]");
+  }
+  w.Raw("}");
 }
 
 }  // namespace
 
 std::string EncodeMetadata(const PluginMetadata& metadata) {
-  Json namespaces = Json::array();
-  for (const Namespace& ns : metadata.Namespaces) {
-    namespaces.push_back(Json{{"Name", ns.Name}, {"Description", ns.Description}});
+  MetadataWriter w;
+  w.Raw("{\"Name\":");
+  w.Text(metadata.Name);
+  w.Raw(",\"Version\":");
+  w.Version(metadata.Version);
+  w.Raw(",\"MinCliVersion\":");
+  w.Version(metadata.MinCliVersion);
+  w.Raw(",\"Namespaces\":[");
+  for (std::size_t i = 0; i < metadata.Namespaces.size(); ++i) {
+    w.Raw(i == 0 ? "{\"Name\":" : ",{\"Name\":");
+    w.Text(metadata.Namespaces[i].Name);
+    w.Raw(",\"Description\":");
+    w.Text(metadata.Namespaces[i].Description);
+    w.Raw("}");
   }
-  Json commands = Json::array();
-  for (const Command& c : metadata.Commands) commands.push_back(CommandJson(c));
-  Json doc{{"Name", metadata.Name},
-           {"Version", VersionJson(metadata.Version)},
-           {"MinCliVersion", VersionJson(metadata.MinCliVersion)},
-           {"Namespaces", std::move(namespaces)},
-           {"Commands", std::move(commands)}};
-  // Invalid UTF-8 (from a broken translation) becomes U+FFFD instead of failing the request.
-  return EscapeForHtml(doc.dump(-1, ' ', false, Json::error_handler_t::replace));
+  w.Raw("],\"Commands\":[");
+  for (std::size_t i = 0; i < metadata.Commands.size(); ++i) {
+    if (i != 0) w.Raw(",");
+    WriteCommand(w, metadata.Commands[i]);
+  }
+  w.Raw("]}");
+  return w.Take();
 }
 
 }  // namespace zt
