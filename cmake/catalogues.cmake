@@ -7,7 +7,7 @@ function(zt_attach_catalogues target)
   list(SORT catalogues)
   if(NOT TARGET zt-embed)
     add_executable(zt-embed ${PROJECT_SOURCE_DIR}/tools/embed/embed.cpp)
-    target_link_libraries(zt-embed PRIVATE ZLIB::ZLIB)
+    target_link_libraries(zt-embed PRIVATE ZLIB::ZLIB nlohmann_json::nlohmann_json)
   endif()
   set(generated ${PROJECT_BINARY_DIR}/generated/embedded_catalogues.cpp)
   add_custom_command(

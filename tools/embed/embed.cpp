@@ -1,18 +1,43 @@
 // Build-time tool: gzip-compresses files and writes a C++ source holding them as the program's
 // embedded resource table (see src/containers-plugin/i18n/embedded_assets.h).
 //   zt-embed OUTPUT.cpp NAME_PREFIX FILE...
-// Each file is stored under NAME_PREFIX followed by its base name.
+// Each file is stored under NAME_PREFIX followed by its base name. Message catalogues (*.all.json)
+// are stored compact and sorted by ID: every start of the program inflates and reads one, and then
+// has neither the indentation to skip nor the entries to sort.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace {
+
+bool IsCatalogue(const std::string& path) {
+  const std::string suffix = ".all.json";
+  return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The catalogue's entries in ID order (file order among equal IDs), without white space between
+// tokens. Fails on anything that is not an array of objects with a text "id".
+std::optional<std::string> CompactSortedCatalogue(const std::string& text) {
+  auto entries = nlohmann::ordered_json::parse(text, nullptr, false);
+  if (!entries.is_array()) return std::nullopt;
+  for (const auto& entry : entries) {
+    if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string()) return std::nullopt;
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    return a["id"].template get_ref<const std::string&>() < b["id"].template get_ref<const std::string&>();
+  });
+  return entries.dump();
+}
 
 bool Gzip(const std::string& in, std::string& out) {
   z_stream stream{};
@@ -51,6 +76,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (IsCatalogue(argv[i])) {
+      auto compact = CompactSortedCatalogue(content);
+      if (!compact) {
+        std::cerr << "zt-embed: " << argv[i] << " is not a message catalogue (a JSON array of objects with a text id)\n";
+        return 1;
+      }
+      content = std::move(*compact);
+    }
     std::string packed;
     if (!Gzip(content, packed)) {
       std::cerr << "zt-embed: cannot compress " << argv[i] << "\n";

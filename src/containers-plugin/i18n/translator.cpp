@@ -25,10 +25,14 @@ Result<Catalogue> Catalogue::Parse(std::string json) {
   if (!entries) return std::unexpected(entries.error());
   catalogue.entries_ = std::move(*entries);
   // The entries point into the text in file order, so where an ID repeats, the lower address is the
-  // earlier entry: it sorts first, and lookup finds it.
-  std::sort(catalogue.entries_.begin(), catalogue.entries_.end(), [](const CatalogueEntry& a, const CatalogueEntry& b) {
+  // earlier entry: it sorts first, and lookup finds it. The built-in catalogues are stored in this
+  // order already (tools/embed).
+  const auto before = [](const CatalogueEntry& a, const CatalogueEntry& b) {
     return a.id < b.id || (a.id == b.id && a.id.data() < b.id.data());
-  });
+  };
+  if (!std::is_sorted(catalogue.entries_.begin(), catalogue.entries_.end(), before)) {
+    std::sort(catalogue.entries_.begin(), catalogue.entries_.end(), before);
+  }
   return catalogue;
 }
 
