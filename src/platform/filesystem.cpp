@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -30,6 +31,7 @@ std::unexpected<Error> SystemFailure(std::string_view operation, const std::stri
 
 }  // namespace
 
+#ifdef _WIN32
 std::string JoinPath(std::initializer_list<std::string_view> parts) {
   fs::path joined;
   bool any = false;
@@ -43,6 +45,37 @@ std::string JoinPath(std::initializer_list<std::string_view> parts) {
   while (clean.size() > 1 && (clean.back() == '/' || clean.back() == fs::path::preferred_separator)) clean.pop_back();
   return clean.empty() ? "." : clean;
 }
+#else
+// Written out rather than through std::filesystem::path, whose normalisation cost every start of
+// the program a tenth of its work for the handful of paths it builds.
+std::string JoinPath(std::initializer_list<std::string_view> parts) {
+  bool any = false, rooted = false;
+  std::vector<std::string_view> names;  // the cleaned path's elements
+  for (std::string_view part : parts) {
+    if (part.empty()) continue;
+    if (!any) rooted = part.front() == '/';
+    any = true;
+    while (!part.empty()) {
+      const std::size_t slash = part.find('/');
+      const std::string_view name = part.substr(0, slash);
+      part.remove_prefix(slash == std::string_view::npos ? part.size() : slash + 1);
+      if (name.empty() || name == ".") continue;
+      if (name == ".." && !names.empty() && names.back() != "..") {
+        names.pop_back();
+      } else if (name != ".." || !rooted) {  // ".." at the root stays at the root
+        names.push_back(name);
+      }
+    }
+  }
+  if (!any) return {};
+  std::string clean = rooted ? "/" : "";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i != 0) clean += '/';
+    clean += names[i];
+  }
+  return clean.empty() ? "." : clean;
+}
+#endif
 
 std::string DirName(std::string_view path) {
   std::string parent = fs::path(path).parent_path().string();
