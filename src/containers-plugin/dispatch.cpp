@@ -68,7 +68,7 @@ using Handler = void (*)(MultiCmd&, const RunValues&, const Args& all, const Arg
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kNoPrivilegedCheck = kUnlimited;
 
-struct Route {
+struct CommandRoute {
   std::string_view word;
   std::string_view subWord;  // empty: the row takes any second element
   std::string_view typedAs;  // non-empty: the row applies only when the user typed this word
@@ -85,7 +85,7 @@ Args DockerArgs(const Args& all) {
 }
 
 // Tried from top to bottom; the first row whose words match decides.
-const std::array kRoutes = std::to_array<Route>({
+const std::array kRoutes = std::to_array<CommandRoute>({
     {"init", "", "", 0, kUnlimited, kNoPrivilegedCheck,
      [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) {
        m.ShellInit(v.tok, v.spaceId, v.orgId, v.email, v.cfApi, true, all);
@@ -178,13 +178,13 @@ const std::array kRoutes = std::to_array<Route>({
      [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) { m.UnprovisionSpace(v.tok, v.spaceId, all); }},
 });
 
-bool Contains(const auto& words, std::string_view word) {
+bool InList(const auto& words, std::string_view word) {
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-const Route* FindRoute(const CommandLine& line) {
+const CommandRoute* FindRoute(const CommandLine& line) {
   const Args& list = line.list;
-  for (const Route& route : kRoutes) {
+  for (const CommandRoute& route : kRoutes) {
     if (list[0] != route.word) continue;
     if (!route.subWord.empty() && (list.size() < 2 || list[1] != route.subWord)) continue;
     if (!route.typedAs.empty() && line.word != route.typedAs) continue;
@@ -282,9 +282,9 @@ void Dispatch(MultiCmd& cmd, const CommandLine& line, const RunValues& values) {
     if (all.size() < route->minArgs || all.size() > route->maxArgs) FailedWithUsage(getUsageForCommand(line.word));
     const Args rest(all.begin() + 1, all.end());
     route->call(cmd, values, all, rest);
-  } else if (Contains(supported_docker_cmds, all[0])) {
+  } else if (InList(supported_docker_cmds, all[0])) {
     cmd.ZtDocker(values.spaceId, DockerArgs(all));
-  } else if (Contains(not_supported_docker_cmds, all[0])) {
+  } else if (InList(not_supported_docker_cmds, all[0])) {
     SayUseDocker(line.word);
   } else {
     SayNotRegistered(line.word);

@@ -13,7 +13,7 @@ namespace zt {
 
 namespace {
 
-constexpr std::string_view kParseError = "Parse Error";
+constexpr std::string_view kTimeParseError = "Parse Error";
 
 // A decimal integer with an optional sign; anything else (an empty text, a fraction, a number
 // too large to hold) counts as 0.
@@ -52,22 +52,22 @@ __int128 DaysToMonthStart(__int128 year, int month) {
 
 Result<std::chrono::sys_seconds> translateTime(std::string_view text) {
   const std::size_t t = text.find('T');
-  if (t == std::string_view::npos) return Fail(std::string(kParseError));
+  if (t == std::string_view::npos) return Fail(std::string(kTimeParseError));
   const std::vector<std::string_view> date = Split(text.substr(0, t), '-');
   // The time runs up to the text's last character (the zone letter "Z"); a text ending right
   // after the "T" has no time at all.
   std::string_view clock = text.substr(t + 1);
   if (!clock.empty()) clock.remove_suffix(1);
   const std::vector<std::string_view> time = Split(clock, ':');
-  if (date.size() < 3 || time.size() < 3) return Fail(std::string(kParseError));
+  if (date.size() < 3 || time.size() < 3) return Fail(std::string(kTimeParseError));
 
   const std::optional<int> month = Month(date[1]);
-  if (!month) return Fail(std::string(kParseError));
+  if (!month) return Fail(std::string(kTimeParseError));
   const __int128 days = DaysToMonthStart(NumberOrZero(date[0]), *month) + (NumberOrZero(date[2]) - 1);
   const __int128 seconds = days * 86400 + static_cast<__int128>(NumberOrZero(time[0])) * 3600 +
                            static_cast<__int128>(NumberOrZero(time[1])) * 60 + NumberOrZero(time[2]);
   if (seconds < std::numeric_limits<std::int64_t>::min() || seconds > std::numeric_limits<std::int64_t>::max()) {
-    return Fail(std::string(kParseError));
+    return Fail(std::string(kTimeParseError));
   }
   return std::chrono::sys_seconds(std::chrono::seconds(static_cast<std::int64_t>(seconds)));
 }

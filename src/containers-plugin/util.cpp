@@ -1,6 +1,7 @@
 #include "containers-plugin/util.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -26,12 +27,21 @@ bool TruthValueOf(const char* variable) {
   return ParseTruthValue(platform::GetEnv(variable).value_or("")).value_or(false);
 }
 
+}  // namespace
+
 std::string_view WithoutPrefix(std::string_view text, std::string_view prefix) {
   if (text.starts_with(prefix)) text.remove_prefix(prefix.size());
   return text;
 }
 
-}  // namespace
+std::string Joined(const std::vector<std::string>& texts, std::string_view separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += texts[i];
+  }
+  return joined;
+}
 
 bool GetDevValue() { return TruthValueOf("ZT_DEV"); }
 

@@ -49,6 +49,12 @@ struct ParsedURL {
 };
 ParsedURL UrlParsing(std::string_view text);
 
+// The text without the prefix when it starts with it, otherwise the whole text.
+std::string_view WithoutPrefix(std::string_view text, std::string_view prefix);
+
+// The texts with the separator between each two of them.
+std::string Joined(const std::vector<std::string>& texts, std::string_view separator);
+
 // Position of the first element equal to the value, or -1.
 int stringInSlice(std::string_view text, std::span<const std::string> list);
 int intInSlice(int value, std::span<const int> list);

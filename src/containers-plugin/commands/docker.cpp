@@ -23,11 +23,6 @@ namespace {
 // The service's Docker endpoint always listens on this port, whatever port the API address names.
 constexpr std::string_view kDockerPort = "8443";
 
-std::string WithoutPrefix(std::string_view text, std::string_view prefix) {
-  if (text.starts_with(prefix)) text.remove_prefix(prefix.size());
-  return std::string(text);
-}
-
 // Ends the command unless `init` has created the certificate folder. Only the folder is looked
 // at: missing files show up as docker's own TLS error.
 void RequireInitialisedFolder(const std::string& certDir) {
@@ -49,7 +44,7 @@ Args EndpointOptions(const std::string& ccsHost, const std::string& spaceId) {
     platform::UnsetEnv("DOCKER_CERT_PATH");
     platform::UnsetEnv("DOCKER_TLS_VERIFY");
     if (ccsHost.find("containers") != std::string::npos) StdUI().Failed("unset ZT_DEV and try again.");
-    return {"-H=" + WithoutPrefix(ccsHost, "http://")};
+    return {"-H=" + std::string(WithoutPrefix(ccsHost, "http://"))};
   }
   const std::string certDir = getCertHome(ccsHost, spaceId);
   RequireInitialisedFolder(certDir);
@@ -58,7 +53,7 @@ Args EndpointOptions(const std::string& ccsHost, const std::string& spaceId) {
       "--tlscacert=" + certDir + "/ca.pem",
       "--tlscert=" + certDir + "/cert.pem",
       "--tlskey=" + certDir + "/key.pem",
-      "-H=" + WithoutPrefix(ccsHost, "https://") + ":" + std::string(kDockerPort),
+      "-H=" + std::string(WithoutPrefix(ccsHost, "https://")) + ":" + std::string(kDockerPort),
   };
 }
 

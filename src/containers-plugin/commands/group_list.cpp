@@ -12,6 +12,7 @@
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/time_text.h"
+#include "containers-plugin/util.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/ui.h"
 
@@ -20,15 +21,6 @@ namespace zt {
 namespace {
 
 using nlohmann::ordered_json;
-
-std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string joined;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += separator;
-    joined += parts[i];
-  }
-  return joined;
-}
 
 // Published ports in decimal; an element that is not an integer shows as 0.
 std::vector<std::string> PortTexts(const ordered_json& record) {

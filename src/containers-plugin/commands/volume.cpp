@@ -30,24 +30,15 @@ struct VolumeRecord {
   std::vector<std::string> Vis;  // the other spaces that can see the volume
 };
 
-using VolumeInfo = std::vector<VolumeRecord>;
+using VolumeRecords = std::vector<VolumeRecord>;
 
-VolumeInfo DecodeVolumes(const std::string& body) {
-  VolumeInfo volumes;
+VolumeRecords DecodeVolumes(const std::string& body) {
+  VolumeRecords volumes;
   for (const nlohmann::ordered_json& record : ListRecords(body)) {
     volumes.push_back({TextMember(record, "hostPath"), TextMember(record, "spaceGuid"), TextMember(record, "volName"),
                        TextMember(record, "fsId"), TextListMember(record, "otherSpaceVisibility")});
   }
   return volumes;
-}
-
-std::string Joined(const std::vector<std::string>& texts, std::string_view separator) {
-  std::string joined;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) joined += separator;
-    joined += texts[i];
-  }
-  return joined;
 }
 
 std::string VolumePath(const std::string& name) { return "/volumes/" + EscapePathSegment(name); }
@@ -79,7 +70,7 @@ void MultiCmd::VolumeList(const std::string& /*tok*/, const std::string& spaceId
   flags.Var(tableFormat, "table", T("Table format"));
   flags.ParseAfterWord(all);
 
-  const VolumeInfo volumes = DecodeVolumes(ContainersApiCall(ccsHost, spaceId, "GET", "/volumes/json"));
+  const VolumeRecords volumes = DecodeVolumes(ContainersApiCall(ccsHost, spaceId, "GET", "/volumes/json"));
   UI& ui = StdUI();
   if (!tableFormat) {
     for (const VolumeRecord& volume : volumes) ui.Say(volume.Volname);

@@ -35,11 +35,11 @@ struct FileShareRecord {
   std::string UpdatedDate;
 };
 
-// The file shares' own list record; the volumes' list of the same name is another record.
-using VolumeInfo = std::vector<FileShareRecord>;
+// The file shares' own list: its records are not the volumes' records.
+using FileShareRecords = std::vector<FileShareRecord>;
 
-VolumeInfo DecodeShares(const std::string& body) {
-  VolumeInfo shares;
+FileShareRecords DecodeShares(const std::string& body) {
+  FileShareRecords shares;
   for (const nlohmann::ordered_json& record : ListRecords(body)) {
     shares.push_back({.Capacity = IntegerMember(record, "capacity"),
                       .CreatedDate = TextMember(record, "created_date"),
@@ -69,7 +69,7 @@ std::string SendWithTokenHeaders(RequestClient& client, bool jsonBody) {
 }  // namespace
 
 void MultiCmd::VolumeFsList(const std::string& /*tok*/, const std::string& spaceId) {
-  const VolumeInfo shares = DecodeShares(ContainersApiCall(ccsHost, spaceId, "GET", "/volumes/fs/json"));
+  const FileShareRecords shares = DecodeShares(ContainersApiCall(ccsHost, spaceId, "GET", "/volumes/fs/json"));
   std::unique_ptr<Table> table = StdUI().MakeTable({T("Name"), T("Size"), T("IOPS/GB"), T("Created"), T("State")});
   for (const FileShareRecord& share : shares) {
     table->Add({share.Fsname, std::to_string(share.Capacity), fmt::format("{:.2f}", share.Iops), share.CreatedDate,

@@ -43,10 +43,10 @@ class ScopedEnv {
 };
 
 // A UI over string streams in place of the standard one.
-class CapturedUI {
+class CapturedStdUI {
  public:
-  CapturedUI() { SetStdUI(std::make_unique<terminalUI>(in_, out_, out_)); }
-  ~CapturedUI() { SetStdUI(nullptr); }
+  CapturedStdUI() { SetStdUI(std::make_unique<terminalUI>(in_, out_, out_)); }
+  ~CapturedStdUI() { SetStdUI(nullptr); }
   std::string Output() const { return out_.str(); }
 
  private:
@@ -150,7 +150,7 @@ TEST(ListSearchTest, FirstPositionOrMinusOne) {
 }
 
 TEST(CheckTest, EndsTheCommandWithTheErrorTextShownAsItIs) {
-  CapturedUI ui;
+  CapturedStdUI ui;
   check(Result<void>{});
   EXPECT_EQ(check(Result<int>(7)), 7);
   EXPECT_EQ(ui.Output(), "");
@@ -164,7 +164,7 @@ TEST(CheckTest, EndsTheCommandWithTheErrorTextShownAsItIs) {
 }
 
 TEST(CheckTest, CommandFailEndsTheCommand) {
-  CapturedUI ui;
+  CapturedStdUI ui;
   EXPECT_THROW(commandFail(), Abort);
   EXPECT_EQ(ui.Output(), "FAILED\nCommand failed\n\n");
 }
@@ -179,7 +179,7 @@ TEST(CreateFileTest, CreatesOrEmptiesAndFailsTheCommandOtherwise) {
   createFile(file);
   EXPECT_EQ(fs::file_size(file), 0u);
 
-  CapturedUI ui;
+  CapturedStdUI ui;
   std::string missing = (dir / "no-folder" / "f").string();
   EXPECT_THROW(createFile(missing), Abort);
   EXPECT_FALSE(fileExistingCheck(missing));

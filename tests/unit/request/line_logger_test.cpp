@@ -5,12 +5,14 @@
 
 #include <sstream>
 
+#include "unit/request/log_stamp.h"
+
 namespace zt {
 namespace {
 
 using ::testing::MatchesRegex;
 
-constexpr const char* kStamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
+using test::kStamp;
 
 TEST(LineLogger, WritesPrefixAsSetThenDateTimeAndOneLineEnd) {
   std::ostringstream out;

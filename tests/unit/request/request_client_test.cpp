@@ -5,6 +5,7 @@
 
 #include "sdk/common/abort.h"
 #include "unit/request/fixtures.h"
+#include "unit/request/log_stamp.h"
 
 namespace zt {
 namespace {
@@ -16,7 +17,7 @@ using test::Answer;
 using test::CapturedUI;
 using test::FakeTransport;
 
-constexpr const char* kStamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
+using test::kStamp;
 
 // Runs Parse and expects it to end the command quietly, as Failed does.
 void ExpectParseEndsCommand(RequestClient& client) {
