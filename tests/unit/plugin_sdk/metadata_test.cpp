@@ -79,7 +79,7 @@ TEST(Metadata, EscapesTextsAsTheJsonLibraryDoes) {
     m.Name = text;
     const std::string json = EncodeMetadata(m);
     const std::string name = json.substr(8, json.find(",\"Version\":") - 8);
-    EXPECT_EQ(name, reference(text)) << testing::PrintToString(text);
+    EXPECT_EQ(name, reference(text)) << ::testing::PrintToString(text);
   }
 }
 
