@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "sdk/terminal/utf8.h"
+
 namespace zt {
 
 namespace {
@@ -79,37 +81,18 @@ class MetadataWriter {
   // bytes it took: a whole valid sequence as it stands, else U+FFFD for the bytes up to the first
   // one that cannot continue it (that byte is read again as the start of what follows).
   std::size_t AppendUtf8Sequence(std::string_view s, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;   // no overlong forms
-      if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;   // no overlong forms
-      if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    }
-    std::size_t taken = 1;
-    while (length != 0 && taken < length && i + taken < s.size()) {
-      const auto next = static_cast<unsigned char>(s[i + taken]);
-      const bool fits = taken == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
-      if (!fits) break;
-      ++taken;
-    }
-    if (length == 0 || taken < length) {
+    const Utf8Sequence sequence = ReadUtf8Sequence(s, i);
+    const std::string_view bytes = s.substr(i, sequence.size);
+    if (!sequence.valid) {
       out_ += "\xEF\xBF\xBD";
-      return taken;
-    }
-    if (lead == 0xE2 && s[i + 1] == '\x80' && (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
-      out_ += s[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+    } else if (bytes == "\xE2\x80\xA8") {
+      out_ += "\\u2028";
+    } else if (bytes == "\xE2\x80\xA9") {
+      out_ += "\\u2029";
     } else {
-      out_.append(s.substr(i, length));
+      out_.append(bytes);
     }
-    return length;
+    return sequence.size;
   }
 
   std::string out_;

@@ -3,46 +3,17 @@
 #include <algorithm>
 
 #include "sdk/terminal/colors.h"
+#include "sdk/terminal/utf8.h"
 
 namespace zt {
-
-namespace {
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Byte length of the well-formed UTF-8 sequence at pos, or 1 for a byte that starts none.
-std::size_t SequenceSize(std::string_view text, std::size_t pos) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = at(pos);
-  std::size_t size = 1;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 1;
-  }
-  if (pos + size > text.size() || at(pos + 1) < low || at(pos + 1) > high) return 1;
-  for (std::size_t i = 2; i < size; ++i) {
-    if (!IsContinuation(at(pos + i))) return 1;
-  }
-  return size;
-}
-
-}  // namespace
 
 std::size_t calculateStringWidth(std::string_view text) {
   const std::string plain = Decolorize(text);
   std::size_t width = 0;
   for (std::size_t pos = 0; pos < plain.size();) {
-    const std::size_t size = SequenceSize(plain, pos);
+    // A byte that starts no well-formed sequence counts as one column of its own.
+    const Utf8Sequence sequence = ReadUtf8Sequence(plain, pos);
+    const std::size_t size = sequence.valid ? sequence.size : 1;
     width += size == 3 ? 2 : 1;
     pos += size;
   }
