@@ -17,25 +17,43 @@ class MetadataWriter {
 
   std::string Take() { return std::move(out_); }
 
-  void Raw(std::string_view text) { out_ += text; }
+  // Objects and arrays: the writer puts the commas between their members and elements.
+  void Begin(char open) {
+    out_ += open;
+    first_ = true;
+  }
+  void End(char close) {
+    out_ += close;
+    first_ = false;
+  }
+  void Item() {  // before each element of an array
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+  void Key(std::string_view name) {  // member names are plain ASCII
+    Item();
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+  }
 
-  // A JSON string; the caller writes the punctuation around it.
-  void Text(std::string_view text) {
+  void Member(std::string_view name, std::string_view text) {
+    Key(name);
     out_ += '"';
     AppendEscaped(text);
     out_ += '"';
   }
-
-  void Number(int32_t value) { out_ += std::to_string(value); }
-
-  void Version(const VersionType& v) {
-    Raw("{\"Major\":");
-    Number(v.Major);
-    Raw(",\"Minor\":");
-    Number(v.Minor);
-    Raw(",\"Build\":");
-    Number(v.Build);
-    Raw("}");
+  void Member(std::string_view name, int32_t value) {
+    Key(name);
+    out_ += std::to_string(value);
+  }
+  void Member(std::string_view name, bool value) {
+    Key(name);
+    out_ += value ? "true" : "false";
+  }
+  void Null(std::string_view name) {
+    Key(name);
+    out_ += "null";
   }
 
  private:
@@ -96,61 +114,67 @@ class MetadataWriter {
   }
 
   std::string out_;
+  bool first_ = true;
 };
 
+void WriteVersion(MetadataWriter& w, std::string_view name, const VersionType& v) {
+  w.Key(name);
+  w.Begin('{');
+  w.Member("Major", v.Major);
+  w.Member("Minor", v.Minor);
+  w.Member("Build", v.Build);
+  w.End('}');
+}
+
 void WriteCommand(MetadataWriter& w, const Command& c) {
-  w.Raw("{\"Namespace\":");
-  w.Text(c.Namespace);
-  w.Raw(",\"Name\":");
-  w.Text(c.Name);
-  w.Raw(",\"Alias\":");
-  w.Text(c.Alias);
-  w.Raw(",\"Description\":");
-  w.Text(c.Description);
-  w.Raw(",\"Usage\":");
-  w.Text(c.Usage);
-  w.Raw(",\"Flags\":");
+  w.Item();
+  w.Begin('{');
+  w.Member("Namespace", c.Namespace);
+  w.Member("Name", c.Name);
+  w.Member("Alias", c.Alias);
+  w.Member("Description", c.Description);
+  w.Member("Usage", c.Usage);
   if (!c.Flags) {
-    w.Raw("null");
+    w.Null("Flags");
   } else {
-    w.Raw("[");
-    for (std::size_t i = 0; i < c.Flags->size(); ++i) {
-      const Flag& f = (*c.Flags)[i];
-      w.Raw(i == 0 ? "{\"Name\":" : ",{\"Name\":");
-      w.Text(f.Name);
-      w.Raw(",\"Description\":");
-      w.Text(f.Description);
-      w.Raw(f.HasValue ? ",\"HasValue\":true}" : ",\"HasValue\":false}");
+    w.Key("Flags");
+    w.Begin('[');
+    for (const Flag& f : *c.Flags) {
+      w.Item();
+      w.Begin('{');
+      w.Member("Name", f.Name);
+      w.Member("Description", f.Description);
+      w.Member("HasValue", f.HasValue);
+      w.End('}');
     }
-    w.Raw("]");
+    w.End(']');
   }
-  w.Raw("}");
+  w.End('}');
 }
 
 }  // namespace
 
 std::string EncodeMetadata(const PluginMetadata& metadata) {
   MetadataWriter w;
-  w.Raw("{\"Name\":");
-  w.Text(metadata.Name);
-  w.Raw(",\"Version\":");
-  w.Version(metadata.Version);
-  w.Raw(",\"MinCliVersion\":");
-  w.Version(metadata.MinCliVersion);
-  w.Raw(",\"Namespaces\":[");
-  for (std::size_t i = 0; i < metadata.Namespaces.size(); ++i) {
-    w.Raw(i == 0 ? "{\"Name\":" : ",{\"Name\":");
-    w.Text(metadata.Namespaces[i].Name);
-    w.Raw(",\"Description\":");
-    w.Text(metadata.Namespaces[i].Description);
-    w.Raw("}");
+  w.Begin('{');
+  w.Member("Name", metadata.Name);
+  WriteVersion(w, "Version", metadata.Version);
+  WriteVersion(w, "MinCliVersion", metadata.MinCliVersion);
+  w.Key("Namespaces");
+  w.Begin('[');
+  for (const Namespace& ns : metadata.Namespaces) {
+    w.Item();
+    w.Begin('{');
+    w.Member("Name", ns.Name);
+    w.Member("Description", ns.Description);
+    w.End('}');
   }
-  w.Raw("],\"Commands\":[");
-  for (std::size_t i = 0; i < metadata.Commands.size(); ++i) {
-    if (i != 0) w.Raw(",");
-    WriteCommand(w, metadata.Commands[i]);
-  }
-  w.Raw("]}");
+  w.End(']');
+  w.Key("Commands");
+  w.Begin('[');
+  for (const Command& c : metadata.Commands) WriteCommand(w, c);
+  w.End(']');
+  w.End('}');
   return w.Take();
 }
 
