@@ -1,0 +1,54 @@
+#include "sdk/common/bounded_json.h"
+
+namespace zt {
+
+bool NestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': inString = true; break;
+      case '[':
+      case '{':
+        if (++depth > limit) return true;
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default: break;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+template <class Json>
+std::optional<Json> ParseWithinBound(std::string_view text) {
+  if (NestsDeeperThan(text, kMaxJsonDepth)) return std::nullopt;
+  Json document = Json::parse(text, nullptr, false);
+  if (document.is_discarded()) return std::nullopt;
+  return document;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> ParseBoundedJson(std::string_view text) { return ParseWithinBound<nlohmann::json>(text); }
+
+std::optional<nlohmann::ordered_json> ParseBoundedOrderedJson(std::string_view text) {
+  return ParseWithinBound<nlohmann::ordered_json>(text);
+}
+
+}  // namespace zt
