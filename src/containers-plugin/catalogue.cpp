@@ -114,7 +114,7 @@ constexpr std::array<CatalogueEntry, 60> kCatalogue = {{
      N_("skyloft zt volume-fs-create FILESYSTEM_NAME FILESYSTEM_SIZE FILESYSTEM_IO_PER_SECOND\n\n"
         "POSITIONAL ARGUMENTS:\n\n"
         "   FILESYSTEM_NAME: filesystem name\n"
-        "   FILESYSTEM_SIZE: filesystem size in GB (Use 'skyloft zt volume fs-flavor-list' to listdown all valid sizes)\n"
+        "   FILESYSTEM_SIZE: filesystem size in GB (Use 'skyloft zt volume-fs-flavors' to listdown all valid sizes)\n"
         "   FILESYSTEM_IO_PER_SECOND: filesystem I/O per second per GB (permissible values are 0.25, 2 and 4)")},
     {"volume-fs-remove", N_("Remove a filesystem"), N_("skyloft zt volume-fs-remove FILESYSTEM_NAME")},
     {"volume-fs-inspect", N_("Inspect a filesystem"), N_("skyloft zt volume-fs-inspect FILESYSTEM_NAME")},

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,35 @@ TEST_P(LocaleTest, HelpAndFailuresSpeakTheConfiguredLanguage) {
   EXPECT_NE(refused.out.find(Fill(messages.at(reissue), "Flag", "--privileged")), std::string::npos)
       << refused.out;
   EXPECT_EQ(refused.out.find("{{"), std::string::npos) << refused.out;
+}
+
+// A help text that sends the user to a command the plug-in does not have leaves them stuck in any
+// language: every "skyloft zt WORD" a translation names must be a registered command, and the one
+// usage that points elsewhere (volume-fs-create, to the filesystem flavours) must reach the user.
+TEST_P(LocaleTest, CommandsNamedInTextsExist) {
+  const std::string locale = GetParam();
+  ProcessResult metadata = RunPlugin({"SendMetadata"});
+  ASSERT_EQ(metadata.status, 0) << Describe(metadata);
+  std::set<std::string> registered;
+  std::map<std::string, std::string> texts = Catalogue(locale);  // ID -> text
+  const auto document = nlohmann::json::parse(metadata.out);
+  for (const auto& command : document["Commands"]) {
+    const std::string name = command["Name"];
+    registered.insert(name);
+    texts["metadata usage of " + name] = command["Usage"];
+  }
+
+  const std::regex named("skyloft zt ([a-z][a-z-]*)");
+  for (const auto& [id, text] : texts) {
+    for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it) {
+      EXPECT_TRUE(registered.count((*it)[1].str())) << locale << ": '" << (*it)[0] << "' in the text of " << id;
+    }
+  }
+
+  ConfigureLocale(Home(), locale);
+  ProcessResult help = RunPlugin({"help", "volume-fs-create"});
+  ASSERT_EQ(help.status, 0) << Describe(help);
+  EXPECT_NE(help.out.find("'skyloft zt volume-fs-flavors'"), std::string::npos) << help.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLocales, LocaleTest, ::testing::ValuesIn(kLocales),
