@@ -39,7 +39,10 @@ Result<CurlApi> Load(const std::string& name) {
                   Resolve(*library, "curl_easy_strerror", api.easy_strerror) &&
                   Resolve(*library, "curl_slist_append", api.slist_append) &&
                   Resolve(*library, "curl_slist_free_all", api.slist_free_all) &&
-                  Resolve(*library, "curl_version_info", api.version_info);
+                  Resolve(*library, "curl_version_info", api.version_info) &&
+                  Resolve(*library, "curl_url", api.url) && Resolve(*library, "curl_url_cleanup", api.url_cleanup) &&
+                  Resolve(*library, "curl_url_set", api.url_set) && Resolve(*library, "curl_url_get", api.url_get) &&
+                  Resolve(*library, "curl_free", api.free);
   if (!complete) {
     return Fail(fmt::format("The HTTP library could not be loaded: {} lacks a required function", name),
                 "library_missing");

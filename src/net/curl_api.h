@@ -23,6 +23,12 @@ struct CurlApi {
   curl_slist* (*slist_append)(curl_slist* list, const char* text);
   void (*slist_free_all)(curl_slist* list);
   curl_version_info_data* (*version_info)(CURLversion age);
+  // URL parsing, to compare the origin of a redirect with the request's.
+  CURLU* (*url)();
+  void (*url_cleanup)(CURLU* handle);
+  CURLUcode (*url_set)(CURLU* handle, CURLUPart part, const char* content, unsigned int flags);
+  CURLUcode (*url_get)(const CURLU* handle, CURLUPart part, char** content, unsigned int flags);
+  void (*free)(void* pointer);
 };
 
 // Loads libcurl and initialises it on first call; later calls return the same table. The error

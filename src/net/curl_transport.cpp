@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
+#include "net/callback_fault.h"
 #include "net/curl_api.h"
 #include "net/key_pair.h"
 #include "net/openssl_api.h"
@@ -15,17 +18,7 @@
 namespace zt::net {
 namespace {
 
-// What the header callback collects. A new status line (after a redirect or an interim answer)
-// starts the record afresh, so only the final answer's status and headers remain.
-struct Received {
-  HttpResponse response;
-};
-
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  auto* received = static_cast<Received*>(user);
-  received->response.body.append(data, size * count);
-  return size * count;
-}
+using Clock = std::chrono::steady_clock;
 
 std::string TrimLineEnd(std::string line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
@@ -39,37 +32,14 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-  auto* received = static_cast<Received*>(user);
-  const size_t length = size * count;
-  std::string line = TrimLineEnd(std::string(data, length));
-  HttpResponse& response = received->response;
-  if (line.rfind("HTTP/", 0) == 0) {
-    // "HTTP/1.1 200 OK": the status text is everything after the protocol, as Go reports it.
-    response = HttpResponse{};
-    auto text_start = line.find_first_not_of(' ', line.find(' '));
-    if (text_start != std::string::npos) response.status_text = line.substr(text_start);
-    response.status_code = std::atoi(response.status_text.substr(0, 3).c_str());
-    return length;
-  }
-  if (line.empty()) return length;
-  if ((line[0] == ' ' || line[0] == '\t') && !response.headers.empty()) {
-    response.headers.back().second += " " + Trim(line);  // folded continuation line
-    return length;
-  }
-  auto colon = line.find(':');
-  if (colon == std::string::npos) return length;
-  response.headers.emplace_back(line.substr(0, colon), Trim(std::string_view(line).substr(colon + 1)));
-  return length;
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
 }
 
 bool HasHeader(const HeaderList& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(), [&](const auto& header) {
-    return header.first.size() == name.size() &&
-           std::equal(name.begin(), name.end(), header.first.begin(), [](char a, char b) {
-             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
-  });
+  return std::any_of(headers.begin(), headers.end(), [&](const auto& header) { return EqualIgnoringCase(header.first, name); });
 }
 
 // Go names the failed operation after the method: "Get", "Post", ...
@@ -88,42 +58,10 @@ std::string UpperCaseHttpProxy(const std::string& url) {
   return proxy != nullptr ? proxy : "";
 }
 
-class Handle {
- public:
-  Handle(const CurlApi& api) : api_(api), curl_(api.easy_init()) {}
-  ~Handle() {
-    if (headers_ != nullptr) api_.slist_free_all(headers_);
-    if (curl_ != nullptr) api_.easy_cleanup(curl_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  CURL* get() const { return curl_; }
-  template <class T>
-  void Set(CURLoption option, T value) {
-    if (status_ == CURLE_OK) status_ = api_.easy_setopt(curl_, option, value);
-  }
-  void AddHeader(const std::string& line) {
-    curl_slist* appended = api_.slist_append(headers_, line.c_str());
-    if (appended == nullptr) {
-      status_ = CURLE_OUT_OF_MEMORY;
-      return;
-    }
-    headers_ = appended;
-  }
-  curl_slist* headers() const { return headers_; }
-  CURLcode status() const { return status_; }
-
- private:
-  const CurlApi& api_;
-  CURL* curl_;
-  curl_slist* headers_ = nullptr;
-  CURLcode status_ = CURLE_OK;
-};
+long Milliseconds(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
 
 // What a connection's TLS context receives: the shared trust store and the client's key pair.
-// Prepared before an https request is sent, so a broken setup is reported as such; a plain http
-// request prepares it only if a redirect leads to https.
+// Prepared before an https request is sent, so a broken setup is reported as such.
 class TlsMaterial {
  public:
   explicit TlsMaterial(const HttpRequest& request) : request_(request) {}
@@ -134,19 +72,19 @@ class TlsMaterial {
     return *prepared_;
   }
 
-  // Called by libcurl for each new TLS connection, on the thread that sends the request.
-  static CURLcode OnContext(CURL*, void* context, void* user) {
-    auto& tls = *static_cast<TlsMaterial*>(user);
-    if (!tls.Prepare()) return CURLE_SSL_CERTPROBLEM;
-    auto* ctx = static_cast<ossl::SslCtx*>(context);
-    tls.api_->ctx_set1_cert_store(ctx, tls.trust_);
-    if (tls.identity_ && (tls.api_->ctx_use_certificate(ctx, tls.identity_->certificate()) != 1 ||
-                          tls.api_->ctx_use_private_key(ctx, tls.identity_->key()) != 1)) {
-      tls.api_->clear_errors();
-      return CURLE_SSL_CERTPROBLEM;
+  // Hands the material to a new connection's context; false when it cannot be used.
+  bool ApplyTo(ossl::SslCtx* ctx) {
+    if (!Prepare()) return false;
+    api_->ctx_set1_cert_store(ctx, trust_);
+    if (identity_ && (api_->ctx_use_certificate(ctx, identity_->certificate()) != 1 ||
+                      api_->ctx_use_private_key(ctx, identity_->key()) != 1)) {
+      api_->clear_errors();
+      return false;
     }
-    return CURLE_OK;
+    return true;
   }
+
+  const OpenSslApi* api() const { return api_; }
 
   // The reason preparing failed, if it did.
   std::optional<Error> failure() const {
@@ -178,51 +116,322 @@ class TlsMaterial {
   std::shared_ptr<const KeyPair> identity_;  // none: no client certificate
 };
 
+// One exchange: the request's hops (the first request and the redirects followed) on one easy
+// handle, and what the callbacks see of it. Every callback below is called by libcurl or OpenSSL
+// on the sending thread; none lets an exception out (see callback_fault.h).
+struct Exchange {
+  explicit Exchange(const HttpRequest& request) : request(request), limits(request.limits), tls(request) {}
+
+  const HttpRequest& request;
+  const TransferLimits& limits;
+  TlsMaterial tls;
+  Clock::time_point started = Clock::now();
+
+  // The current hop.
+  Clock::time_point hop_started;
+  std::optional<Clock::time_point> handshake_started;
+  bool handshake_done = false;
+  bool connected = false;  // the connection stands (handshake included) or was reused
+  Clock::time_point last_activity;
+  curl_off_t uploaded = 0;
+  HttpResponse response;  // a new status line (interim answer, proxy tunnel) starts it afresh
+
+  std::size_t received = 0;      // bytes of all answers so far
+  std::string_view stopped_for;  // the failure kind for which a callback stopped the transfer
+
+  void StartHop() {
+    hop_started = Clock::now();
+    handshake_started.reset();
+    handshake_done = false;
+    connected = false;
+    last_activity = hop_started;
+    uploaded = 0;
+    response = HttpResponse{};
+  }
+
+  // Counts arriving bytes; false once the answers are larger than allowed.
+  bool Arrived(size_t length) {
+    last_activity = Clock::now();
+    received += length;
+    if (limits.max_answer_bytes != 0 && received > limits.max_answer_bytes) {
+      stopped_for = kAnswerTooLargeKind;
+      return false;
+    }
+    return true;
+  }
+
+  // The limit this hop has passed, if any.
+  std::string_view LimitPassed(Clock::time_point now) const {
+    auto passed = [&](std::chrono::milliseconds limit, Clock::time_point since) {
+      return limit.count() > 0 && now - since >= limit;
+    };
+    if (connected) return passed(limits.stall, last_activity) ? kStallTimeoutKind : std::string_view();
+    if (handshake_started) {
+      return !handshake_done && passed(limits.handshake, *handshake_started) ? kHandshakeTimeoutKind : std::string_view();
+    }
+    return passed(limits.connect, hop_started) ? kConnectTimeoutKind : std::string_view();
+  }
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  try {
+    auto& exchange = *static_cast<Exchange*>(user);
+    const size_t length = size * count;
+    if (!exchange.Arrived(length)) return 0;  // a short count stops the transfer
+    exchange.response.body.append(data, length);
+    return length;
+  } catch (...) {
+    ParkCallbackFault(std::current_exception());
+    return 0;
+  }
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  try {
+    auto& exchange = *static_cast<Exchange*>(user);
+    const size_t length = size * count;
+    if (!exchange.Arrived(length)) return 0;
+    std::string line = TrimLineEnd(std::string(data, length));
+    HttpResponse& response = exchange.response;
+    if (line.rfind("HTTP/", 0) == 0) {
+      // "HTTP/1.1 200 OK": the status text is everything after the protocol, as Go reports it.
+      response = HttpResponse{};
+      auto text_start = line.find_first_not_of(' ', line.find(' '));
+      if (text_start != std::string::npos) response.status_text = line.substr(text_start);
+      response.status_code = std::atoi(response.status_text.substr(0, 3).c_str());
+      return length;
+    }
+    if (line.empty()) return length;
+    if ((line[0] == ' ' || line[0] == '\t') && !response.headers.empty()) {
+      response.headers.back().second += " " + Trim(line);  // folded continuation line
+      return length;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string::npos) return length;
+    response.headers.emplace_back(line.substr(0, colon), Trim(std::string_view(line).substr(colon + 1)));
+    return length;
+  } catch (...) {
+    ParkCallbackFault(std::current_exception());
+    return 0;
+  }
+}
+
+// Called while a hop runs: often while bytes move, about once a second while nothing does.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+  try {
+    auto& exchange = *static_cast<Exchange*>(user);
+    const Clock::time_point now = Clock::now();
+    if (uploaded > exchange.uploaded) {
+      exchange.uploaded = uploaded;
+      exchange.last_activity = now;
+    }
+    const std::string_view passed = exchange.LimitPassed(now);
+    if (passed.empty()) return 0;
+    exchange.stopped_for = passed;
+    return 1;  // stops the transfer
+  } catch (...) {
+    ParkCallbackFault(std::current_exception());
+    return 1;
+  }
+}
+
+// Called once the connection stands, TLS included, or was reused, before the request goes out.
+int OnConnected(void* user, char*, char*, int, int) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  exchange.connected = true;
+  exchange.last_activity = Clock::now();
+  return CURL_PREREQFUNC_OK;
+}
+
+// Where a connection's TLS context keeps its exchange, for the handshake watch below.
+int ExchangeIndex(const OpenSslApi& api) {
+  static const int index = api.get_ex_new_index(ossl::kExIndexSslCtx, 0, nullptr, nullptr, nullptr, nullptr);
+  return index;
+}
+
+// OpenSSL reports the steps of a handshake; its first and its end time the handshake, which
+// libcurl only limits together with the connection.
+void OnTlsInfo(const ossl::Ssl* ssl, int where, int) {
+  try {
+    auto loaded = LoadOpenSsl();  // loaded already: the context was made with it
+    if (!loaded || (where & (ossl::kHandshakeStart | ossl::kHandshakeDone)) == 0) return;
+    const OpenSslApi& api = **loaded;
+    auto* exchange = static_cast<Exchange*>(api.ctx_get_ex_data(api.ssl_get_ctx(ssl), ExchangeIndex(api)));
+    if (exchange == nullptr) return;
+    if ((where & ossl::kHandshakeStart) != 0 && !exchange->handshake_started) exchange->handshake_started = Clock::now();
+    if ((where & ossl::kHandshakeDone) != 0) exchange->handshake_done = true;
+  } catch (...) {
+    ParkCallbackFault(std::current_exception());
+  }
+}
+
+// Called by libcurl for each new TLS connection.
+CURLcode OnTlsContext(CURL*, void* context, void* user) {
+  try {
+    auto& exchange = *static_cast<Exchange*>(user);
+    auto* ctx = static_cast<ossl::SslCtx*>(context);
+    if (!exchange.tls.ApplyTo(ctx)) return CURLE_SSL_CERTPROBLEM;
+    const OpenSslApi& api = *exchange.tls.api();
+    const int index = ExchangeIndex(api);
+    if (index < 0 || api.ctx_set_ex_data(ctx, index, &exchange) != 1) return CURLE_SSL_CONNECT_ERROR;
+    api.ctx_set_info_callback(ctx, &OnTlsInfo);
+    return CURLE_OK;
+  } catch (...) {
+    ParkCallbackFault(std::current_exception());
+    return CURLE_SSL_CERTPROBLEM;
+  }
+}
+
+class Handle {
+ public:
+  explicit Handle(const CurlApi& api) : api_(api), curl_(api.easy_init()) {}
+  ~Handle() {
+    if (curl_ != nullptr) api_.easy_cleanup(curl_);  // closes connections: may call back
+    if (headers_ != nullptr) api_.slist_free_all(headers_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  CURL* get() const { return curl_; }
+  template <class T>
+  void Set(CURLoption option, T value) {
+    if (status_ == CURLE_OK) status_ = api_.easy_setopt(curl_, option, value);
+  }
+  void AddHeader(const std::string& line) {
+    curl_slist* appended = api_.slist_append(headers_, line.c_str());
+    if (appended == nullptr) {
+      status_ = CURLE_OUT_OF_MEMORY;
+      return;
+    }
+    headers_ = appended;
+  }
+  curl_slist* headers() const { return headers_; }
+  CURLcode status() const { return status_; }
+
+ private:
+  const CurlApi& api_;
+  CURL* curl_;
+  curl_slist* headers_ = nullptr;
+  CURLcode status_ = CURLE_OK;
+};
+
+// Scheme, host and port of an absolute URL, the port filled in for the scheme's default.
+struct Origin {
+  std::string scheme, host, port;
+};
+
+std::optional<Origin> OriginOf(const CurlApi& api, const std::string& url) {
+  std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(api.url(), api.url_cleanup);
+  if (!parsed || api.url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  auto part = [&](CURLUPart which, unsigned int flags) -> std::optional<std::string> {
+    char* text = nullptr;
+    if (api.url_get(parsed.get(), which, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
+    std::string copy = text;
+    api.free(text);
+    return copy;
+  };
+  auto scheme = part(CURLUPART_SCHEME, 0);
+  auto host = part(CURLUPART_HOST, 0);
+  auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!scheme || !host || !port) return std::nullopt;
+  return Origin{*scheme, *host, *port};
+}
+
+bool SameOrigin(const CurlApi& api, const std::string& from, const std::string& to) {
+  auto a = OriginOf(api, from);
+  auto b = OriginOf(api, to);
+  return a && b && EqualIgnoringCase(a->scheme, b->scheme) && EqualIgnoringCase(a->host, b->host) && a->port == b->port;
+}
+
+// One hop of the exchange: what the next perform sends.
+struct Hop {
+  std::string method;
+  std::string url;
+  std::optional<std::string> body;
+};
+
+// The hop after a redirect, as Go's client makes it: 301, 302 and 303 continue as a GET (a HEAD
+// stays a HEAD) without body; 307 and 308 repeat method and body. Other codes are not followed.
+std::optional<Hop> Redirected(const Hop& from, int status, std::string location) {
+  switch (status) {
+    case 301:
+    case 302:
+    case 303:
+      return Hop{from.method == "HEAD" ? "HEAD" : "GET", std::move(location), std::nullopt};
+    case 307:
+    case 308:
+      return Hop{from.method, std::move(location), from.body};
+    default:
+      return std::nullopt;
+  }
+}
+
+// Method and body of a hop. libcurl's own POST carries the body; every other method with a body
+// is a custom request carrying that body.
+void ApplyMethod(Handle& handle, const Hop& hop) {
+  handle.Set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+  handle.Set(CURLOPT_HTTPGET, 1L);  // clears what an earlier hop set
+  if (hop.method == "HEAD") {
+    handle.Set(CURLOPT_NOBODY, 1L);
+  } else if (hop.body) {
+    handle.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size()));
+    handle.Set(CURLOPT_POSTFIELDS, hop.body->data());
+    if (hop.method != "POST") handle.Set(CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+  } else if (hop.method != "GET") {
+    handle.Set(CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+  }
+}
+
+std::string LimitText(std::chrono::milliseconds limit) {
+  return limit.count() % 1000 == 0 ? fmt::format("{} s", limit.count() / 1000) : fmt::format("{} ms", limit.count());
+}
+
+// The technical text of a limit reached; callers that talk to users explain the kind themselves.
+std::string LimitFailure(std::string_view kind, const TransferLimits& limits) {
+  if (kind == kConnectTimeoutKind) return "no connection within " + LimitText(limits.connect);
+  if (kind == kHandshakeTimeoutKind) return "TLS handshake not completed within " + LimitText(limits.handshake);
+  if (kind == kStallTimeoutKind) return "nothing arrived for " + LimitText(limits.stall);
+  if (kind == kExchangeTimeoutKind) return "no complete answer within " + LimitText(limits.exchange);
+  return fmt::format("answer larger than {} bytes", limits.max_answer_bytes);
+}
+
 }  // namespace
 
 Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   auto api = LoadCurl();
   if (!api) return std::unexpected(api.error());
   const CurlApi& curl = **api;
-  TlsMaterial tls(request);
+  // Declared before the handle: the handle's clean-up may still call back into it.
+  Exchange exchange(request);
   if (request.url.rfind("https://", 0) == 0) {
-    if (auto prepared = tls.Prepare(); !prepared) return std::unexpected(prepared.error());
+    if (auto prepared = exchange.tls.Prepare(); !prepared) return std::unexpected(prepared.error());
   }
 
   Handle handle(curl);
   if (handle.get() == nullptr) return Fail("the HTTP library could not create a request");
-  Received received;
   char error_text[CURL_ERROR_SIZE] = {0};
+  const std::string& method = request.method.empty() ? std::string("GET") : request.method;
 
-  handle.Set(CURLOPT_URL, request.url.c_str());
   handle.Set(CURLOPT_NOSIGNAL, 1L);
   handle.Set(CURLOPT_ERRORBUFFER, error_text);
   handle.Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   handle.Set(CURLOPT_PROTOCOLS_STR, "http,https");
-  handle.Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // Redirects are followed below, only within the request's origin.
+  handle.Set(CURLOPT_FOLLOWLOCATION, 0L);
   handle.Set(CURLOPT_WRITEFUNCTION, &OnBody);
-  handle.Set(CURLOPT_WRITEDATA, static_cast<void*>(&received));
+  handle.Set(CURLOPT_WRITEDATA, static_cast<void*>(&exchange));
   handle.Set(CURLOPT_HEADERFUNCTION, &OnHeader);
-  handle.Set(CURLOPT_HEADERDATA, static_cast<void*>(&received));
-  if (request.follow_redirects) {
-    handle.Set(CURLOPT_FOLLOWLOCATION, 1L);
-    handle.Set(CURLOPT_MAXREDIRS, 10L);
-  }
-
-  // Method and body. libcurl's own POST keeps its redirect rules (a 301/302/303 turns it into a
-  // GET without body); every other method with a body is a custom request carrying that body.
-  const std::string& method = request.method.empty() ? std::string("GET") : request.method;
-  std::optional<std::string> body = request.body;
-  if (!body && (method == "POST" || method == "PUT" || method == "PATCH")) body = std::string();
-  if (method == "HEAD") {
-    handle.Set(CURLOPT_NOBODY, 1L);
-  } else if (body) {
-    handle.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-    handle.Set(CURLOPT_POSTFIELDS, body->data());
-    if (method != "POST") handle.Set(CURLOPT_CUSTOMREQUEST, method.c_str());
-  } else {
-    handle.Set(CURLOPT_HTTPGET, 1L);
-    if (method != "GET") handle.Set(CURLOPT_CUSTOMREQUEST, method.c_str());
+  handle.Set(CURLOPT_HEADERDATA, static_cast<void*>(&exchange));
+  handle.Set(CURLOPT_PREREQFUNCTION, &OnConnected);
+  handle.Set(CURLOPT_PREREQDATA, static_cast<void*>(&exchange));
+  handle.Set(CURLOPT_NOPROGRESS, 0L);
+  handle.Set(CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  handle.Set(CURLOPT_XFERINFODATA, static_cast<void*>(&exchange));
+  // The progress callback times connection, handshake and silence precisely; libcurl's own limit
+  // on setting up a connection (handshake included) stands behind it.
+  const TransferLimits& limits = request.limits;
+  if (limits.connect.count() > 0 && limits.handshake.count() > 0) {
+    handle.Set(CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connect + limits.handshake));
   }
 
   // Headers exactly as given; libcurl's own additions are switched off unless the caller set them.
@@ -241,8 +450,8 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   handle.Set(CURLOPT_SSL_VERIFYHOST, 2L);
   handle.Set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
   handle.Set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-  handle.Set(CURLOPT_SSL_CTX_FUNCTION, &TlsMaterial::OnContext);
-  handle.Set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&tls));
+  handle.Set(CURLOPT_SSL_CTX_FUNCTION, &OnTlsContext);
+  handle.Set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&exchange));
 
   // Proxy: the environment's (libcurl reads it), or none at all.
   const std::string http_proxy = request.use_environment_proxy ? UpperCaseHttpProxy(request.url) : "";
@@ -252,20 +461,58 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     handle.Set(CURLOPT_PROXY, http_proxy.c_str());
   }
 
-  if (handle.status() != CURLE_OK) {
-    return Fail(fmt::format("{} \"{}\": {}", OperationName(method), request.url,
-                            curl.easy_strerror(handle.status())));
+  // A body is sent with POST, PUT and PATCH even when the caller gave none.
+  Hop hop{method, request.url, request.body};
+  if (!hop.body && (method == "POST" || method == "PUT" || method == "PATCH")) hop.body = std::string();
+  auto failure = [&](const std::string& why, std::string_view kind) {
+    return Fail(fmt::format("{} \"{}\": {}", OperationName(hop.method), hop.url, why), std::string(kind));
+  };
+
+  for (int redirects = 0;; ++redirects) {
+    handle.Set(CURLOPT_URL, hop.url.c_str());
+    ApplyMethod(handle, hop);
+    if (limits.exchange.count() > 0) {
+      const auto left = limits.exchange - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.started);
+      if (left.count() <= 0) return failure(LimitFailure(kExchangeTimeoutKind, limits), kExchangeTimeoutKind);
+      handle.Set(CURLOPT_TIMEOUT_MS, Milliseconds(left));
+    }
+    if (handle.status() != CURLE_OK) return failure(curl.easy_strerror(handle.status()), "");
+
+    exchange.StartHop();
+    error_text[0] = '\0';
+    ClearParkedCallbackFault();
+    const CURLcode result = curl.easy_perform(handle.get());
+    RethrowParkedCallbackFault();
+    if (result != CURLE_OK) {
+      if (auto broken = exchange.tls.failure()) return std::unexpected(*broken);
+      std::string_view kind = exchange.stopped_for;
+      if (kind.empty() && result == CURLE_OPERATION_TIMEDOUT) {
+        // libcurl's own limits: the whole exchange's, or the one on setting up a connection.
+        const bool exchange_over = limits.exchange.count() > 0 && Clock::now() - exchange.started >= limits.exchange;
+        kind = exchange_over            ? kExchangeTimeoutKind
+               : exchange.connected     ? kStallTimeoutKind
+               : exchange.handshake_started ? kHandshakeTimeoutKind
+                                            : kConnectTimeoutKind;
+      }
+      if (!kind.empty()) return failure(LimitFailure(kind, limits), kind);
+      return failure(error_text[0] != '\0' ? error_text : curl.easy_strerror(result), "transport");
+    }
+    long code = 0;
+    curl.easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &code);
+    if (code != 0) exchange.response.status_code = static_cast<int>(code);
+
+    // A redirect is followed only within the origin; any other is the answer, for the caller's
+    // status check to treat as the failure it is.
+    if (!request.follow_redirects) break;
+    char* location = nullptr;
+    curl.easy_getinfo(handle.get(), CURLINFO_REDIRECT_URL, &location);
+    if (location == nullptr || !SameOrigin(curl, request.url, location)) break;
+    std::optional<Hop> next = Redirected(hop, exchange.response.status_code, location);
+    if (!next) break;
+    if (redirects == kMaxRedirects) return failure(fmt::format("stopped after {} redirects", kMaxRedirects), "transport");
+    hop = std::move(*next);
   }
-  CURLcode result = curl.easy_perform(handle.get());
-  if (result != CURLE_OK) {
-    if (auto failure = tls.failure()) return std::unexpected(*failure);
-    std::string why = error_text[0] != '\0' ? error_text : curl.easy_strerror(result);
-    return Fail(fmt::format("{} \"{}\": {}", OperationName(method), request.url, why), "transport");
-  }
-  long code = 0;
-  curl.easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &code);
-  if (code != 0) received.response.status_code = static_cast<int>(code);
-  return std::move(received.response);
+  return std::move(exchange.response);
 }
 
 HttpTransport& DefaultTransport() {

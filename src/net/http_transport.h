@@ -3,8 +3,11 @@
 // never pay for it; no other file includes curl headers.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +16,22 @@
 namespace zt::net {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// What keeps one exchange from hanging or from filling memory: a server that accepts and never
+// answers, or answers without end, must not hold a command for good. A zero duration switches
+// that limit off.
+struct TransferLimits {
+  // Until a connection stands (name lookup, TCP, a proxy's tunnel), measured for each connection.
+  std::chrono::milliseconds connect{std::chrono::seconds(30)};
+  // The TLS handshake, from its first message to its last.
+  std::chrono::milliseconds handshake{std::chrono::seconds(10)};
+  // The whole exchange, followed redirects included.
+  std::chrono::milliseconds exchange{0};
+  // Once connected: no byte has arrived (or left) for this long.
+  std::chrono::milliseconds stall{std::chrono::seconds(120)};
+  // Status lines, headers and bodies of all answers of the exchange together.
+  std::size_t max_answer_bytes = std::size_t{64} << 20;
+};
 
 struct HttpRequest {
   std::string method{};             // sent exactly as given
@@ -23,7 +42,10 @@ struct HttpRequest {
   std::string client_key_file{};    // PEM
   std::string extra_ca_file{};      // PEM bundle trusted in addition to the platform roots
   bool use_environment_proxy = true;
+  // Redirects are followed only within the request's origin (scheme, host and port), so no
+  // header ever reaches another server; a redirect elsewhere is handed back as the answer.
   bool follow_redirects = true;
+  TransferLimits limits{};
 };
 
 struct HttpResponse {
@@ -33,10 +55,21 @@ struct HttpResponse {
   std::string body;
 };
 
+// Error kinds of the failures that a caller explains to the user in its own words.
+inline constexpr std::string_view kConnectTimeoutKind = "connect_timeout";
+inline constexpr std::string_view kHandshakeTimeoutKind = "handshake_timeout";
+inline constexpr std::string_view kStallTimeoutKind = "stall_timeout";
+inline constexpr std::string_view kExchangeTimeoutKind = "exchange_timeout";
+inline constexpr std::string_view kAnswerTooLargeKind = "answer_too_large";
+
+// Redirects followed within one exchange before it fails.
+inline constexpr int kMaxRedirects = 10;
+
 class HttpTransport {
  public:
   virtual ~HttpTransport() = default;
-  // Sends the request; a transport failure (no connection, TLS failure, ...) is an error.
+  // Sends the request; a transport failure (no connection, TLS failure, a limit reached, ...) is
+  // an error.
   virtual Result<HttpResponse> Send(const HttpRequest& request) = 0;
 };
 

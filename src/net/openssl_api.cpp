@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
-#include <optional>
 
 #include "net/dynamic_library.h"
 
@@ -38,13 +36,18 @@ Result<OpenSslApi> Load() {
       Resolve(*crypto, "X509_STORE_add_lookup", api.store_add_lookup) &&
       Resolve(*crypto, "X509_LOOKUP_set_method_data", api.lookup_set_data) &&
       Resolve(*crypto, "X509_LOOKUP_get_method_data", api.lookup_data) &&
-      Resolve(*crypto, "X509_LOOKUP_get_store", api.lookup_store);
+      Resolve(*crypto, "X509_LOOKUP_get_store", api.lookup_store) &&
+      Resolve(*crypto, "CRYPTO_get_ex_new_index", api.get_ex_new_index);
   if (!crypto_complete) {
     return Fail(fmt::format("{} lacks a required function", kCryptoLibraryName), "library_missing");
   }
   const bool ssl_complete = Resolve(*ssl, "SSL_CTX_set1_cert_store", api.ctx_set1_cert_store) &&
                             Resolve(*ssl, "SSL_CTX_use_certificate", api.ctx_use_certificate) &&
-                            Resolve(*ssl, "SSL_CTX_use_PrivateKey", api.ctx_use_private_key);
+                            Resolve(*ssl, "SSL_CTX_use_PrivateKey", api.ctx_use_private_key) &&
+                            Resolve(*ssl, "SSL_CTX_set_ex_data", api.ctx_set_ex_data) &&
+                            Resolve(*ssl, "SSL_CTX_get_ex_data", api.ctx_get_ex_data) &&
+                            Resolve(*ssl, "SSL_get_SSL_CTX", api.ssl_get_ctx) &&
+                            Resolve(*ssl, "SSL_CTX_set_info_callback", api.ctx_set_info_callback);
   if (!ssl_complete) return Fail(fmt::format("{} lacks a required function", kSslLibraryName), "library_missing");
   return api;
 }
@@ -52,11 +55,11 @@ Result<OpenSslApi> Load() {
 }  // namespace
 
 Result<const OpenSslApi*> LoadOpenSsl() {
-  static std::once_flag once;
-  static std::optional<Result<OpenSslApi>> loaded;
-  std::call_once(once, [] { loaded = Load(); });
-  if (!*loaded) return std::unexpected(loaded->error());
-  return &**loaded;
+  // A static initialiser rather than std::call_once: an exception while loading then unwinds
+  // through C++ frames only (never through pthread_once) and the next call tries again.
+  static const Result<OpenSslApi> loaded = Load();
+  if (!loaded) return std::unexpected(loaded.error());
+  return &*loaded;
 }
 
 }  // namespace zt::net

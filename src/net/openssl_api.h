@@ -21,6 +21,14 @@ struct X509LookupMethod;
 struct X509Object;
 struct X509ObjectStack;
 struct X509Name;
+struct Ssl;
+
+// Where an SSL_CTX_set_info_callback callback is called, as OpenSSL defines it.
+inline constexpr int kHandshakeStart = 0x10;
+inline constexpr int kHandshakeDone = 0x20;
+// CRYPTO_EX_INDEX_SSL_CTX: the class of extra data attached to an SSL_CTX.
+inline constexpr int kExIndexSslCtx = 1;
+using InfoCallback = void (*)(const Ssl* ssl, int where, int ret);
 
 // X509_LOOKUP_TYPE's value for certificates.
 inline constexpr int kLookupCertificate = 1;
@@ -71,6 +79,13 @@ struct OpenSslApi {
   void (*ctx_set1_cert_store)(ossl::SslCtx* ctx, ossl::X509Store* store);
   int (*ctx_use_certificate)(ossl::SslCtx* ctx, ossl::X509* certificate);
   int (*ctx_use_private_key)(ossl::SslCtx* ctx, ossl::EvpPkey* key);
+
+  // Watching a connection's handshake, which libcurl does not time on its own.
+  int (*get_ex_new_index)(int class_index, long argl, void* argp, void* new_func, void* dup_func, void* free_func);
+  int (*ctx_set_ex_data)(ossl::SslCtx* ctx, int index, void* data);
+  void* (*ctx_get_ex_data)(const ossl::SslCtx* ctx, int index);
+  ossl::SslCtx* (*ssl_get_ctx)(const ossl::Ssl* ssl);
+  void (*ctx_set_info_callback)(ossl::SslCtx* ctx, ossl::InfoCallback callback);
 };
 
 // Opens libcrypto and libssl on first call; later calls return the same table. The error names

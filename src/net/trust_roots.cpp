@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "net/callback_fault.h"
 #include "platform/filesystem.h"
 #include "sdk/common/split.h"
 
@@ -93,30 +94,41 @@ bool LoadInto(const OpenSslApi& api, ossl::X509Store* store, const std::string& 
 // costs more than the rest of a request; a server signed by the extra CA never needs them.
 struct FilesReadOnFirstNeed {
   std::vector<std::string> files;
-  std::once_flag read;
+  std::mutex mutex;
+  bool read = false;  // the files were read (or tried); under mutex
 };
 
 // The store asks its lookups, outside its lock, for a certificate by subject when its own set has
-// none; a lookup that finds one adds it to the store and hands it back.
+// none; a lookup that finds one adds it to the store and hands it back. Called by OpenSSL inside
+// a handshake: anything thrown is parked for the sender to rethrow, and nothing is found.
 int FindInFilesReadOnFirstNeed(ossl::X509Lookup* lookup, int type, const ossl::X509Name* name, ossl::X509Object* found) {
-  if (type != ossl::kLookupCertificate) return 0;
-  auto loaded = LoadOpenSsl();  // loaded already: the store was built with it
-  if (!loaded) return 0;
-  const OpenSslApi& api = **loaded;
-  auto& source = *static_cast<FilesReadOnFirstNeed*>(api.lookup_data(lookup));
-  ossl::X509Store* store = api.lookup_store(lookup);
-  std::call_once(source.read, [&] {
-    for (const auto& file : source.files) LoadInto(api, store, file);
-  });
-  api.store_lock(store);
-  ossl::X509Object* held = api.find_by_subject(api.store_objects(store), type, name);
-  ossl::X509* certificate = held != nullptr ? api.object_certificate(held) : nullptr;
-  const bool handed = certificate != nullptr && api.object_set_certificate(found, certificate) == 1;
-  api.store_unlock(store);
-  // The caller takes a reference of its own, as it does with OpenSSL's folder lookup, which hands
-  // back the store's object without one: drop the reference taken above.
-  if (handed) api.x509_free(certificate);
-  return handed ? 1 : 0;
+  try {
+    if (type != ossl::kLookupCertificate) return 0;
+    auto loaded = LoadOpenSsl();  // loaded already: the store was built with it
+    if (!loaded) return 0;
+    const OpenSslApi& api = **loaded;
+    auto& source = *static_cast<FilesReadOnFirstNeed*>(api.lookup_data(lookup));
+    ossl::X509Store* store = api.lookup_store(lookup);
+    {
+      std::lock_guard lock(source.mutex);
+      if (!source.read) {
+        source.read = true;
+        for (const auto& file : source.files) LoadInto(api, store, file);
+      }
+    }
+    api.store_lock(store);
+    ossl::X509Object* held = api.find_by_subject(api.store_objects(store), type, name);
+    ossl::X509* certificate = held != nullptr ? api.object_certificate(held) : nullptr;
+    const bool handed = certificate != nullptr && api.object_set_certificate(found, certificate) == 1;
+    api.store_unlock(store);
+    // The caller takes a reference of its own, as it does with OpenSSL's folder lookup, which hands
+    // back the store's object without one: drop the reference taken above.
+    if (handed) api.x509_free(certificate);
+    return handed ? 1 : 0;
+  } catch (...) {
+    ParkCallbackFault(std::current_exception());
+    return 0;
+  }
 }
 
 Result<void> AddFilesReadOnFirstNeed(const OpenSslApi& api, ossl::X509Store* store, std::vector<std::string> files) {

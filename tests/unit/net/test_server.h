@@ -10,8 +10,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "unit/net/test_pki.h"
 
@@ -114,6 +116,61 @@ class RawCaptureServer {
   int port_ = 0;
   std::thread thread_;
   std::string received_;
+};
+
+
+// Accepts connections and never says a word: the server that hangs a client with no time limit.
+// With `accept_nothing`, it does not even accept, and once its one-place queue is taken (by the
+// constructor's own connection) new connections are never set up either.
+class SilentServer {
+ public:
+  explicit SilentServer(bool accept_nothing = false) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, accept_nothing ? 0 : 16);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    if (accept_nothing) {
+      for (int& filler : fillers_) {
+        filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      return;
+    }
+    thread_ = std::thread([this] {
+      while (true) {
+        int connection = accept(listener_, nullptr, nullptr);
+        if (connection < 0) return;
+        std::lock_guard lock(mutex_);
+        held_.push_back(connection);
+      }
+    });
+  }
+  ~SilentServer() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    if (thread_.joinable()) thread_.join();
+    for (int connection : held_) close(connection);
+    for (int filler : fillers_) {
+      if (filler >= 0) close(filler);
+    }
+  }
+  std::string Url(const std::string& scheme, const std::string& path) const {
+    return scheme + "://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  int fillers_[2] = {-1, -1};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<int> held_;
 };
 
 }  // namespace zt::testing

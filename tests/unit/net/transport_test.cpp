@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 
 #include "net/curl_api.h"
@@ -14,6 +16,7 @@ namespace {
 using testing::EnvGuard;
 using testing::LocalServer;
 using testing::RawCaptureServer;
+using testing::SilentServer;
 using testing::TempDir;
 using testing::TestCa;
 
@@ -115,6 +118,124 @@ TEST_F(TransportTest, MissingHttpLibraryGivesAnErrorNamingIt) {
   ASSERT_FALSE(response);
   EXPECT_NE(response.error().message.find("libcurl-absent.so.4"), std::string::npos) << response.error().message;
   EXPECT_EQ(response.error().kind, "library_missing");
+}
+
+// Tokens travel in headers: a redirect may lead only to the request's own origin. Any other is
+// the answer itself, and the other server never hears of the request.
+TEST_F(TransportTest, FollowsRedirectsOnlyWithinTheOrigin) {
+  std::atomic<int> elsewhere_requests{0};
+  auto elsewhere = LocalServer::Plain([&](httplib::Server& s) {
+    s.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+      ++elsewhere_requests;
+      res.set_content("elsewhere", "text/plain");
+    });
+  });
+  std::string seen;  // method, token and body of the request at /target
+  auto origin = LocalServer::Plain([&](httplib::Server& s) {
+    auto redirect = [&](const std::string& location, int status) {
+      return [location, status](const httplib::Request&, httplib::Response& res) { res.set_redirect(location, status); };
+    };
+    auto target = [&](const httplib::Request& req, httplib::Response& res) {
+      seen = req.method + " " + req.get_header_value("X-Auth-Token") + " " + req.body;
+      res.set_content("target", "text/plain");
+    };
+    s.Get("/target", target);
+    s.Post("/target", target);
+    s.Post("/relative", redirect("/target", 307));
+    s.Post("/see-other", redirect("/target", 303));
+    s.Post("/other-port", redirect(elsewhere->Url("http", "/target"), 307));
+    s.Post("/loop", redirect("/loop", 307));
+  });
+  std::string same_port_over_https;  // the same host and port, another scheme
+  auto other_scheme = LocalServer::Plain([&](httplib::Server& s) {
+    s.Post("/x", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(same_port_over_https, 307); });
+  });
+  same_port_over_https = other_scheme->Url("https", "/x");
+  struct Case {
+    std::string url;
+    int status;         // of the answer handed back
+    std::string seen;   // at the origin's /target
+  };
+  const std::vector<Case> cases = {
+      {origin->Url("http", "/relative"), 200, "POST t {\"a\":1}"},
+      {origin->Url("http", "/see-other"), 200, "GET t "},
+      {origin->Url("http", "/other-port"), 307, ""},
+      {other_scheme->Url("http", "/x"), 307, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    seen.clear();
+    auto response = transport_.Send({.method = "POST", .url = c.url, .headers = {{"X-Auth-Token", "t"}}, .body = "{\"a\":1}"});
+    ASSERT_TRUE(response) << response.error().message;
+    EXPECT_EQ(response->status_code, c.status);
+    EXPECT_EQ(seen, c.seen);
+  }
+  EXPECT_EQ(elsewhere_requests.load(), 0);
+
+  auto loop = transport_.Send({.method = "POST", .url = origin->Url("http", "/loop"), .body = "{}"});
+  ASSERT_FALSE(loop);
+  EXPECT_NE(loop.error().message.find("stopped after 10 redirects"), std::string::npos) << loop.error().message;
+}
+
+// A server that accepts and then stays silent, or answers without end, must not hold the
+// caller: each limit ends the exchange with its own kind of failure.
+TEST_F(TransportTest, EveryLimitEndsAnExchangeThatWouldHangOrGrowForGood) {
+  using std::chrono::milliseconds;
+  SilentServer silent;
+  SilentServer unreachable(/*accept_nothing=*/true);
+  auto endless = LocalServer::Plain([](httplib::Server& s) {
+    s.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        const std::string block(64 * 1024, 'x');
+        return sink.write(block.data(), block.size());
+      });
+    });
+  });
+  auto limited = [](TransferLimits limits) { return limits; };
+  struct Case {
+    const char* name;
+    std::string url;
+    TransferLimits limits;
+    std::string_view kind;
+  };
+  const std::vector<Case> cases = {
+      {"silent after connecting", silent.Url("http", "/"), limited({.stall = milliseconds(300)}), kStallTimeoutKind},
+      {"whole exchange", silent.Url("http", "/"), limited({.exchange = milliseconds(300), .stall = milliseconds(0)}),
+       kExchangeTimeoutKind},
+      {"no TLS handshake", silent.Url("https", "/"), limited({.handshake = milliseconds(300)}), kHandshakeTimeoutKind},
+      {"no connection", unreachable.Url("http", "/"), limited({.connect = milliseconds(300)}), kConnectTimeoutKind},
+      {"answer without end", endless->Url("http", "/endless"), limited({.max_answer_bytes = 1 << 20}),
+       kAnswerTooLargeKind},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto started = std::chrono::steady_clock::now();
+    auto response = transport_.Send({.method = "GET", .url = c.url, .limits = c.limits});
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error().kind, c.kind) << response.error().message;
+    EXPECT_EQ(response.error().message.rfind("Get \"" + c.url + "\": ", 0), 0u) << response.error().message;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  }
+}
+
+// The silence limit is about silence: a slow answer that keeps coming is not cut off.
+TEST_F(TransportTest, ASlowButSteadyAnswerOutlastsTheSilenceLimit) {
+  auto trickle = LocalServer::Plain([](httplib::Server& s) {
+    s.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [sent = 0](size_t, httplib::DataSink& sink) mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        if (sent++ == 8) {
+          sink.done();
+          return true;
+        }
+        return sink.write("x", 1);
+      });
+    });
+  });
+  auto response = transport_.Send({.method = "GET", .url = trickle->Url("http", "/slow"),
+                                   .limits = {.stall = std::chrono::milliseconds(400)}});
+  ASSERT_TRUE(response) << response.error().message;
+  EXPECT_EQ(response->body, "xxxxxxxx");
 }
 
 // Several tasks send at once (group-remove, ip-release and info do), the very first of them
