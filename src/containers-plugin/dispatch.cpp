@@ -18,6 +18,7 @@
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/request/request_client.h"
 #include "containers-plugin/usage.h"
 #include "platform/environment.h"
 #include "sdk/common/abort.h"
@@ -308,6 +309,7 @@ void RunCommand(MultiCmd& cmd, std::shared_ptr<PluginContext> context, Args args
   cmd.ccsHost = ReplaceHostLabel(values.cfApi, "api", "containers-api");
   cmd.context = std::move(context);
   header = {{"X-Auth-Token", values.tok}, {"X-Auth-Project-Id", values.spaceId}};
+  SetRunHttpTimeout(cmd.context->HTTPTimeout());
 
   Dispatch(cmd, line, values);
 }

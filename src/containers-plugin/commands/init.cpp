@@ -82,7 +82,7 @@ void ShowPrivateRepository(const std::string& apiBase, const std::string& certDi
   RequestClient client;
   client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).PickAuth(icDev, certDir, RunHeader());
   client.Do();
-  if (!client.Response || client.Response->status_text.find("200") == std::string::npos) {
+  if (!client.Response || client.Response->status_code != 200) {
     StdUI().Warn(T("Failed to get your private Skyloft repository."));
     return;
   }

@@ -9,6 +9,7 @@
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/request/outcome.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
 #include "platform/filesystem.h"
@@ -84,12 +85,12 @@ StoredCerts FetchClientCertificates(const std::string& apiBase, const std::strin
   RequestClient client;
   client.Put(apiBase + "/tlskey/refresh").SetDebug(debugValue).SetHeader(RunHeader());
   client.Do();
-  if (!client.Response) StdUI().Failed("\nError getting response, check your network connection.\n");
+  if (!client.Response) StdUI().Failed(NoResponseMessage(client.Errors));
 
-  const std::string& status = client.Response->status_text;
+  const int status = client.Response->status_code;
   const std::string& body = client.Response->body;
-  if (status.find("201") == std::string::npos) {
-    if (status.find("401") != std::string::npos) {
+  if (status != 201) {
+    if (status == 401) {
       if (body.find("AUTH_WITH_NO_NAMESPACE") != std::string::npos) {
         StdUI().Failed(T("The namespace must be set. Run \"{{.Command}}\" to set the namespace.\n",
                          {{"Command", CommandColor("skyloft zt namespace-set NAMESPACE")}}));

@@ -5,14 +5,11 @@
 #include <map>
 #include <vector>
 
+#include "sdk/common/rest.h"
+
 namespace zt {
 
 namespace {
-
-bool IsTokenChar(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
 
 unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
@@ -23,34 +20,16 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string CanonicalHeaderName(std::string_view name) {
-  if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return IsTokenChar(c); })) {
-    return std::string(name);
-  }
-  std::string out(name);
-  bool startOfWord = true;
-  for (char& ch : out) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (startOfWord && c >= 'a' && c <= 'z') {
-      ch = static_cast<char>(c - ('a' - 'A'));
-    } else if (!startOfWord) {
-      ch = static_cast<char>(Lower(c));
-    }
-    startOfWord = ch == '-';
-  }
-  return out;
-}
-
 bool IsPrivateHeader(std::string_view name) {
-  static constexpr std::array<std::string_view, 4> kPrivate = {"X-Auth-Token", "X-Auth-RefreshToken", "X-CF-Token",
-                                                               "X-API-Key"};
+  static constexpr std::array<std::string_view, 6> kPrivate = {
+      "X-Auth-Token", "X-Auth-RefreshToken", "X-CF-Token", "X-API-Key", "Authorization", "Proxy-Authorization"};
   return std::any_of(kPrivate.begin(), kPrivate.end(), [&](std::string_view p) { return EqualIgnoringCase(p, name); });
 }
 
 std::string HeaderSetText(const net::HeaderList& headers) {
   std::map<std::string, std::vector<std::string_view>> byName;
   for (const auto& [name, value] : headers) {
-    byName[CanonicalHeaderName(name)].push_back(IsPrivateHeader(name) ? kPrivateDataHidden : std::string_view(value));
+    byName[rest::CanonicalHeaderKey(name)].push_back(IsPrivateHeader(name) ? kPrivateDataHidden : std::string_view(value));
   }
   std::string out = "map[";
   bool firstName = true;

@@ -1,4 +1,4 @@
-// Header names in their canonical form and header sets as the request trace shows them.
+// Header sets as the request trace shows them (names in the canonical form of rest.h).
 #pragma once
 
 #include <string>
@@ -11,12 +11,8 @@ namespace zt {
 // What the trace shows instead of the value of a header that carries a token or key.
 inline constexpr std::string_view kPrivateDataHidden = "[PRIVATE DATA HIDDEN]";
 
-// Each dash-separated word capitalised, the rest lower case ("x-auth-token" -> "X-Auth-Token").
-// A name holding a character that is not allowed in a header name is returned unchanged.
-std::string CanonicalHeaderName(std::string_view name);
-
 // True for the headers whose values must never be shown: X-Auth-Token, X-Auth-RefreshToken,
-// X-CF-Token and X-API-Key, compared without regard to case.
+// X-CF-Token, X-API-Key, Authorization and Proxy-Authorization, compared without regard to case.
 bool IsPrivateHeader(std::string_view name);
 
 // "map[Name:[value] Name:[value1 value2]]": names canonical and in ascending order, the values of

@@ -1,20 +1,98 @@
 #include "containers-plugin/request/outcome.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
 #include "containers-plugin/i18n/i18n.h"
 #include "sdk/terminal/colors.h"
+#include "sdk/terminal/utf8.h"
 
 namespace zt {
 
-bool IsAcceptedStatus(std::string_view statusText) {
-  for (std::string_view code : {"201", "200", "202", "204"}) {
-    if (statusText.find(code) != std::string_view::npos) return true;
-  }
-  return false;
+namespace {
+
+// Kinds of the errors that carry a message for the user.
+constexpr std::string_view kInvalidUtf8Kind = "invalid_utf8";
+constexpr std::array<std::string_view, 6> kExplainedKinds = {
+    net::kConnectTimeoutKind, net::kHandshakeTimeoutKind, net::kStallTimeoutKind,
+    net::kExchangeTimeoutKind, net::kAnswerTooLargeKind,  kInvalidUtf8Kind};
+
+// "host:port" of an absolute address, without any user information.
+std::string HostOf(std::string_view url) {
+  if (auto scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  url = url.substr(0, url.find_first_of("/?#"));
+  if (auto at = url.rfind('@'); at != std::string_view::npos) url.remove_prefix(at + 1);
+  return std::string(url);
 }
 
-bool IsLoginProblemStatus(std::string_view statusText) { return statusText.find("401") != std::string_view::npos; }
+// Whole seconds, rounded up: a limit is never shown shorter than it was.
+std::string Seconds(std::chrono::milliseconds limit) { return std::to_string((limit.count() + 999) / 1000); }
+
+}  // namespace
+
+bool IsAcceptedStatus(int statusCode) {
+  return statusCode == 200 || statusCode == 201 || statusCode == 202 || statusCode == 204;
+}
+
+bool IsLoginProblemStatus(int statusCode) { return statusCode == 401; }
 
 std::string NetworkErrorMessage() { return T("\nError getting response, check your network connection.\n"); }
+
+std::string NoResponseMessage(const std::vector<Error>& errors) {
+  for (auto error = errors.rbegin(); error != errors.rend(); ++error) {
+    if (std::find(kExplainedKinds.begin(), kExplainedKinds.end(), error->kind) != kExplainedKinds.end()) {
+      return "\n" + error->message + "\n";
+    }
+  }
+  return NetworkErrorMessage();
+}
+
+std::optional<Error> ExplainedTransportFailure(const Error& failure, std::string_view url,
+                                               const net::TransferLimits& limits) {
+  const std::string host = HostOf(url);
+  auto explained = [&](std::string message) { return Error{std::move(message), failure.kind}; };
+  if (failure.kind == net::kConnectTimeoutKind) {
+    return explained(T("The connection to {{.Host}} timed out: no connection within {{.Seconds}} seconds.",
+                       {{"Host", host}, {"Seconds", Seconds(limits.connect)}}));
+  }
+  if (failure.kind == net::kHandshakeTimeoutKind) {
+    return explained(T("The connection to {{.Host}} timed out: no secure connection within {{.Seconds}} seconds.",
+                       {{"Host", host}, {"Seconds", Seconds(limits.handshake)}}));
+  }
+  if (failure.kind == net::kStallTimeoutKind) {
+    return explained(T("The connection to {{.Host}} timed out: nothing arrived for {{.Seconds}} seconds.",
+                       {{"Host", host}, {"Seconds", Seconds(limits.stall)}}));
+  }
+  if (failure.kind == net::kExchangeTimeoutKind) {
+    return explained(T("The request to {{.Host}} timed out: no complete answer within {{.Seconds}} seconds "
+                       "(HTTPTimeout).",
+                       {{"Host", host}, {"Seconds", Seconds(limits.exchange)}}));
+  }
+  if (failure.kind == net::kAnswerTooLargeKind) {
+    return explained(T("The answer from {{.Host}} was refused: it is larger than {{.Size}} MiB.",
+                       {{"Host", host}, {"Size", std::to_string(limits.max_answer_bytes >> 20)}}));
+  }
+  return std::nullopt;
+}
+
+Error InvalidUtf8Failure(std::string_view text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Sequence sequence = ReadUtf8Sequence(text, i);
+    if (sequence.valid) {
+      shown.append(text.substr(i, sequence.size));
+    } else {
+      for (std::size_t k = 0; k < sequence.size; ++k) {
+        shown += fmt::format("\\x{:02X}", static_cast<unsigned char>(text[i + k]));
+      }
+    }
+    i += sequence.size;
+  }
+  return Error{T("The value \"{{.Value}}\" cannot be sent: it is not valid UTF-8 text.", {{"Value", shown}}),
+               std::string(kInvalidUtf8Kind)};
+}
 
 std::string LoginProblemMessage() {
   return T("A problem occurred with your login state. Your session might have expired, or there might be a "

@@ -10,12 +10,12 @@ namespace {
 std::string OutcomeEntry(const RequestClient& client, bool& failed) {
   if (!client.Response) {
     failed = true;
-    return NetworkErrorMessage();
+    return NoResponseMessage(client.Errors);
   }
   const net::HttpResponse& response = *client.Response;
-  if (IsAcceptedStatus(response.status_text)) return {};
+  if (IsAcceptedStatus(response.status_code)) return {};
   failed = true;
-  if (IsLoginProblemStatus(response.status_text)) return LoginProblemMessage();
+  if (IsLoginProblemStatus(response.status_code)) return LoginProblemMessage();
   return RejectedBodyMessage(response.body);
 }
 

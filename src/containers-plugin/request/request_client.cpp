@@ -8,13 +8,16 @@
 #include "containers-plugin/request/header_text.h"
 #include "containers-plugin/request/outcome.h"
 #include "net/key_pair.h"
+#include "sdk/common/rest.h"
 #include "sdk/terminal/colors.h"
+#include "sdk/terminal/utf8.h"
 
 namespace zt {
 
 namespace {
 
 std::atomic<net::HttpTransport*> transportOverride{nullptr};
+std::atomic<int> runHttpTimeout{0};
 
 net::HttpTransport& Transport() {
   net::HttpTransport* chosen = transportOverride.load();
@@ -67,7 +70,47 @@ std::optional<std::string> InvalidHeader(const net::HeaderList& headers) {
   return std::nullopt;
 }
 
+// The first text in a JSON value (a member name or a string) that is not valid UTF-8.
+std::optional<std::string> FirstInvalidUtf8(const nlohmann::ordered_json& value) {
+  auto invalid = [](const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+      const Utf8Sequence sequence = ReadUtf8Sequence(text, i);
+      if (!sequence.valid) return true;
+      i += sequence.size;
+    }
+    return false;
+  };
+  if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    return invalid(text) ? std::optional<std::string>(text) : std::nullopt;
+  }
+  if (value.is_object()) {
+    for (const auto& [name, member] : value.items()) {
+      if (invalid(name)) return name;
+      if (auto found = FirstInvalidUtf8(member)) return found;
+    }
+  } else if (value.is_array()) {
+    for (const auto& element : value) {
+      if (auto found = FirstInvalidUtf8(element)) return found;
+    }
+  }
+  return std::nullopt;
+}
+
+// The limits of an exchange sent with client: with a time-out, the whole exchange is limited
+// and silence no longer is.
+net::TransferLimits LimitsOf(const HttpClient& client) {
+  net::TransferLimits limits;
+  if (client.timeout.count() > 0) {
+    limits.exchange = client.timeout;
+    limits.stall = std::chrono::milliseconds(0);
+  }
+  return limits;
+}
+
 }  // namespace
+
+void SetRunHttpTimeout(int seconds) { runHttpTimeout.store(seconds > 0 ? seconds : 0); }
 
 void SetRequestTransport(net::HttpTransport* transport) { transportOverride.store(transport); }
 
@@ -78,7 +121,7 @@ RequestClient& RequestClient::Init() {
   Method.clear();
   Header = std::make_shared<HeaderMap>();
   Data.reset();
-  Client = HttpClient{};
+  Client = HttpClient{.timeout = std::chrono::seconds(runHttpTimeout.load())};
   TlsOption = {{"useTls", "false"}, {"cert", "cert.pem"}, {"key", "key.pem"}};
   Debug = false;
   Errors.clear();
@@ -159,6 +202,7 @@ RequestClient& RequestClient::SetTLS(const std::string& certFolder) {
       .keyFile = TlsOption["key"],
       .extraCaFile = std::filesystem::is_regular_file(caFile, ignored) ? caFile : std::string(),
       .useEnvironmentProxy = false,
+      .timeout = Client.timeout,
   };
   return *this;
 }
@@ -169,7 +213,11 @@ RequestClient& RequestClient::PickAuth(bool devMode, const std::string& certFold
 
 Result<net::HttpRequest> RequestClient::MakeRequest() {
   if (Method.empty()) return Fail("No method specified");
-  std::string body = Data ? Data->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) : "null";
+  // Text that is not UTF-8 cannot be encoded as it is; it is refused rather than sent altered.
+  if (Data) {
+    if (auto broken = FirstInvalidUtf8(*Data)) return std::unexpected(InvalidUtf8Failure(*broken));
+  }
+  std::string body = Data ? Data->dump() : "null";
   if (Debug) {
     logger_.SetPrefix("[http-req]");
     logger_.Println("HTTP Request Url:", Url);
@@ -183,7 +231,7 @@ Result<net::HttpRequest> RequestClient::MakeRequest() {
   request.body = std::move(body);
   // One value per canonical name; of names that differ only in case, the last in order wins.
   for (const auto& [name, value] : *Header) {
-    const std::string canonical = CanonicalHeaderName(name);
+    const std::string canonical = rest::CanonicalHeaderKey(name);
     auto same = std::find_if(request.headers.begin(), request.headers.end(),
                              [&](const auto& entry) { return entry.first == canonical; });
     if (same != request.headers.end()) {
@@ -214,12 +262,15 @@ RequestClient& RequestClient::Do() {
   request->extra_ca_file = Client.extraCaFile;
   request->use_environment_proxy = Client.useEnvironmentProxy;
   request->follow_redirects = true;
+  request->limits = LimitsOf(Client);
 
   Result<net::HttpResponse> response = [&]() -> Result<net::HttpResponse> {
     if (auto invalid = InvalidHeader(request->headers)) return Fail(*invalid);
     return Transport().Send(*request);
   }();
-  if (!response) Errors.push_back(response.error());
+  if (!response) {
+    Errors.push_back(ExplainedTransportFailure(response.error(), Url, request->limits).value_or(response.error()));
+  }
   if (Debug) {
     logger_.SetPrefix("[http-resp]");
     if (!response) {
@@ -234,10 +285,10 @@ RequestClient& RequestClient::Do() {
 }
 
 ParseResult RequestClient::Parse() {
-  if (!Response) ui_->Failed(NetworkErrorMessage());
+  if (!Response) ui_->Failed(NoResponseMessage(Errors));
   const std::string& status = Response->status_text;
-  if (IsAcceptedStatus(status)) return ParseResult{status, Response->body, Errors};
-  if (IsLoginProblemStatus(status)) {
+  if (IsAcceptedStatus(Response->status_code)) return ParseResult{status, Response->body, Errors};
+  if (IsLoginProblemStatus(Response->status_code)) {
     logger_.Print("Auth Error: " + Response->body + " \n");
     ui_->Failed(LoginProblemMessage());
   }

@@ -3,6 +3,7 @@
 // token headers, sends the request, optionally traces it, and judges the response.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,7 +28,14 @@ struct HttpClient {
   std::string keyFile;
   std::string extraCaFile;  // empty: the platform's roots alone
   bool useEnvironmentProxy = true;
+  // The limit on a whole exchange (the host configuration's HTTPTimeout); zero: none, and an
+  // exchange fails only once nothing has arrived for two minutes.
+  std::chrono::seconds timeout{0};
 };
+
+// The time-out every new HTTP client starts with: the host configuration's HTTPTimeout, which
+// the dispatcher sets once before any handler runs. Zero or less: none.
+void SetRunHttpTimeout(int seconds);
 
 // What Parse hands back for an accepted response.
 struct ParseResult {

@@ -35,7 +35,7 @@ Result<net::HttpResponse> AnswerByItem(const net::HttpRequest& request) {
   const char item = request.url.back();
   if (item == '0') return Fail("connection reset");
   if (item == '1') return Answer("401 Unauthorized", "expired");
-  if (item == '2') return Answer("500 Internal Server Error", "boom");
+  if (item == '2') return Answer("500 Internal Server Error 2001", "boom");  // the code decides
   return Answer("204 No Content");
 }
 

@@ -129,6 +129,11 @@ TEST(RequestClient, ParseAcceptsOnlySuccessStatusesAndEndsTheCommandOtherwise) {
       {"404 Not Found", "no such group 100%s", false, "FAILED\n\nno such group 100%s\n\n\n"},
       {"409 Conflict", "{\"msg\":\"taken\"}", false, "FAILED\n\n{\"msg\":\"taken\"}\n\n\n"},
       {"500 Internal Server Error", "", false, "FAILED\n\n\n\n\n"},
+      // The code decides, never the reason phrase.
+      {"503 Service Unavailable, retry in 2000 ms", "busy", false, "FAILED\n\nbusy\n\n\n"},
+      {"500 Internal Server Error 2001", "", false, "FAILED\n\n\n\n\n"},
+      {"403 Forbidden after 401", "no", false, "FAILED\n\nno\n\n\n"},
+      {"206 Partial Content", "part", false, "FAILED\n\npart\n\n\n"},
   };
   for (const auto& c : cases) {
     FakeTransport transport(Answer(c.status, c.body));
@@ -174,6 +179,85 @@ TEST(RequestClient, TransportFailureIsCollectedAndReportedAsTheNetworkMessage) {
   EXPECT_FALSE(client.Response.has_value());
   ExpectParseEndsCommand(client);
   EXPECT_THAT(captured.Text(), HasSubstr("Error getting response, check your network connection."));
+}
+
+// A request that stopped at a limit is explained, naming the host, instead of blaming the network.
+TEST(RequestClient, ALimitReachedIsExplainedNamingTheHost) {
+  const struct {
+    std::string_view kind;
+    const char* shown;
+  } cases[] = {
+      {net::kConnectTimeoutKind, "The connection to h.localhost:8443 timed out: no connection within 30 seconds."},
+      {net::kHandshakeTimeoutKind, "The connection to h.localhost:8443 timed out: no secure connection within 10 seconds."},
+      {net::kStallTimeoutKind, "The connection to h.localhost:8443 timed out: nothing arrived for 120 seconds."},
+      {net::kAnswerTooLargeKind, "The answer from h.localhost:8443 was refused: it is larger than 64 MiB."},
+      {"transport", "Error getting response, check your network connection."},
+  };
+  for (const auto& c : cases) {
+    FakeTransport transport([&](const net::HttpRequest&) -> Result<net::HttpResponse> {
+      return Fail("Get \"...\": technical detail", std::string(c.kind));
+    });
+    CapturedUI captured;
+    RequestClient client(captured.ui);
+    client.Get("https://user@h.localhost:8443/v3/a?x=1").Do();
+    ExpectParseEndsCommand(client);
+    EXPECT_EQ(captured.Text(), std::string("FAILED\n\n") + c.shown + "\n\n\n") << c.kind;
+  }
+}
+
+// The host configuration's HTTPTimeout limits each whole exchange; without it, silence does.
+TEST(RequestClient, TheRunsHttpTimeoutLimitsEachExchange) {
+  FakeTransport transport([](const net::HttpRequest&) -> Result<net::HttpResponse> {
+    return Fail("slow", std::string(net::kExchangeTimeoutKind));
+  });
+  CapturedUI captured;
+  RequestClient client(captured.ui);
+  client.Get("https://h.localhost/v3/a").Do();
+  EXPECT_EQ(transport.sent().back().limits.exchange.count(), 0);
+  EXPECT_EQ(transport.sent().back().limits.stall, std::chrono::seconds(120));
+
+  SetRunHttpTimeout(7);
+  test::TempFolder certs;
+  certs.Write("cert.pem", test::kCertPem);
+  certs.Write("key.pem", test::kKeyPem);
+  client.Get("https://h.localhost/v3/a").SetTLS(certs.path());
+  EXPECT_EQ(client.Client.timeout, std::chrono::seconds(7)) << "kept by the certificate client";
+  client.Do();
+  SetRunHttpTimeout(0);
+  EXPECT_EQ(transport.sent().back().limits.exchange, std::chrono::seconds(7));
+  EXPECT_EQ(transport.sent().back().limits.stall.count(), 0);
+  captured.out.str("");
+  ExpectParseEndsCommand(client);
+  EXPECT_EQ(captured.Text(),
+            "FAILED\n\nThe request to h.localhost timed out: no complete answer within 7 seconds (HTTPTimeout).\n\n\n");
+}
+
+// Text that is not UTF-8 would be altered on the way; it is refused before anything is sent.
+TEST(RequestClient, ABodyWithTextThatIsNotUtf8IsRefusedBeforeSending) {
+  const struct {
+    nlohmann::ordered_json data;
+    const char* shown;  // the offending text as the message shows it; empty: sent
+  } cases[] = {
+      {{{"Name", "g\xff" "1"}}, "g\\xFF1"},
+      {{{"Env", {"A=1", "B=\xc3"}}}, "B=\\xC3"},
+      {{{"bad\xe2\x82key", 1}}, "bad\\xE2\\x82key"},
+      {{{"Name", "gr\xc3\xbc\xc3\x9f" "e"}, {"Memory", 64}}, ""},
+  };
+  for (const auto& c : cases) {
+    FakeTransport transport(Answer("200 OK"));
+    CapturedUI captured;
+    RequestClient client(captured.ui);
+    client.Post("https://h.localhost/v3/a", c.data).Do();
+    if (*c.shown == '\0') {
+      ASSERT_EQ(transport.sent().size(), 1u);
+      EXPECT_EQ(transport.sent()[0].body, "{\"Name\":\"gr\xc3\xbc\xc3\x9f" "e\",\"Memory\":64}");
+      continue;
+    }
+    EXPECT_TRUE(transport.sent().empty()) << c.shown;
+    ExpectParseEndsCommand(client);
+    EXPECT_EQ(captured.Text(), std::string("FAILED\n\nThe value \"") + c.shown +
+                                   "\" cannot be sent: it is not valid UTF-8 text.\n\n\n");
+  }
 }
 
 TEST(RequestClient, UnsendableRequestsNeverLeaveTheMachine) {
