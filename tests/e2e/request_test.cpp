@@ -2,6 +2,7 @@
 // they authenticate, how answers end a command, the request trace, and that libcurl is loaded
 // only by commands that send a request. namespace-get is the vehicle: it is the plain standard
 // containers API call.
+#include <chrono>
 #include <filesystem>
 #include <regex>
 
@@ -87,6 +88,20 @@ TEST_F(RequestClientE2E, NoAnswerGivesTheNetworkMessage) {
   ProcessResult r = Run({"namespace-get"});
   EXPECT_EQ(r.status, 1) << Describe(r);
   EXPECT_EQ(r.out, kNetworkMessage);
+}
+
+// The host configuration's HTTPTimeout limits each exchange: a slow service ends the command
+// with a message naming the host, instead of holding it.
+TEST_F(RequestClientE2E, TheHostsHttpTimeoutEndsAnExchangeThatTakesLonger) {
+  Home().Write(".skyloft/config.json", R"({"HTTPTimeout": 1})");
+  Service().Override({{"method", "GET"}, {"path", kNamespacesPath}, {"status", 200}, {"body", "{}"},
+                      {"delayMs", 5000}, {"times", 1}});
+  const auto started = std::chrono::steady_clock::now();
+  ProcessResult r = Run({"namespace-get"});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_EQ(r.out, "FAILED\n\nThe request to " + Service().Address() +
+                       ":8443 timed out: no complete answer within 1 seconds (HTTPTimeout).\n\n\n");
 }
 
 TEST_F(RequestClientE2E, TheStoredCaVerifiesTheServiceAndAForeignOneIsRefused) {
