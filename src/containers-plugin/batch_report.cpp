@@ -1,47 +1,55 @@
 #include "containers-plugin/batch_report.h"
 
 #include <exception>
-#include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "containers-plugin/holding_ui.h"
 #include "containers-plugin/request/channel.h"
+#include "containers-plugin/task_pool.h"
 
 namespace zt {
+
+BatchAuth::BatchAuth(bool devMode, const std::string& certFolder, std::shared_ptr<HeaderMap> header, UI& ui)
+    : devMode_(devMode), chosen_(ui) {
+  chosen_.PickAuth(devMode, certFolder, std::move(header));
+}
+
+void BatchAuth::ApplyTo(RequestClient& client) const {
+  if (devMode_) {
+    client.SetHeader(chosen_.Header);  // the run's shared token headers, as PickAuth gives them
+    return;
+  }
+  client.TlsOption = chosen_.TlsOption;
+  client.Client = chosen_.Client;
+}
 
 MultipleOutcome SendConcurrently(std::size_t count, const BatchRequest& send, UI& ui) {
   HoldingUI taskUI(ui);
   Channel<FinishedRequest> finished;
-  // Each slot is written by its own task only, and read after every task has been joined.
+  // Each slot is written by the task of its position only, and read after every task has ended.
   std::vector<std::exception_ptr> endings(count);
 
   MultipleOutcome outcome;
   {
-    std::vector<std::jthread> tasks;
-    tasks.reserve(count);
-    try {
-      for (std::size_t position = 0; position < count; ++position) {
-        tasks.emplace_back([&, position] {
-          FinishedRequest request{position, RequestClient(taskUI)};
-          try {
-            send(position, request.client);
-          } catch (...) {
-            endings[position] = std::current_exception();
-            request.client.Response.reset();  // never mistaken for an answer
-          }
-          // Exactly one hand-over per task, whatever happened, so the collector never waits in vain.
-          finished.Send(std::move(request));
-        });
+    TaskPool pool(count, [&](std::size_t position) {
+      FinishedRequest request{position, RequestClient(taskUI), {}};
+      try {
+        send(position, request.client);
+      } catch (const HeldFailure& failure) {
+        // This item could not be sent; the others go on, and the report shows why for this one.
+        request.failure = failure.message;
+        request.client.Response.reset();
+      } catch (...) {
+        endings[position] = std::current_exception();
+        request.client.Response.reset();  // never mistaken for an answer
       }
-    } catch (...) {
-      // A task could not be started: take what the started ones hand over, so they can end.
-      (void)ParseMultiple(finished, tasks.size());
-      throw;
-    }
+      // Exactly one hand-over per item, whatever happened, so the collector never waits in vain.
+      finished.Send(std::move(request));
+    });
     outcome = ParseMultiple(finished, count);
-  }  // joins every task
+    pool.Join();
+  }
 
   for (const std::exception_ptr& ending : endings) {
     if (ending) EndAsTheTaskWould(ending, ui);

@@ -1,21 +1,48 @@
 #include "containers-plugin/service_records.h"
 
+#include <optional>
+#include <utility>
+
+#include "containers-plugin/i18n/i18n.h"
+#include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
+#include "sdk/terminal/printable_text.h"
 
 namespace zt {
 
 using nlohmann::ordered_json;
 
-std::vector<ordered_json> ListRecords(std::string_view body) {
-  const ordered_json list = ordered_json::parse(body, nullptr, false);
-  if (!list.is_array()) return {};
-  return std::vector<ordered_json>(list.begin(), list.end());
+std::string UnreadableAnswerMessage() { return T("The answer of the service could not be read. Try again later."); }
+
+ordered_json ReadAnswer(std::string_view body, UI& ui) {
+  std::optional<ordered_json> answer = ParseBoundedOrderedJson(body);
+  if (!answer) ui.Failed(UnreadableAnswerMessage());
+  return std::move(*answer);
 }
+
+void VisitRecords(std::string_view body, const std::function<void(ordered_json& record)>& visit, UI& ui) {
+  if (NestsDeeperThan(body, kMaxJsonDepth)) ui.Failed(UnreadableAnswerMessage());
+  bool isList = false;
+  // Each element of a top-level list is visited when its last byte has been parsed, and then
+  // left out of the list being built (the callback returns false for it).
+  const ordered_json::parser_callback_t eachElement = [&](int depth, ordered_json::parse_event_t event,
+                                                          ordered_json& parsed) {
+    using Event = ordered_json::parse_event_t;
+    if (depth == 0 && event == Event::array_start) isList = true;
+    const bool elementDone = event == Event::object_end || event == Event::array_end || event == Event::value;
+    if (!isList || depth != 1 || !elementDone) return true;
+    visit(parsed);
+    return false;
+  };
+  const ordered_json answer = ordered_json::parse(body, eachElement, false);
+  if (answer.is_discarded()) ui.Failed(UnreadableAnswerMessage());
+}
+
 
 std::string TextMember(const ordered_json& record, std::string_view key) {
   std::string text;
   if (!ReadField(record, key, text)) return {};
-  return text;
+  return PrintableText(text);
 }
 
 std::int64_t IntegerMember(const ordered_json& record, std::string_view key) {
@@ -39,7 +66,9 @@ std::vector<std::string> TextListMember(const ordered_json& record, std::string_
   const ordered_json* member = FindMember(record, key);
   std::vector<std::string> texts;
   if (!member || !member->is_array()) return texts;
-  for (const ordered_json& element : *member) texts.push_back(element.is_string() ? element.get<std::string>() : "");
+  for (const ordered_json& element : *member) {
+    texts.push_back(element.is_string() ? PrintableText(element.get_ref<const std::string&>()) : "");
+  }
   return texts;
 }
 

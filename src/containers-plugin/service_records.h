@@ -1,22 +1,42 @@
-// Reading the lists the containers service answers with. The service's lists are read leniently,
-// as listings have always read them: members match field names without regard to letter case, a
-// member of the wrong kind leaves its field empty, an element that is not an object gives an
-// empty record, and a body that is not a JSON list gives no records at all.
+// Reading the answers of the containers service: the lists behind the listings and the records of
+// status queries. Answers are read leniently, as listings have always read them: members match
+// field names without regard to letter case, a member of the wrong kind leaves its field empty,
+// an element that is not an object gives an empty record, and JSON that is not a list gives no
+// records at all. A body that is not JSON at all (a proxy's HTML page, a cut-off answer) or that
+// nests deeper than any answer does is no listing, though: it ends the command as unreadable,
+// rather than telling the user they have nothing.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "sdk/terminal/ui.h"
+
 namespace zt {
 
-// The elements of the body's JSON list, in the order received.
-std::vector<nlohmann::ordered_json> ListRecords(std::string_view body);
+// Shown when an accepted answer is not JSON that can be read.
+std::string UnreadableAnswerMessage();
 
-// A member of a record; empty, zero or an empty record when absent or of another kind.
+// The answer as JSON; a body that is not JSON, or nests too deep, ends the command through ui
+// with UnreadableAnswerMessage.
+nlohmann::ordered_json ReadAnswer(std::string_view body, UI& ui = StdUI());
+
+// Hands each element of the answer's JSON list to visit, in the order received, as soon as it
+// has been parsed, and drops it afterwards: a listing of megabytes never stands in memory as one
+// parsed tree. Nothing when the answer is JSON but no list. A body that is not JSON ends the
+// command like ReadAnswer, possibly after some elements were visited: show nothing before this
+// returns.
+void VisitRecords(std::string_view body, const std::function<void(nlohmann::ordered_json& record)>& visit,
+                  UI& ui = StdUI());
+
+
+// A member of a record; empty, zero or an empty record when absent or of another kind. Texts are
+// for showing: their control characters come back as "?" (PrintableText).
 std::string TextMember(const nlohmann::ordered_json& record, std::string_view key);
 std::int64_t IntegerMember(const nlohmann::ordered_json& record, std::string_view key);
 double NumberMember(const nlohmann::ordered_json& record, std::string_view key);  // integers too

@@ -57,6 +57,43 @@ TEST_F(GroupListTest, NoGroupsGiveTheHeaderOnlyOrNothingAtAll) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST_F(GroupListTest, AnAnswerThatIsNotJsonIsAFailureNotAnEmptyListing) {
+  const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+  const struct {
+    std::vector<std::string> args;
+    std::string path;
+    std::string body;
+  } cases[] = {
+      {{"groups"}, "/v3/containers/groups", "<html><body>Down for maintenance</body></html>"},
+      {{"groups", "-q"}, "/v3/containers/groups", R"([{"Id":"g1","Name":"web"},{"Id":"g2")"},
+      {{"groups"}, "/v3/containers/groups", deep},  // once a crash of the whole process
+      {{"group-instances", "web"}, "/v3/containers/json", "<html>Bad gateway</html>"},
+      {{"group-instances", "web"}, "/v3/containers/json", deep},
+  };
+  for (const auto& c : cases) {
+    Service().ClearOverrides();
+    Service().Override({{"method", "GET"}, {"path", c.path}, {"status", 200}, {"body", c.body}});
+    ProcessResult r = RunPlugin(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0] << ": " << Describe(r);
+    EXPECT_EQ(r.out, "FAILED\nThe answer of the service could not be read. Try again later.\n\n") << c.args[0];
+  }
+}
+
+TEST_F(GroupListTest, TextsFromTheServiceCannotDriveTheTerminal) {
+  Service().Seed({{"groups", json::array({{{"Id", "g1"}, {"Name", "web\x1b]0;owned\x07\x1b[2J"}, {"Status", "\xc2\x9b" "31m"}}})}});
+  ProcessResult r = RunPlugin({"groups"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("web?]0;owned??[2J"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" ?31m "), std::string::npos) << r.out;
+
+  // A refused request shows the body the same way.
+  Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 500}, {"body", "\x1b[2Jboom\r\n"}});
+  r = RunPlugin({"groups"});
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_EQ(r.out, "FAILED\n\n?[2Jboom\r\n\n\n\n");
+}
+
 TEST_F(GroupListTest, UnknownOptionEndsWithStatusTwoBeforeAnyRequest) {
   ProcessResult r = RunPlugin({"groups", "--bogus"});
   EXPECT_EQ(r.status, 2) << Describe(r);

@@ -73,6 +73,16 @@ TEST_F(IPTest, ListShowsBoundAndUnboundAddresses) {
   EXPECT_EQ(r.out, "192.0.2.10\n192.0.2.11\n192.0.2.12\n");
 }
 
+TEST_F(IPTest, ListOfAnAnswerThatIsNotJsonIsAFailure) {
+  Service().Override({{"method", "GET"}, {"path", "/v3/containers/floating-ips"}, {"status", 200},
+                      {"body", "<html>Service unavailable</html>"}});
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"ips"}, std::vector<std::string>{"ips", "-q"}}) {
+    ProcessResult r = RunPlugin(args);
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_EQ(r.out, "FAILED\nThe answer of the service could not be read. Try again later.\n\n");
+  }
+}
+
 TEST_F(IPTest, RequestShowsTheAddressWithItsQuotesOrBareWithQ) {
   ProcessResult r = RunPlugin({"ip-request"});
   ASSERT_EQ(r.status, 0) << Describe(r);

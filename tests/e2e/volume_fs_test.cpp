@@ -42,6 +42,13 @@ TEST_F(VolumeFsTest, ListShowsRatesWithTwoDecimals) {
   EXPECT_EQ(r.out, "Name   Size   IOPS/GB   Created   State   \n");
 }
 
+TEST_F(VolumeFsTest, ListOfAnAnswerThatIsNotJsonIsAFailure) {
+  Service().Override({{"method", "GET"}, {"path", "/v3/volumes/fs/json"}, {"status", 200}, {"body", "<html></html>"}});
+  ProcessResult r = RunPlugin({"volume-fs"});
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_EQ(r.out, "FAILED\nThe answer of the service could not be read. Try again later.\n\n");
+}
+
 TEST_F(VolumeFsTest, InspectPrintsTheRecordAsReceived) {
   const std::string record = R"({"fsName": "a/b", "note": "50% {{.FSName}}"})";
   Service().Override({{"method", "GET"}, {"path", "/v3/volumes/fs/a%2Fb/json"}, {"status", 200}, {"body", record}});

@@ -55,6 +55,15 @@ TEST_F(VolumeTest, EmptyListPrintsNothingOrTheHeaderOnly) {
   EXPECT_EQ(r.out, "Name   Space ID   File System ID   Host Path   Other Space Visibility   \n");
 }
 
+TEST_F(VolumeTest, ListOfAnAnswerThatIsNotJsonIsAFailure) {
+  Service().Override({{"method", "GET"}, {"path", "/v3/volumes/json"}, {"status", 200}, {"body", R"([{"volName":"v1"},{"vol)"}});
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"volumes"}, std::vector<std::string>{"volumes", "--table"}}) {
+    ProcessResult r = RunPlugin(args);
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_EQ(r.out, "FAILED\nThe answer of the service could not be read. Try again later.\n\n");
+  }
+}
+
 TEST_F(VolumeTest, InspectWithAndWithoutASpacePrintsTheRecordAsReceived) {
   // Braces and percent signs in the answer are shown, never used as a template.
   const std::string record = R"({"volName": "a b/c", "note": "100% {{.Name}}"})";

@@ -31,7 +31,7 @@ TEST_F(WaitStatusCommand, PollsUntilTheContainerIsNoLongerTransientAndPrintsOnly
 
 TEST_F(WaitStatusCommand, AnAnswerWithoutATruthValueEndsTheWaitAtOnce) {
   const std::string path = "/v3/containers/web-1/status";
-  for (const char* body : {"not json", "{}", R"({"Transient":"true"})", "[]"}) {
+  for (const char* body : {"{}", R"({"Transient":"true"})", "[]"}) {
     Service().ClearRequests();
     Answer(path, body);
     ProcessResult r = Run({"wait-status", "web-1"});
@@ -39,6 +39,29 @@ TEST_F(WaitStatusCommand, AnAnswerWithoutATruthValueEndsTheWaitAtOnce) {
     EXPECT_EQ(r.out, "OK\n") << body;
     EXPECT_EQ(Service().RequestsTo("GET", path).size(), 1u) << body;
   }
+}
+
+TEST_F(WaitStatusCommand, AnAnswerThatIsNotJsonIsAFailureNotOk) {
+  const std::string path = "/v3/containers/web-1/status";
+  for (const char* body : {"<html><body>Bad gateway</body></html>", R"({"Transient":fa)"}) {
+    Service().ClearRequests();
+    Answer(path, body);
+    ProcessResult r = Run({"wait-status", "web-1"});
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_EQ(r.out, "FAILED\nThe answer of the service could not be read. Try again later.\n\n") << body;
+  }
+}
+
+TEST_F(WaitStatusCommand, PollsOfAContainerThatStaysTransientArePaced) {
+  const std::string path = "/v3/containers/web-1/status";
+  Service().Override({{"method", "GET"}, {"path", path}, {"status", 200}, {"body", R"({"Transient":true})"}});
+  ProcessResult r = RunPlugin({"wait-status", "web-1"}, {.timeout = std::chrono::milliseconds(1500)});
+  EXPECT_TRUE(r.timedOut) << Describe(r);
+  // Pauses of 250 ms and 500 ms fit into the time, the next of 1 s does not: three polls, two at
+  // the least on a slow machine. Without pauses it was hundreds.
+  const std::size_t polls = Service().RequestsTo("GET", path).size();
+  EXPECT_GE(polls, 2u);
+  EXPECT_LE(polls, 4u);
 }
 
 TEST_F(WaitStatusCommand, TheNameIsOnePathSegment) {

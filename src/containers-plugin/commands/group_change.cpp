@@ -17,6 +17,7 @@
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/usage.h"
 #include "containers-plugin/util.h"
+#include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -28,12 +29,12 @@ std::string GroupPath(const std::string& name) { return "/containers/groups/" + 
 // Builds and sends the deletion of one group on the client it is given; the response is judged
 // by the caller together with the other deletions. Runs concurrently with the other deletions:
 // it only reads the run's state.
-void groupRemove(const std::string& apiBase, const std::string& certFolder, const std::string& groupName, bool force,
+void groupRemove(const std::string& apiBase, const BatchAuth& auth, const std::string& groupName, bool force,
                  RequestClient& client) {
   std::string address = apiBase + GroupPath(groupName);
   if (force) address += "?force=true";
   client.Delete(std::move(address)).SetDebug(debugValue);
-  client.PickAuth(icDev, certFolder, RunHeader());
+  auth.ApplyTo(client);
   client.Do();
 }
 
@@ -79,12 +80,12 @@ void MultiCmd::GroupRemove(const std::string& /*tok*/, const std::string& spaceI
 
   // Every deletion goes to the same host with the same key pair: both are worked out once, here.
   const std::string apiBase = ContainersApiBase(ccsHost);
-  const std::string certFolder = getCertHome(UrlParsing(apiBase).host, spaceId);
+  const BatchAuth auth(icDev, getCertHome(UrlParsing(apiBase).host, spaceId), RunHeader());
   const MultipleOutcome outcome = SendConcurrently(names.size(), [&](std::size_t position, RequestClient& client) {
-    groupRemove(apiBase, certFolder, names[position], force, client);
+    groupRemove(apiBase, auth, names[position], force, client);
   });
   ReportBatchOutcome(outcome, [&](std::size_t position) {
-    return T("Group removal for '{{.Name}}' was requested.", {{"Name", names[position]}});
+    return T("Group removal for '{{.Name}}' was requested.", {{"Name", PrintableText(names[position])}});
   });
 }
 

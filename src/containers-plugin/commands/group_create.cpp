@@ -19,9 +19,11 @@
 #include "containers-plugin/util.h"
 #include "operator_settings.h"
 #include "platform/environment.h"
+#include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
+#include "sdk/terminal/printable_text.h"
 
 namespace zt {
 
@@ -110,7 +112,7 @@ nlohmann::json EnvironmentEntries(const CreateOptions& o) {
     if (fromFiles) {
       entries = *fromFiles;
     } else {
-      StdUI().Warn(fromFiles.error().text());
+      StdUI().Warn(PrintableText(fromFiles.error().text()));
       entries = o.env;
     }
   }
@@ -212,7 +214,8 @@ struct CreateInfo {
 
 CreateInfo DecodeCreateInfo(const std::string& body) {
   CreateInfo info;
-  const nlohmann::ordered_json answer = nlohmann::ordered_json::parse(body, nullptr, false);
+  std::optional<nlohmann::ordered_json> parsed = ParseBoundedOrderedJson(body);
+  const nlohmann::ordered_json answer = parsed ? std::move(*parsed) : nlohmann::ordered_json();
   (void)ReadField(answer, "Id", info.ID);
   if (const auto* warnings = FindMember(answer, "Warnings"); warnings && warnings->is_array()) info.Warnings = *warnings;
   return info;
@@ -293,9 +296,9 @@ void MultiCmd::GroupCreate(const std::string& tok, const std::string& spaceId, c
 
   ui.Ok();
   ui.Say(T("Group creation was requested."));
-  if (!created.Warnings.empty()) ui.Warn(PlainValueText(created.Warnings));
+  if (!created.Warnings.empty()) ui.Warn(PrintableText(PlainValueText(created.Warnings)));
   ui.Say(T("Created group \"{{.Name}}\" (id: {{.ID}}).",
-           {{"Name", CommandColor(options.name)}, {"ID", CommandColor(created.ID)}}));
+           {{"Name", CommandColor(PrintableText(options.name))}, {"ID", CommandColor(PrintableText(created.ID))}}));
   ui.Say(T("Minimum container instances: ") + options.min);
   ui.Say(T("Maximum container instances: ") + options.max);
   ui.Say(T("Desired container instances: ") + options.desired);

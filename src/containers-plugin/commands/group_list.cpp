@@ -14,6 +14,7 @@
 #include "containers-plugin/time_text.h"
 #include "containers-plugin/util.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
+#include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -45,39 +46,42 @@ void MultiCmd::GroupList(const std::string& /*tok*/, const std::string& spaceId,
   flags.Var(quiet, "q", "Short ID");
   flags.ParseAfterWord(all);
 
-  const std::vector<ordered_json> groups = ListRecords(ContainersApiCall(ccsHost, spaceId, "GET", "/containers/groups"));
+  const std::string body = ContainersApiCall(ccsHost, spaceId, "GET", "/containers/groups");
   UI& ui = StdUI();
+  // Rows are built as the records are read; nothing shows before the whole answer was read.
   if (quiet) {
-    for (const ordered_json& group : groups) ui.Say(TextMember(group, "Id"));
+    std::vector<std::string> ids;
+    VisitRecords(body, [&](const ordered_json& group) { ids.push_back(TextMember(group, "Id")); });
+    for (const std::string& id : ids) ui.Say(id);
     return;
   }
   std::unique_ptr<Table> table =
       ui.MakeTable({T("Group Id"), T("Name"), T("Status"), T("Created"), T("Updated"), T("Port"), T("Routes")});
-  for (const ordered_json& group : groups) {
+  VisitRecords(body, [&](const ordered_json& group) {
     table->Add({TextMember(group, "Id"), TextMember(group, "Name"), TextMember(group, "Status"),
                 ServiceTimeCell(TextMember(group, "Creation_time")), ServiceTimeCell(TextMember(group, "Updated_time")),
                 std::to_string(IntegerMember(group, "Port")), Joined(TextListMember(group, "Routes"), ", ")});
-  }
+  });
   table->Print();
 }
 
 void MultiCmd::GroupInspect(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
   const std::string path = "/containers/groups/" + EscapePathSegment(rest.at(1));
-  StdUI().Say(ContainersApiCall(ccsHost, spaceId, "GET", path));
+  StdUI().Say(PrintableText(ContainersApiCall(ccsHost, spaceId, "GET", path)));
 }
 
 void MultiCmd::GroupInstances(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
   const std::string path = "/containers/json?group=" + EscapeQueryValue(rest.at(1));
-  const std::vector<ordered_json> containers = ListRecords(ContainersApiCall(ccsHost, spaceId, "GET", path));
+  const std::string body = ContainersApiCall(ccsHost, spaceId, "GET", path);
   std::unique_ptr<Table> table = StdUI().MakeTable({T("Container ID"), T("Name"), T("Group"), T("Image"), T("Created"),
                                                     T("Updated"), T("State"), T("Private IP"), T("Port")});
-  for (const ordered_json& container : containers) {
+  VisitRecords(body, [&](const ordered_json& container) {
     table->Add({TextMember(container, "Id"), TextMember(container, "Name"), TextMember(RecordMember(container, "Group"), "Name"),
                 TextMember(container, "Image"), EpochSecondsCell(IntegerMember(container, "Created")),
                 EpochSecondsCell(IntegerMember(container, "Started")), TextMember(container, "ContainerState"),
                 TextMember(RecordMember(container, "NetworkSettings"), "IpAddress"),
                 Joined(PortTexts(container), ",")});
-  }
+  });
   table->Print();
 }
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -17,11 +17,14 @@
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/multi_cmd.h"
 #include "containers-plugin/registry_namespace.h"
-#include "containers-plugin/request/channel.h"
 #include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/service_records.h"
+#include "containers-plugin/task_pool.h"
 #include "containers-plugin/util.h"
+#include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/printable_table.h"
+#include "sdk/terminal/printable_text.h"
 
 namespace zt {
 
@@ -30,10 +33,18 @@ namespace {
 using nlohmann::ordered_json;
 
 // Answers are read leniently: a member that is absent or of another kind leaves its value empty.
+// Texts are shown: their control characters come back as "?".
 std::string TextOf(const ordered_json& record, std::string_view key) {
   std::string text;
   if (!ReadField(record, key, text)) return {};
-  return text;
+  return PrintableText(text);
+}
+
+// The answer as JSON; null when it is not JSON or nests deeper than any answer does. These answers
+// only fill the summary, so what cannot be read shows as empty rather than ending the command.
+ordered_json LenientAnswer(std::string_view body) {
+  std::optional<ordered_json> answer = ParseBoundedOrderedJson(body);
+  return answer ? std::move(*answer) : ordered_json();
 }
 
 std::int64_t IntegerOf(const ordered_json& record, std::string_view key) {
@@ -53,47 +64,6 @@ std::string QuotaText(const ordered_json& record, std::string_view key) {
   return number < 0 ? T("Unlimited") : std::to_string(number);
 }
 
-// What one concurrent query hands back: its value, or how it ended the command.
-template <class V>
-struct Handed {
-  V value{};
-  std::exception_ptr ending;
-};
-
-// One query on a task of its own, started at once. Its one result waits in the task's own
-// unbuffered channel until Receive takes it; a query that ends the command hands over that
-// ending instead, for the main thread to act on.
-template <class V>
-class QueryTask {
- public:
-  explicit QueryTask(std::function<V()> query)
-      : thread_([this, query = std::move(query)] {
-          Handed<V> result;
-          try {
-            result.value = query();
-          } catch (...) {
-            result.ending = std::current_exception();
-          }
-          channel_.Send(std::move(result));
-        }) {}
-  QueryTask(const QueryTask&) = delete;
-  QueryTask& operator=(const QueryTask&) = delete;
-  // A result nobody took would keep the task waiting forever: take it, so the task can end.
-  ~QueryTask() {
-    if (!received_) (void)channel_.Receive();
-  }
-
-  Handed<V> Receive() {
-    received_ = true;
-    return channel_.Receive();
-  }
-
- private:
-  Channel<Handed<V>> channel_;
-  bool received_ = false;
-  std::jthread thread_;  // last: starts after the channel exists and is joined before it goes
-};
-
 // The four service queries run side by side; the rows land in a fixed order whichever answers
 // first. A query that fails ends the command here, on the main thread, before the table shows:
 // the first failure in waiting order is the one the user sees.
@@ -106,26 +76,27 @@ void runParallel(Table& table, const std::string& ccsHost, const std::string& sp
 
   std::vector<std::string> usage;
   std::string version, nameSpace, boundIps;
-  std::exception_ptr endings[4];
+  // In the order in which a failure is looked for: the first failed query in it ends the command.
+  constexpr std::size_t kQueries = 4;
+  const std::function<void()> queries[kQueries] = {
+      [&] { usage = UsageListOf(get("/containers/usage")); },
+      [&] { version = VersionTextOf(get("/containers/version")); },
+      [&] { nameSpace = PrintableText(NamespaceOf(get("/registry/namespaces"))); },
+      [&] { boundIps = BoundIpCountOf(get("/containers/floating-ips?all=true")); },
+  };
+  // Each query writes its own value and its own slot here only; both are read once every task
+  // has ended.
+  std::exception_ptr endings[kQueries];
   {
-    QueryTask<std::string> versionTask([&] { return VersionTextOf(get("/containers/version")); });
-    QueryTask<std::string> namespaceTask([&] { return NamespaceOf(get("/registry/namespaces")); });
-    QueryTask<std::vector<std::string>> usageTask([&] { return UsageListOf(get("/containers/usage")); });
-    QueryTask<std::string> boundIpsTask([&] { return BoundIpCountOf(get("/containers/floating-ips?all=true")); });
-
-    Handed<std::vector<std::string>> usageResult = usageTask.Receive();
-    Handed<std::string> versionResult = versionTask.Receive();
-    Handed<std::string> namespaceResult = namespaceTask.Receive();
-    Handed<std::string> boundIpsResult = boundIpsTask.Receive();
-    usage = std::move(usageResult.value);
-    version = std::move(versionResult.value);
-    nameSpace = std::move(namespaceResult.value);
-    boundIps = std::move(boundIpsResult.value);
-    endings[0] = usageResult.ending;
-    endings[1] = versionResult.ending;
-    endings[2] = namespaceResult.ending;
-    endings[3] = boundIpsResult.ending;
-  }  // every task has ended
+    TaskPool tasks(kQueries, [&](std::size_t position) {
+      try {
+        queries[position]();
+      } catch (...) {
+        endings[position] = std::current_exception();
+      }
+    });
+    tasks.Join();
+  }
   for (const std::exception_ptr& ending : endings) {
     if (ending) EndAsTheTaskWould(ending, ui);
   }
@@ -153,7 +124,7 @@ void runParallel(Table& table, const std::string& ccsHost, const std::string& sp
 }  // namespace
 
 std::vector<std::string> UsageListOf(std::string_view body) {
-  const ordered_json answer = ordered_json::parse(body, nullptr, false);
+  const ordered_json answer = LenientAnswer(body);
   const ordered_json& limits = RecordOf(answer, "Limits");
   const ordered_json& usage = RecordOf(answer, "Usage");
   return {QuotaText(limits, "containers"), QuotaText(usage, "containers"),   QuotaText(usage, "running"),
@@ -163,16 +134,19 @@ std::vector<std::string> UsageListOf(std::string_view body) {
 }
 
 std::vector<std::string> GetRawUsage(const std::string& ccsHost, const std::string& spaceId, UI& ui) {
-  return UsageListOf(ContainersApiCall(ccsHost, spaceId, "GET", "/containers/usage", std::nullopt, ui));
+  const std::string body = ContainersApiCall(ccsHost, spaceId, "GET", "/containers/usage", std::nullopt, ui);
+  // Used to validate the service: an unreadable answer is a failure, not an empty location.
+  (void)ReadAnswer(body, ui);
+  return UsageListOf(body);
 }
 
 std::string VersionTextOf(std::string_view body) {
-  const ordered_json answer = ordered_json::parse(body, nullptr, false);
+  const ordered_json answer = LenientAnswer(body);
   return TextOf(answer, "Version") + " " + TextOf(answer, "BuildId") + " " + TextOf(answer, "BuildTime");
 }
 
 std::string BoundIpCountOf(std::string_view body) {
-  const ordered_json answer = ordered_json::parse(body, nullptr, false);
+  const ordered_json answer = LenientAnswer(body);
   std::size_t bound = 0;
   if (answer.is_array()) {
     for (const ordered_json& address : answer) {
@@ -207,7 +181,7 @@ std::string InfoDateTime(std::chrono::system_clock::time_point point) {
 }
 
 void SayMessages(std::string_view body, UI& ui) {
-  const ordered_json answer = ordered_json::parse(body, nullptr, false);
+  const ordered_json answer = LenientAnswer(body);
   // No messages, no frame: also when the answer is an empty list written another way, or no list.
   if (!answer.is_array() || answer.empty()) return;
   const std::string heading = T("* SYSTEM MESSAGE *");
@@ -229,12 +203,13 @@ void MultiCmd::GetInfo(const std::string& /*tok*/, const std::string& spaceId, c
 
   std::unique_ptr<Table> table = ui.MakeTable({"", ""});
   table->Add({T("Date/Time"), InfoDateTime(std::chrono::system_clock::now())});
-  table->Add({T("Debug mode"), debugMode});
-  table->Add({T("CCS host/url"), ccsHost});
-  table->Add({T("Registry host"), registryHost});
-  table->Add({T("Skyloft api host/url"), cfApi});
-  if (!orgName.empty()) table->Add({T("Skyloft Org"), orgName + "(" + orgId + ")"});
-  if (!spaceName.empty()) table->Add({T("Skyloft Space"), spaceName + "(" + spaceId + ")"});
+  // These come from the user's and the host's configuration files: shown, never obeyed.
+  table->Add({T("Debug mode"), PrintableText(debugMode)});
+  table->Add({T("CCS host/url"), PrintableText(ccsHost)});
+  table->Add({T("Registry host"), PrintableText(registryHost)});
+  table->Add({T("Skyloft api host/url"), PrintableText(cfApi)});
+  if (!orgName.empty()) table->Add({T("Skyloft Org"), PrintableText(orgName + "(" + orgId + ")")});
+  if (!spaceName.empty()) table->Add({T("Skyloft Space"), PrintableText(spaceName + "(" + spaceId + ")")});
   table->Add({T("CCS CLI Version"), fmt::format("{}.{}.{}", version.Major, version.Minor, version.Build)});
   runParallel(*table, ccsHost, spaceId, ui);
 }

@@ -20,6 +20,7 @@
 #include "operator_settings.h"
 #include "platform/child_process.h"
 #include "platform/filesystem.h"
+#include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -87,7 +88,7 @@ void ShowPrivateRepository(const std::string& apiBase, const std::string& certDi
     return;
   }
   StdUI().Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
-                   {{"Host", registryHost}, {"Namespace", NamespaceOf(client.Response->body)}}));
+                   {{"Host", registryHost}, {"Namespace", PrintableText(NamespaceOf(client.Response->body))}}));
 }
 
 }  // namespace

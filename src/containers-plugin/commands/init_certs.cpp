@@ -16,6 +16,7 @@
 #include "sdk/configuration/disk_persistor.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
+#include "sdk/terminal/printable_text.h"
 
 namespace zt {
 
@@ -36,7 +37,7 @@ CertificateSet DecodeCertificateSet(const std::string& body) {
   try {
     answer = nlohmann::json::parse(body);
   } catch (const nlohmann::json::exception& error) {
-    StdUI().Failed(error.what());
+    StdUI().Failed(PrintableText(error.what()));
   }
   auto text = [&](const char* key) -> std::optional<std::string> {
     if (!answer.is_object()) return std::nullopt;
@@ -95,7 +96,7 @@ StoredCerts FetchClientCertificates(const std::string& apiBase, const std::strin
         StdUI().Failed(T("The namespace must be set. Run \"{{.Command}}\" to set the namespace.\n",
                          {{"Command", CommandColor("skyloft zt namespace-set NAMESPACE")}}));
       }
-      StdUI().Warn(body);
+      StdUI().Warn(PrintableText(body));
       StdUI().Failed(T("Your login state might have expired. Use '{{.Command}}' to login again.",
                        {{"Command", CommandColor("skyloft login")}}) +
                      "\n");
@@ -103,7 +104,7 @@ StoredCerts FetchClientCertificates(const std::string& apiBase, const std::strin
     StdUI().Failed(T("The attempt to retrieve client certificates failed.\nUse \"{{.Command}}\" to log in again, or "
                      "try again later.\n\n",
                      {{"Command", CommandColor("skyloft login")}}) +
-                   body + "\n");
+                   PrintableText(body) + "\n");
   }
 
   StoredCerts stored = getCerts(body, ccsHost, spaceId);

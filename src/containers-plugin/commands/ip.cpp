@@ -17,6 +17,7 @@
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
+#include "sdk/terminal/printable_text.h"
 
 namespace zt {
 
@@ -35,9 +36,9 @@ using IPListStruct = std::vector<IPAddressRecord>;
 
 IPListStruct DecodeIPList(const std::string& body) {
   IPListStruct addresses;
-  for (const nlohmann::ordered_json& record : ListRecords(body)) {
+  VisitRecords(body, [&](const nlohmann::ordered_json& record) {
     addresses.push_back({TextMember(record, "IpAddress"), {TextMember(RecordMember(record, "Bindings"), "ContainerId")}});
-  }
+  });
   return addresses;
 }
 
@@ -50,11 +51,10 @@ std::string WithoutEnclosingQuotes(const std::string& body) {
 // Builds and sends the release of one address on the client it is given; the response is judged
 // by the caller together with the other releases. Runs concurrently with the other releases: it
 // only reads the run's state.
-void release(const std::string& apiBase, const std::string& certFolder, const std::string& address,
-             RequestClient& client) {
+void release(const std::string& apiBase, const BatchAuth& auth, const std::string& address, RequestClient& client) {
   client.Post(apiBase + "/containers/floating-ips/" + EscapePathSegment(address) + "/release", std::nullopt)
       .SetDebug(debugValue);
-  client.PickAuth(icDev, certFolder, RunHeader());
+  auth.ApplyTo(client);
   client.Do();
 }
 
@@ -82,7 +82,7 @@ void MultiCmd::IPList(const std::string& /*tok*/, const std::string& spaceId, co
     for (const IPAddressRecord& address : addresses) ui.Say(address.Ipaddress);
     return;
   }
-  ui.Say(T("Listing IP addresses in '{{.Org}}'...", {{"Org", CommandColor(context->CurrentOrg().Name)}}));
+  ui.Say(T("Listing IP addresses in '{{.Org}}'...", {{"Org", CommandColor(PrintableText(context->CurrentOrg().Name))}}));
   std::unique_ptr<Table> table = ui.MakeTable({T("IP Address"), T("Container ID")});
   for (const IPAddressRecord& address : addresses) table->Add({address.Ipaddress, address.Bindings.Containerid});
   ui.Say(T("Number of allocated public IP addresses: {{.Number}}", {{"Number", std::to_string(addresses.size())}}) +
@@ -100,11 +100,11 @@ void MultiCmd::IPRequest(const std::string& /*tok*/, const std::string& spaceId,
   const std::string body = ContainersApiCall(ccsHost, spaceId, "POST", "/containers/floating-ips/request");
   UI& ui = StdUI();
   if (quiet) {
-    ui.Say(WithoutEnclosingQuotes(body));
+    ui.Say(PrintableText(WithoutEnclosingQuotes(body)));
     return;
   }
   ui.Ok();
-  ui.Say(T("IP address {{.IPAddress}} was obtained.", {{"IPAddress", body}}));
+  ui.Say(T("IP address {{.IPAddress}} was obtained.", {{"IPAddress", PrintableText(body)}}));
 }
 
 void MultiCmd::IPRelease(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
@@ -113,12 +113,12 @@ void MultiCmd::IPRelease(const std::string& /*tok*/, const std::string& spaceId,
 
   // Every release goes to the same host with the same key pair: both are worked out once, here.
   const std::string apiBase = ContainersApiBase(ccsHost);
-  const std::string certFolder = getCertHome(UrlParsing(apiBase).host, spaceId);
+  const BatchAuth auth(icDev, getCertHome(UrlParsing(apiBase).host, spaceId), RunHeader());
   const MultipleOutcome outcome = SendConcurrently(addresses.size(), [&](std::size_t position, RequestClient& client) {
-    release(apiBase, certFolder, addresses[position], client);
+    release(apiBase, auth, addresses[position], client);
   });
   ReportBatchOutcome(outcome, [&](std::size_t position) {
-    return T("IP address {{.IPAddress}} was released.", {{"IPAddress", addresses[position]}});
+    return T("IP address {{.IPAddress}} was released.", {{"IPAddress", PrintableText(addresses[position])}});
   });
 }
 

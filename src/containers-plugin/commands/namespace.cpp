@@ -8,12 +8,13 @@
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
+#include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
 
 void MultiCmd::GetNamespace(const std::string& /*tok*/, const std::string& spaceId) {
-  StdUI().Say(NamespaceOf(ContainersApiCall(ccsHost, spaceId, "GET", "/registry/namespaces")));
+  StdUI().Say(PrintableText(NamespaceOf(ContainersApiCall(ccsHost, spaceId, "GET", "/registry/namespaces"))));
 }
 
 void MultiCmd::SetNamespace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& rest) {
@@ -25,7 +26,7 @@ void MultiCmd::SetNamespace(const std::string& /*tok*/, const std::string& /*spa
       .SetDebug(debugValue)
       .SetHeader(RunHeader());
   client.Do();
-  StdUI().Say(NamespaceOf(client.Parse().body));
+  StdUI().Say(PrintableText(NamespaceOf(client.Parse().body)));
 }
 
 }  // namespace zt

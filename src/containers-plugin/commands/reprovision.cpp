@@ -1,5 +1,6 @@
 // reprovision and unprovision: the two destructive operations on the space's service instance.
 // Both delete every group and container of the space, so both ask for a typed "yes" unless forced.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,9 @@
 #include "containers-plugin/request/containers_api.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/request/standard_call.h"
+#include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
+#include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -46,11 +49,12 @@ std::string ServiceInstanceCall(const std::string& ccsHost, std::string_view met
                           ContainersApiBase(ccsHost) + std::string(path));
 }
 
-// The answer indented by four blanks per level with its keys sorted; "null" when it is not JSON.
+// The answer indented by four blanks per level with its keys sorted; "null" when it is not JSON
+// or nests deeper than any answer does (writing it out recurses once per level).
 std::string PrettyAnswer(const std::string& body) {
-  const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
-  if (answer.is_discarded()) return "null";
-  return answer.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::optional<nlohmann::json> answer = ParseBoundedJson(body);
+  if (!answer) return "null";
+  return PrintableText(answer->dump(4, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/usage.h"
 #include "containers-plugin/util.h"
+#include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -53,13 +54,13 @@ void MultiCmd::RouteMap(const std::string& /*tok*/, const std::string& spaceId, 
   const std::string fullName = route.host.empty() ? route.domain : route.host + "." + route.domain;
   StdUI().Ok();
   StdUI().Say(T("Map route request was submitted for mapping '{{.Name}}' to '{{.FullName}}'.",
-                {{"Name", route.groupName}, {"FullName", fullName}}));
+                {{"Name", PrintableText(route.groupName)}, {"FullName", PrintableText(fullName)}}));
 }
 
 void MultiCmd::RouteUnmap(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
   const Route route = SendRoute(ccsHost, spaceId, rest, "route-unmap", "unmaproute");
   StdUI().Ok();
-  StdUI().Say(T("Unmap route request was submitted for '{{.Name}}'.", {{"Name", route.groupName}}));
+  StdUI().Say(T("Unmap route request was submitted for '{{.Name}}'.", {{"Name", PrintableText(route.groupName)}}));
 }
 
 }  // namespace zt

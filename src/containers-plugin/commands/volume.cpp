@@ -16,6 +16,7 @@
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/usage.h"
 #include "containers-plugin/util.h"
+#include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -34,10 +35,10 @@ using VolumeRecords = std::vector<VolumeRecord>;
 
 VolumeRecords DecodeVolumes(const std::string& body) {
   VolumeRecords volumes;
-  for (const nlohmann::ordered_json& record : ListRecords(body)) {
+  VisitRecords(body, [&](const nlohmann::ordered_json& record) {
     volumes.push_back({TextMember(record, "hostPath"), TextMember(record, "spaceGuid"), TextMember(record, "volName"),
                        TextMember(record, "fsId"), TextListMember(record, "otherSpaceVisibility")});
-  }
+  });
   return volumes;
 }
 
@@ -59,7 +60,7 @@ void ChangeVisibility(const std::string& ccsHost, const std::string& spaceId, co
   const nlohmann::ordered_json body = {{listKey, std::vector<std::string>(rest.begin() + 2, rest.end())}};
   DebugLog("response body:", ByteValues(ContainersApiCall(ccsHost, spaceId, "POST", VolumePath(volumeName), body)));
   StdUI().Ok();
-  StdUI().Say(T("Volume '{{.Name}}' was modified.", {{"Name", volumeName}}));
+  StdUI().Say(T("Volume '{{.Name}}' was modified.", {{"Name", PrintableText(volumeName)}}));
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ void MultiCmd::VolumeInspect(const std::string& /*tok*/, const std::string& spac
   } else {
     path = VolumePath(rest.back()) + "/json";
   }
-  StdUI().Say(ContainersApiCall(ccsHost, spaceId, "GET", path));
+  StdUI().Say(PrintableText(ContainersApiCall(ccsHost, spaceId, "GET", path)));
 }
 
 void MultiCmd::VolumeCreate(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
@@ -106,14 +107,14 @@ void MultiCmd::VolumeCreate(const std::string& /*tok*/, const std::string& space
   if (!shareName.empty()) path += "&fsName=" + EscapeQueryValue(shareName);
   DebugLog("response body:", ContainersApiCall(ccsHost, spaceId, "POST", path));
   StdUI().Ok();
-  StdUI().Say(T("Volume '{{.Name}}' was created.", {{"Name", volumeName}}));
+  StdUI().Say(T("Volume '{{.Name}}' was created.", {{"Name", PrintableText(volumeName)}}));
 }
 
 void MultiCmd::VolumeRemove(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
   const std::string& volumeName = rest.back();
   DebugLog("response body:", ContainersApiCall(ccsHost, spaceId, "DELETE", VolumePath(volumeName)));
   StdUI().Ok();
-  StdUI().Say(T("Volume '{{.Name}}' was removed.", {{"Name", volumeName}}));
+  StdUI().Say(T("Volume '{{.Name}}' was removed.", {{"Name", PrintableText(volumeName)}}));
 }
 
 void MultiCmd::VolumeAddSpace(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {

@@ -17,6 +17,7 @@
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/util.h"
+#include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -40,7 +41,7 @@ using FileShareRecords = std::vector<FileShareRecord>;
 
 FileShareRecords DecodeShares(const std::string& body) {
   FileShareRecords shares;
-  for (const nlohmann::ordered_json& record : ListRecords(body)) {
+  VisitRecords(body, [&](const nlohmann::ordered_json& record) {
     shares.push_back({.Capacity = IntegerMember(record, "capacity"),
                       .CreatedDate = TextMember(record, "created_date"),
                       .Fsname = TextMember(record, "fsName"),
@@ -50,7 +51,7 @@ FileShareRecords DecodeShares(const std::string& body) {
                       .Spaceguid = TextMember(record, "spaceGuid"),
                       .State = TextMember(record, "state"),
                       .UpdatedDate = TextMember(record, "updated_date")});
-  }
+  });
   return shares;
 }
 
@@ -79,7 +80,7 @@ void MultiCmd::VolumeFsList(const std::string& /*tok*/, const std::string& space
 }
 
 void MultiCmd::VolumeFsInspect(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
-  StdUI().Say(ContainersApiCall(ccsHost, spaceId, "GET", SharePath(rest.back()) + "/json"));
+  StdUI().Say(PrintableText(ContainersApiCall(ccsHost, spaceId, "GET", SharePath(rest.back()) + "/json")));
 }
 
 void MultiCmd::VolumeFsCreate(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& rest) {
@@ -93,7 +94,7 @@ void MultiCmd::VolumeFsCreate(const std::string& /*tok*/, const std::string& /*s
   client.Post(ContainersApiBase(ccsHost) + "/volumes/fs/create", body);
   DebugLog("response body:", SendWithTokenHeaders(client, true));
   StdUI().Ok();
-  StdUI().Say(T("Create filesystem request accepted: {{.FSName}}.", {{"FSName", name}}));
+  StdUI().Say(T("Create filesystem request accepted: {{.FSName}}.", {{"FSName", PrintableText(name)}}));
 }
 
 void MultiCmd::VolumeFsRemove(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& rest) {
@@ -102,11 +103,11 @@ void MultiCmd::VolumeFsRemove(const std::string& /*tok*/, const std::string& /*s
   client.Delete(ContainersApiBase(ccsHost) + SharePath(name));
   DebugLog("response body:", SendWithTokenHeaders(client, false));
   StdUI().Ok();
-  StdUI().Say(T("Filesystem '{{.FSName}}' was removed.", {{"FSName", name}}));
+  StdUI().Say(T("Filesystem '{{.FSName}}' was removed.", {{"FSName", PrintableText(name)}}));
 }
 
 void MultiCmd::VolumeFsFlavorList(const std::string& /*tok*/, const std::string& spaceId, const Args& /*rest*/) {
-  StdUI().Say("\n" + ContainersApiCall(ccsHost, spaceId, "GET", "/volumes/fs/flavors/json") + "\n");
+  StdUI().Say("\n" + PrintableText(ContainersApiCall(ccsHost, spaceId, "GET", "/volumes/fs/flavors/json")) + "\n");
 }
 
 }  // namespace zt

@@ -1,37 +1,42 @@
 // wait-status: blocks until a container of the space has left its transitional state.
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "containers-plugin/commands/wait_status.h"
 #include "containers-plugin/multi_cmd.h"
 #include "containers-plugin/request/containers_api.h"
 #include "containers-plugin/request/escape.h"
+#include "containers-plugin/service_records.h"
 #include "containers-plugin/util.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
 
-namespace {
-
-// The "Transient" truth value of a status answer. An answer that is not JSON, or holds no truth
-// value under that name, means the container is not in transition.
-bool IsTransient(const std::string& body) {
-  const nlohmann::ordered_json answer = nlohmann::ordered_json::parse(body, nullptr, false);
+bool IsTransient(const std::string& body, UI& ui) {
+  const nlohmann::ordered_json answer = ReadAnswer(body, ui);
   bool transient = false;
   if (!ReadField(answer, "Transient", transient)) return false;
   return transient;
 }
 
-}  // namespace
+void PollWhileTransient(const std::function<std::string()>& poll, const PollPause& pause, UI& ui) {
+  std::chrono::milliseconds next = kFirstPollPause;
+  while (IsTransient(poll(), ui)) {
+    pause(next);
+    next = std::min(next * 2, kLongestPollPause);
+  }
+}
 
 void MultiCmd::WaitStatus(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
   if (rest.size() < 2) commandFail();  // the dispatcher passes: status NAME ...
   // The name is one path segment, so no name can address another resource.
   const std::string path = "/containers/" + EscapePathSegment(rest[1]) + "/status";
-  // Each answer is followed at once by the next question: the service paces the polls.
-  while (IsTransient(ContainersApiCall(ccsHost, spaceId, "GET", path))) {
-  }
+  PollWhileTransient([&] { return ContainersApiCall(ccsHost, spaceId, "GET", path); },
+                     [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
   StdUI().Ok();
 }
 

@@ -7,6 +7,7 @@
 
 #include "containers-plugin/i18n/i18n.h"
 #include "sdk/terminal/colors.h"
+#include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/utf8.h"
 
 namespace zt {
@@ -102,7 +103,7 @@ std::string LoginProblemMessage() {
 
 std::string RejectedBodyMessage(std::string_view body) {
   std::string message = "\n";
-  message += body;
+  message += PrintableText(body);
   message += '\n';
   return message;
 }

@@ -1,16 +1,29 @@
 #include "containers-plugin/request/parse_multiple.h"
 
 #include "containers-plugin/request/outcome.h"
+#include "sdk/terminal/printable_text.h"
 
 namespace zt {
 
 namespace {
 
 // The text filed for one finished request, or the empty text when it was accepted.
-std::string OutcomeEntry(const RequestClient& client, bool& failed) {
+std::string OutcomeEntry(const FinishedRequest& request, bool& failed) {
+  const RequestClient& client = request.client;
+  if (!request.failure.empty()) {
+    failed = true;
+    return "\n" + request.failure + "\n";
+  }
   if (!client.Response) {
     failed = true;
-    return NoResponseMessage(client.Errors);
+    // With many requests at once, "check your network" alone hides causes such as running out of
+    // open files: the reason goes with the item, unless the message already explains it.
+    std::string entry = NoResponseMessage(client.Errors);
+    if (entry == NetworkErrorMessage() && !client.Errors.empty()) {
+      entry += PrintableText(client.Errors.back().text()) + "
+";
+    }
+    return entry;
   }
   const net::HttpResponse& response = *client.Response;
   if (IsAcceptedStatus(response.status_code)) return {};
@@ -26,7 +39,7 @@ MultipleOutcome ParseMultiple(Channel<FinishedRequest>& finished, std::size_t co
   outcome.entries.assign(count, std::string());
   for (std::size_t received = 0; received < count; ++received) {
     FinishedRequest request = finished.Receive();
-    std::string entry = OutcomeEntry(request.client, outcome.failed);
+    std::string entry = OutcomeEntry(request, outcome.failed);
     if (request.position < count) {
       outcome.entries[request.position] = std::move(entry);
     } else {

@@ -10,10 +10,13 @@
 
 namespace zt {
 
-// A request whose Do has returned, marked with the position of the item it was sent for.
+// A request whose Do has returned, marked with the position of the item it was sent for. A task
+// whose request could not even be sent hands over the reason instead (failure not empty), so that
+// the item still gets an outcome of its own.
 struct FinishedRequest {
   std::size_t position = 0;
   RequestClient client;
+  std::string failure = {};
 };
 
 struct MultipleOutcome {
@@ -22,7 +25,9 @@ struct MultipleOutcome {
 };
 
 // Receives count finished requests in the order the tasks finish and files each outcome under
-// its item's position. Prints nothing: the caller decides what to show.
+// its item's position. Prints nothing: the caller decides what to show. A request that got no
+// answer is filed with the network message followed by what went wrong (the transport's own
+// reason, "Too many open files" for example); a task's failure between two line ends.
 MultipleOutcome ParseMultiple(Channel<FinishedRequest>& finished, std::size_t count);
 
 }  // namespace zt

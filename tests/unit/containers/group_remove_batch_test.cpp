@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -69,18 +71,39 @@ TEST(BatchConcurrencyTest, OneFailureListsEveryItemInOneFailedBlock) {
   ASSERT_TRUE(outcome.failed);
   const auto [text, ended] = Report(outcome);
   EXPECT_TRUE(ended);
-  EXPECT_EQ(text, "FAILED\nremoved a\nno group b\n\nError getting response, check your network connection.\n\n\n");
+  // An item without an answer says why it got none.
+  EXPECT_EQ(text,
+            "FAILED\nremoved a\nno group b\n\nError getting response, check your network connection.\nconnection refused\n\n\n");
 }
 
-TEST(BatchConcurrencyTest, TasksThatCannotSendShowOneFailedBlock) {
+TEST(BatchConcurrencyTest, AnItemThatCannotBeSentGetsItsOwnOutcomeAndTheOthersGoOn) {
+  FakeTransport transport(Answer("204 No Content"));
+  test::TempFolder emptyCertFolder;
+  CapturedUI captured;
+  const MultipleOutcome outcome = SendConcurrently(kNames.size(), [&](std::size_t position, RequestClient& client) {
+    client.Delete("https://svc.localhost/" + kNames[position]);
+    if (position == 1) client.SetTLS(emptyCertFolder.path());  // no key pair there
+    client.Do();
+  }, captured.ui);
+  EXPECT_EQ(captured.Text(), "");  // nothing printed from a task
+  EXPECT_EQ(transport.sent().size(), 2u);
+  ASSERT_TRUE(outcome.failed);
+  EXPECT_EQ(outcome.entries[0], "");
+  EXPECT_TRUE(outcome.entries[1].starts_with("\nError on loading client key pair.")) << outcome.entries[1];
+  EXPECT_TRUE(outcome.entries[1].ends_with("\n")) << outcome.entries[1];
+  EXPECT_EQ(outcome.entries[2], "");
+}
+
+TEST(BatchConcurrencyTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
   FakeTransport transport(Answer("204 No Content"));
   test::TempFolder emptyCertFolder;
   CapturedUI captured;
   bool ended = false;
   try {
+    const BatchAuth auth(false, emptyCertFolder.path(), nullptr, captured.ui);
     SendConcurrently(kNames.size(), [&](std::size_t position, RequestClient& client) {
       client.Delete("https://svc.localhost/" + kNames[position]);
-      client.SetTLS(emptyCertFolder.path());  // no key pair there
+      auth.ApplyTo(client);
       client.Do();
     }, captured.ui);
   } catch (const Abort& abort) {
@@ -89,9 +112,58 @@ TEST(BatchConcurrencyTest, TasksThatCannotSendShowOneFailedBlock) {
   EXPECT_TRUE(ended);
   EXPECT_TRUE(transport.sent().empty());
   const std::string text = captured.Text();
-  EXPECT_EQ(text.find("FAILED"), 0u) << text;
+  EXPECT_TRUE(text.starts_with("FAILED\nError on loading client key pair.")) << text;
   EXPECT_EQ(text.find("FAILED", 1), std::string::npos) << text;
-  EXPECT_NE(text.find("Error on loading client key pair."), std::string::npos) << text;
+}
+
+TEST(BatchConcurrencyTest, TheChosenAuthenticationReachesEveryRequest) {
+  FakeTransport transport(Answer("204 No Content"));
+  test::TempFolder certFolder;
+  certFolder.Write("cert.pem", test::kCertPem);
+  certFolder.Write("key.pem", test::kKeyPem);
+  CapturedUI captured;
+  const BatchAuth certificate(false, certFolder.path(), nullptr, captured.ui);
+  auto tokens = std::make_shared<HeaderMap>(HeaderMap{{"X-Auth-Token", "t0k"}});
+  const BatchAuth developer(true, certFolder.path(), tokens, captured.ui);
+  const MultipleOutcome outcome = SendConcurrently(4, [&](std::size_t position, RequestClient& client) {
+    client.Delete("https://svc.localhost/" + std::to_string(position));
+    (position % 2 == 0 ? certificate : developer).ApplyTo(client);
+    client.Do();
+  }, captured.ui);
+  EXPECT_FALSE(outcome.failed);
+  for (const net::HttpRequest& request : transport.sent()) {
+    const bool even = (request.url.back() - '0') % 2 == 0;
+    EXPECT_EQ(request.client_cert_file.empty(), !even) << request.url;
+    EXPECT_EQ(test::HeaderValue(request, "X-Auth-Token"), even ? "<absent>" : "t0k") << request.url;
+  }
+}
+
+TEST(BatchConcurrencyTest, NoMoreThan64RequestsAreInFlightAndEveryItemHasAnOutcome) {
+  std::atomic<int> inFlight{0}, mostAtOnce{0};
+  FakeTransport transport([&](const net::HttpRequest& request) -> Result<net::HttpResponse> {
+    const int now = ++inFlight;
+    int seen = mostAtOnce.load();
+    while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    --inFlight;
+    if (request.url.ends_with("7")) return Fail("socket: Too many open files");
+    return Answer("204 No Content");
+  });
+  CapturedUI captured;
+  const std::size_t count = 300;
+  const MultipleOutcome outcome = SendConcurrently(count, [&](std::size_t position, RequestClient& client) {
+    client.Delete("http://svc.localhost/" + std::to_string(position));
+    client.Do();
+  }, captured.ui);
+  EXPECT_EQ(transport.sent().size(), count);
+  EXPECT_LE(mostAtOnce.load(), 64);
+  ASSERT_EQ(outcome.entries.size(), count);
+  for (std::size_t position = 0; position < count; ++position) {
+    const bool refused = position % 10 == 7;
+    EXPECT_EQ(outcome.entries[position].ends_with("\nsocket: Too many open files\n"), refused) << position;
+    EXPECT_EQ(outcome.entries[position].empty(), !refused) << position;
+  }
 }
 
 TEST(BatchConcurrencyTest, OtherEndingsOfATaskReachTheCaller) {

@@ -46,7 +46,7 @@ TEST(RequestConcurrency, ParseMultipleFilesEachOutcomeUnderItsItemWhateverTheOrd
   MultipleOutcome outcome = SendConcurrently(captured.ui, {120, 80, 40, 0});
   EXPECT_TRUE(outcome.failed);
   ASSERT_EQ(outcome.entries.size(), 4u);
-  EXPECT_EQ(outcome.entries[0], "\nError getting response, check your network connection.\n");
+  EXPECT_EQ(outcome.entries[0], "\nError getting response, check your network connection.\nconnection reset\n");
   EXPECT_EQ(outcome.entries[1],
             "A problem occurred with your login state. Your session might have expired, or there might be a "
             "different problem. Use \"skyloft login\" to log in again.");

@@ -1,0 +1,29 @@
+// The polling behind wait-status, apart from the request, so that its pacing can be checked
+// without a service and without waiting.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+// The pause before the first repeated poll, and the longest pause: a container that stays in
+// transition for minutes costs a poll every two seconds, not hundreds a second.
+inline constexpr std::chrono::milliseconds kFirstPollPause{250};
+inline constexpr std::chrono::milliseconds kLongestPollPause{2000};
+
+using PollPause = std::function<void(std::chrono::milliseconds)>;
+
+// Whether a status answer says the container is in transition ("Transient" true). JSON without
+// that truth value means it is not; a body that is not JSON ends the command through ui.
+bool IsTransient(const std::string& body, UI& ui = StdUI());
+
+// Polls until the answer is no longer transient, pausing between polls (kFirstPollPause, then
+// twice the previous pause up to kLongestPollPause). A first answer that is final is the only
+// poll. There is no overall limit: the user interrupts.
+void PollWhileTransient(const std::function<std::string()>& poll, const PollPause& pause, UI& ui = StdUI());
+
+}  // namespace zt

@@ -1,0 +1,68 @@
+// The pacing of wait-status's polls, with the pauses recorded instead of slept.
+#include "containers-plugin/commands/wait_status.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "sdk/common/abort.h"
+#include "unit/request/fixtures.h"
+
+namespace zt {
+namespace {
+
+using std::chrono::milliseconds;
+using test::CapturedUI;
+
+// Answers the given bodies in turn and records the pauses between them.
+struct ScriptedPolls {
+  std::vector<std::string> answers;
+  std::size_t polls = 0;
+  std::vector<long> pauses;  // milliseconds
+
+  void Run(UI& ui) {
+    PollWhileTransient([&] { return answers.at(polls++); },
+                       [&](milliseconds pause) { pauses.push_back(static_cast<long>(pause.count())); }, ui);
+  }
+};
+
+TEST(WaitStatusTest, PausesDoubleFrom250MillisecondsUpToTwoSeconds) {
+  const std::string transient = R"({"NameOrId":"web","Transient":true,"Status":"BUILDING"})";
+  ScriptedPolls script{{transient, transient, transient, transient, transient, transient, transient,
+                        R"({"Transient":false,"Status":"RUNNING"})"}};
+  CapturedUI captured;
+  script.Run(captured.ui);
+  EXPECT_EQ(script.polls, 8u);
+  EXPECT_EQ(script.pauses, (std::vector<long>{250, 500, 1000, 2000, 2000, 2000, 2000}));
+}
+
+TEST(WaitStatusTest, AFinalFirstAnswerIsTheOnlyPoll) {
+  // Every answer that does not say "in transition" is final, JSON of another shape included.
+  for (const char* body : {R"({"Transient":false})", R"({"Status":"RUNNING"})", R"({"transient":"yes"})", "[]", "null"}) {
+    ScriptedPolls script{{body}};
+    CapturedUI captured;
+    script.Run(captured.ui);
+    EXPECT_EQ(script.polls, 1u) << body;
+    EXPECT_TRUE(script.pauses.empty()) << body;
+  }
+}
+
+TEST(WaitStatusTest, AnAnswerThatIsNotJsonIsAFailureNotTheEndOfTheWait) {
+  for (const char* body : {"<html>Bad gateway</html>", R"({"Transient":tr)", ""}) {
+    ScriptedPolls script{{R"({"Transient":true})", body}};
+    CapturedUI captured;
+    bool ended = false;
+    try {
+      script.Run(captured.ui);
+    } catch (const Abort& abort) {
+      ended = abort.quiet();
+    }
+    EXPECT_TRUE(ended) << body;
+    EXPECT_EQ(captured.Text(), "FAILED\nThe answer of the service could not be read. Try again later.\n\n") << body;
+  }
+}
+
+}  // namespace
+}  // namespace zt

@@ -1,0 +1,38 @@
+#include "sdk/terminal/printable_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zt {
+namespace {
+
+struct Case {
+  const char* what;
+  std::string text;
+  std::string shown;
+};
+
+TEST(PrintableTextTest, ControlCharactersFromOutsideAreShownAsQuestionMarks) {
+  const Case cases[] = {
+      {"window title (OSC ... BEL)", "web\x1b]0;owned\x07", "web?]0;owned?"},
+      {"clear screen", "a\x1b[2Jb", "a?[2Jb"},
+      {"line feed and tab stay", "one\ttwo\nthree", "one\ttwo\nthree"},
+      {"CR of a CRLF line end stays", "a\r\nb", "a\r\nb"},
+      {"a lone CR would overwrite the line", "ok\rFAILED", "ok?FAILED"},
+      {"CR at the very end", "a\r", "a?"},
+      {"NUL, backspace, DEL", std::string("a\0b\bc\x7f", 6), "a?b?c?"},
+      {"C1 CSI in UTF-8 (U+009B)", "x\xc2\x9b" "2Jy", "x?2Jy"},
+      {"first and last C1 (U+0080, U+009F)", "\xc2\x80\xc2\x9f", "??"},
+      {"U+00A0 is no control", "a\xc2\xa0" "b", "a\xc2\xa0" "b"},
+      {"multi-byte text unchanged", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x90\xb3", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x90\xb3"},
+      {"lone byte 0x9B (C1 to an 8-bit terminal)", "a\x9b" "2J", "a?2J"},
+      {"Latin-1 byte", "caf\xe9", "caf?"},
+      {"truncated sequence counts once", "a\xe6\x97", "a?"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintableText(c.text), c.shown) << c.what;
+}
+
+}  // namespace
+}  // namespace zt
