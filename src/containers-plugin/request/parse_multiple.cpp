@@ -20,8 +20,7 @@ std::string OutcomeEntry(const FinishedRequest& request, bool& failed) {
     // open files: the reason goes with the item, unless the message already explains it.
     std::string entry = NoResponseMessage(client.Errors);
     if (entry == NetworkErrorMessage() && !client.Errors.empty()) {
-      entry += PrintableText(client.Errors.back().text()) + "
-";
+      entry += PrintableText(client.Errors.back().text()) + "\n";
     }
     return entry;
   }
