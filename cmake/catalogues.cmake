@@ -1,21 +1,25 @@
-# The message catalogues are compressed at build time and compiled into the program as a table of
-# embedded resources; every *.all.json in the resources folder is embedded.
+# The message catalogues are compiled at build time into constant tables sorted by ID, one per
+# locale; every *.all.json in the resources folder is compiled in.
 
 function(zt_attach_catalogues target)
   set(resources ${PROJECT_SOURCE_DIR}/src/containers-plugin/i18n/resources)
   file(GLOB catalogues CONFIGURE_DEPENDS ${resources}/*.all.json)
   list(SORT catalogues)
   if(NOT TARGET zt-embed)
-    add_executable(zt-embed ${PROJECT_SOURCE_DIR}/tools/embed/embed.cpp)
-    target_link_libraries(zt-embed PRIVATE ZLIB::ZLIB nlohmann_json::nlohmann_json)
+    # The tool reads the catalogues with the program's own reader and packs them with its own code.
+    add_executable(zt-embed ${PROJECT_SOURCE_DIR}/tools/embed/embed.cpp
+                   ${PROJECT_SOURCE_DIR}/src/containers-plugin/i18n/catalogue_reader.cpp
+                   ${PROJECT_SOURCE_DIR}/src/containers-plugin/i18n/catalogue_table.cpp)
+    target_include_directories(zt-embed PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    set_target_properties(zt-embed PROPERTIES UNITY_BUILD OFF)
   endif()
-  set(generated ${PROJECT_BINARY_DIR}/generated/embedded_catalogues.cpp)
+  set(generated ${PROJECT_BINARY_DIR}/generated/compiled_catalogues.cpp)
   add_custom_command(
     OUTPUT ${generated}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated
-    COMMAND zt-embed ${generated} containers-plugin/i18n/resources/ ${catalogues}
+    COMMAND zt-embed ${generated} ${catalogues}
     DEPENDS zt-embed ${catalogues}
-    COMMENT "Embedding the message catalogues"
+    COMMENT "Compiling the message catalogues into tables"
     VERBATIM)
   target_sources(${target} PRIVATE ${generated})
 endfunction()

@@ -8,6 +8,8 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strings.h>
 #include <sys/socket.h>
 
@@ -80,6 +82,12 @@ EmulatorServer::EmulatorServer(const CertificateAuthority& authority, const Issu
     server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     server->set_socket_options([socket](socket_t created) {
       httplib::default_socket_options(created);
+      // The library writes a response's head and body in separate writes (separate TLS records):
+      // with Nagle's algorithm the body waits for the client's delayed acknowledgement of the
+      // head, some 40 ms on every request. Accepted connections inherit the option from the
+      // listening socket.
+      const int on = 1;
+      ::setsockopt(created, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       *socket = created;
     });
   }

@@ -1,6 +1,5 @@
 #include "containers-plugin/i18n/startup.h"
 
-#include "containers-plugin/i18n/asset.h"
 #include "containers-plugin/i18n/detection/detector.h"
 #include "containers-plugin/i18n/translator.h"
 #include "sdk/configuration/core_config/repository.h"
@@ -9,7 +8,7 @@ namespace zt {
 
 void InitTranslation() {
   auto config = NewCoreConfig([](const Error&) {});
-  SetTranslator(Init(config->Locale(), SystemLocaleDetector(), Asset));
+  SetTranslator(Init(config->Locale(), SystemLocaleDetector(), CompiledCatalogue));
 }
 
 }  // namespace zt

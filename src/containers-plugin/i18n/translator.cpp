@@ -19,28 +19,22 @@ Translator& Installed() {
 }  // namespace
 
 Result<Catalogue> Catalogue::Parse(std::string json) {
-  Catalogue catalogue;
-  catalogue.text_ = std::make_unique<std::string>(std::move(json));
-  auto entries = ReadCatalogueInPlace(*catalogue.text_);
+  auto entries = ReadCatalogueInPlace(json);
   if (!entries) return std::unexpected(entries.error());
-  catalogue.entries_ = std::move(*entries);
-  // The entries point into the text in file order, so where an ID repeats, the lower address is the
-  // earlier entry: it sorts first, and lookup finds it. The built-in catalogues are stored in this
-  // order already (tools/embed).
-  const auto before = [](const CatalogueEntry& a, const CatalogueEntry& b) {
-    return a.id < b.id || (a.id == b.id && a.id.data() < b.id.data());
-  };
-  if (!std::is_sorted(catalogue.entries_.begin(), catalogue.entries_.end(), before)) {
-    std::sort(catalogue.entries_.begin(), catalogue.entries_.end(), before);
-  }
+  auto packed = std::make_shared<const PackedCatalogue>(PackCatalogue(*entries));
+  Catalogue catalogue;
+  catalogue.text_ = packed->text.data();
+  catalogue.slots_ = packed->slots;
+  catalogue.owned_ = std::move(packed);
   return catalogue;
 }
 
 std::optional<std::string_view> Catalogue::Find(std::string_view id) const {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
-                             [](const CatalogueEntry& entry, std::string_view key) { return entry.id < key; });
-  if (it == entries_.end() || it->id != id) return std::nullopt;
-  return it->translation;
+  const auto idOf = [this](const CatalogueSlot& slot) { return std::string_view(text_ + slot.id, slot.idSize); };
+  auto it = std::lower_bound(slots_.begin(), slots_.end(), id,
+                             [&idOf](const CatalogueSlot& slot, std::string_view key) { return idOf(slot) < key; });
+  if (it == slots_.end() || idOf(*it) != id) return std::nullopt;
+  return std::string_view(text_ + it->translation, it->translationSize);
 }
 
 Translator::Translator(std::string locale, Catalogue catalogue)
@@ -55,11 +49,14 @@ std::string Translator::Translate(std::string_view id, const TemplateValues& val
   return result;
 }
 
-std::string CatalogueResource(std::string_view locale) {
-  return "containers-plugin/i18n/resources/" + std::string(locale) + ".all.json";
+std::optional<Catalogue> CompiledCatalogue(std::string_view locale) {
+  for (const CatalogueTable& table : CompiledCatalogues()) {
+    if (table.locale == locale) return Catalogue(table);
+  }
+  return std::nullopt;
 }
 
-Translator Init(std::string_view configuredLocale, const Detector& detector, const AssetReader& readAsset) {
+Translator Init(std::string_view configuredLocale, const Detector& detector, const CatalogueSource& catalogueOf) {
   const std::string candidates[] = {
       std::string(configuredLocale),
       supportedLocale(detector.DetectLocale()),
@@ -70,9 +67,7 @@ Translator Init(std::string_view configuredLocale, const Detector& detector, con
   for (const std::string& locale : candidates) {
     if (locale.empty() || std::find(tried.begin(), tried.end(), locale) != tried.end()) continue;
     tried.push_back(locale);
-    auto bytes = readAsset(CatalogueResource(locale));
-    if (!bytes) continue;
-    auto catalogue = Catalogue::Parse(std::move(*bytes));
+    auto catalogue = catalogueOf(locale);
     if (!catalogue) continue;
     return Translator(locale, std::move(*catalogue));
   }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "containers-plugin/i18n/asset.h"
 #include "containers-plugin/i18n/translator.h"
 #include "sdk/plugin/metadata_json.h"
 
@@ -19,7 +18,7 @@ class Catalogue : public ::testing::Test {
       std::string DetectLocale() const override { return {}; }
       std::string DetectLanguage() const override { return {}; }
     };
-    SetTranslator(Init("en_US", NoDetection(), Asset));
+    SetTranslator(Init("en_US", NoDetection(), CompiledCatalogue));
     ASSERT_EQ(CurrentTranslator().locale(), "en_US");
     InitHelpContent();
   }

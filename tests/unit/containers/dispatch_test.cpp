@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "containers-plugin/catalogue.h"
-#include "containers-plugin/i18n/asset.h"
 #include "containers-plugin/i18n/translator.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/multi_cmd.h"
@@ -213,7 +212,7 @@ class DispatchTest : public ::testing::Test {
       std::string DetectLocale() const override { return {}; }
       std::string DetectLanguage() const override { return {}; }
     };
-    SetTranslator(Init("en_US", NoDetection(), Asset));
+    SetTranslator(Init("en_US", NoDetection(), CompiledCatalogue));
   }
 
   void SetUp() override {

@@ -1,9 +1,12 @@
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include "containers-plugin/i18n/asset.h"
 #include "containers-plugin/i18n/detection/detector.h"
 #include "containers-plugin/i18n/locale.h"
 #include "containers-plugin/i18n/translator.h"
@@ -61,15 +64,13 @@ TEST(LocaleChoice, SystemDetectorReadsPosixVariables) {
 }
 
 // Fixture catalogues: each locale's text for one ID, so the test sees which catalogue was chosen.
-AssetReader FixtureAssets(std::vector<std::string> locales, std::vector<std::string>* reads = nullptr) {
-  return [locales, reads](std::string_view name) -> Result<std::string> {
-    if (reads) reads->emplace_back(name);
-    for (const auto& locale : locales) {
-      if (name == CatalogueResource(locale)) {
-        return R"([{"id":"Hello {{.Name}}","translation":")" + locale + R"( {{.Name}}"}])";
-      }
-    }
-    return Fail("Asset " + std::string(name) + " not found");
+CatalogueSource FixtureCatalogues(std::vector<std::string> locales, std::vector<std::string>* reads = nullptr) {
+  return [locales, reads](std::string_view locale) -> std::optional<Catalogue> {
+    if (reads) reads->emplace_back(locale);
+    if (std::find(locales.begin(), locales.end(), locale) == locales.end()) return std::nullopt;
+    auto catalogue = Catalogue::Parse(R"([{"id":"Hello {{.Name}}","translation":")" + std::string(locale) + R"( {{.Name}}"}])");
+    if (!catalogue) return std::nullopt;
+    return std::move(*catalogue);
   };
 }
 
@@ -95,7 +96,7 @@ TEST(LocaleChoice, InitPicksConfiguredThenDetectedThenLanguageThenEnglish) {
       {"", {}, {"en_US"}, "en_US"},
   };
   for (const Case& c : cases) {
-    Translator t = Init(c.configured, DetectorOver(c.env), FixtureAssets(c.available));
+    Translator t = Init(c.configured, DetectorOver(c.env), FixtureCatalogues(c.available));
     EXPECT_EQ(t.locale(), c.want) << c.configured;
     EXPECT_EQ(t.Translate("Hello {{.Name}}", {{"Name", "Bo"}}), std::string(c.want) + " Bo");
   }
@@ -103,12 +104,12 @@ TEST(LocaleChoice, InitPicksConfiguredThenDetectedThenLanguageThenEnglish) {
 
 TEST(LocaleChoice, InitReadsOnlyTheChosenCatalogue) {
   std::vector<std::string> reads;
-  Init("", DetectorOver({{"LANG", "pt_BR"}}), FixtureAssets({"pt_BR", "en_US"}, &reads));
-  EXPECT_EQ(reads, std::vector<std::string>{CatalogueResource("pt_BR")});
+  Init("", DetectorOver({{"LANG", "pt_BR"}}), FixtureCatalogues({"pt_BR", "en_US"}, &reads));
+  EXPECT_EQ(reads, std::vector<std::string>{"pt_BR"});
 }
 
 TEST(LocaleChoice, NoCatalogueAtAllShowsTheIds) {
-  Translator t = Init("", DetectorOver({}), FixtureAssets({}));
+  Translator t = Init("", DetectorOver({}), FixtureCatalogues({}));
   EXPECT_EQ(t.locale(), "");
   EXPECT_EQ(t.Translate("Hello {{.Name}}", {{"Name", "Bo"}}), "Hello {{.Name}}");
 }
@@ -147,42 +148,32 @@ TEST(Translate, CatalogueFindsEveryIdAndKeepsTheFirstOfARepeatedOne) {
   EXPECT_EQ(catalogue.Find("m"), std::nullopt);
 }
 
-TEST(Asset, EmbeddedEnglishCatalogueParses) {
-  auto bytes = Asset("containers-plugin\\i18n\\resources\\en_US.all.json");
-  ASSERT_TRUE(bytes) << bytes.error().message;
-  auto messages = Catalogue::Parse(std::move(*bytes));
-  ASSERT_TRUE(messages) << messages.error().message;
-  EXPECT_GT(messages->size(), 0u);
-}
-
-TEST(Asset, FailuresNameTheResource) {
-  auto missing = Asset("containers-plugin/i18n/resources/xx_XX.all.json");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message, "Asset containers-plugin/i18n/resources/xx_XX.all.json not found");
-  EXPECT_FALSE(Gunzip("not gzip"));
-  EXPECT_FALSE(Gunzip(std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10)));  // truncated
-}
-
-// The size in the trailer sizes the output: texts larger and smaller than one guess come back whole.
-TEST(Asset, GunzipRestoresTextsOfAnySize) {
-  for (std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{4096}, std::size_t{300000}}) {
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) text += static_cast<char>('a' + (i * 7919 % 26));
-    z_stream stream{};
-    ASSERT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string gz(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(text.data());
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(gz.data());
-    stream.avail_out = static_cast<uInt>(gz.size());
-    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    gz.resize(stream.total_out);
-    deflateEnd(&stream);
-
-    auto restored = Gunzip(gz);
-    ASSERT_TRUE(restored) << size << ": " << restored.error().message;
-    EXPECT_EQ(*restored, text) << size;
+// The compiled tables say what their JSON sources say: every locale is built in, its IDs are in
+// order, and every ID of a source finds the translation of its first entry.
+TEST(CompiledCatalogues, AgreeWithTheirSources) {
+  const char* source = std::getenv("ZT_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "ZT_SOURCE_DIR names the source tree";
+  const std::string folder = std::string(source) + "/src/containers-plugin/i18n/resources";
+  const char* const locales[] = {"de_DE", "en_US", "es_ES", "fr_FR", "it_IT",
+                                 "ja_JA", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
+  EXPECT_EQ(CompiledCatalogues().size(), std::size(locales));
+  for (const char* locale : locales) {
+    std::ifstream file(folder + "/" + locale + ".all.json", std::ios::binary);
+    std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(json.empty()) << locale;
+    auto entries = ReadCatalogueInPlace(json);
+    ASSERT_TRUE(entries) << locale << ": " << entries.error().message;
+    auto compiled = CompiledCatalogue(locale);
+    ASSERT_TRUE(compiled) << locale;
+    EXPECT_EQ(compiled->size(), entries->size()) << locale;
+    std::set<std::string_view> seen;
+    for (const CatalogueEntry& entry : *entries) {
+      if (!seen.insert(entry.id).second) continue;
+      EXPECT_EQ(compiled->Find(entry.id), entry.translation) << locale << ": " << entry.id;
+    }
   }
+  EXPECT_FALSE(CompiledCatalogue("xx_XX"));
+  EXPECT_FALSE(CompiledCatalogue(""));
 }
 
 }  // namespace
