@@ -42,8 +42,8 @@
 namespace zt::test {
 
 struct PluginRunOptions {
-  std::string stdinData;
-  std::map<std::string, std::optional<std::string>> env;  // on top of the fixture's; nullopt removes
+  std::string stdinData{};
+  std::map<std::string, std::optional<std::string>> env{};  // on top of the fixture's; nullopt removes
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
   std::vector<ResourceLimit> limits{};  // e.g. {RLIMIT_NOFILE, 48}
   std::vector<int> ignoredSignals{};    // e.g. SIGXFSZ, so that a full disk shows as a failed write
