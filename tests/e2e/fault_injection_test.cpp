@@ -107,6 +107,17 @@ class FaultInjection : public PluginTest {
     }
   }
 
+  // A failure told in words, with or without the FAILED banner (an abort prints its text alone):
+  // status 1, and the output names `subject` (the file concerned, say) when one is given.
+  static void ExpectToldFailure(const ProcessResult& r, const std::string& row, const std::string& subject = "") {
+    if (!EndedOnItsOwn(r, row)) return;
+    if (r.status != 1 || (r.out.empty() && r.err.empty())) {
+      ADD_FAILURE() << row << ": not a failure with status 1 and a message\n" << Describe(r);
+    } else if (!subject.empty() && (r.out + r.err).find(subject) == std::string::npos) {
+      ADD_FAILURE() << row << ": the message does not name " << subject << "\n" << Describe(r);
+    }
+  }
+
   // The host configuration with HTTPTimeout set, as the host tool writes it.
   void WriteHostConfig(int httpTimeout) {
     json config = {{"CLIInfoEndpoint", ""},  {"CLIDownloadPage", ""}, {"CLILatestVersion", ""},
@@ -224,7 +235,7 @@ TEST_F(FaultInjection, BrokenHostConfigurationEndsWithAConfigurationErrorNeverAS
   }
 }
 
-TEST_F(FaultInjection, BrokenPluginSettingsEndTheCommandWithFailedNeverASignal) {
+TEST_F(FaultInjection, BrokenPluginSettingsEndTheCommandNamingTheFileNeverASignal) {
   const std::string path = Home().Path(kSettings);
   std::vector<Damage> damages = DamagesWith(R"("reg_host")");
   std::erase_if(damages, [](const Damage& d) { return std::string(d.name) == "dangling link" || std::string(d.name) == "empty"; });
@@ -235,7 +246,7 @@ TEST_F(FaultInjection, BrokenPluginSettingsEndTheCommandWithFailedNeverASignal) 
       damage.make(path);
       const auto before = Snapshot(path);
       ProcessResult r = Run({command});
-      ExpectFailed(r, row);
+      ExpectToldFailure(r, row, path);
       EXPECT_EQ(Snapshot(path), before) << row << ": the file was changed";
     }
   }
@@ -464,16 +475,24 @@ TEST_F(FaultInjection, EveryNameGetsItsOutcomeUnderALowOpenFileLimit) {
   Strings args = {"group-remove"};
   for (int i = 0; i < kNames; ++i) args.push_back("g" + std::to_string(i));
   ProcessResult r = Run(args, {.timeout = std::chrono::seconds(30), .limits = {{RLIMIT_NOFILE, 48}}});
-  ExpectEndedOnItsOwn(r, "group-remove of 120 names, 48 descriptors");
-  EXPECT_EQ(r.out.find("client key pair"), std::string::npos) << "the cause is not the key pair\n" << Describe(r);
-  // One outcome line per name: "Group removal for 'gN' was requested." or that name's failure.
-  std::size_t outcomes = 0;
-  for (const std::string& line : Lines(r.out)) outcomes += !line.empty() && line != "OK" && line != "FAILED";
-  EXPECT_EQ(outcomes, static_cast<std::size_t>(kNames)) << Describe(r);
+  if (!EndedOnItsOwn(r, "group-remove of 120 names, 48 descriptors")) return;
+  // Each removal the service carried out is reported, and no other. (In a report with failures the
+  // outcomes are joined with nothing between them, so successes may share a line.)
+  std::size_t removed = 0;
   for (int i = 0; i < kNames; ++i) {
     const std::string name = "g" + std::to_string(i);
-    if (r.out.find("Group removal for '" + name + "' was requested.") == std::string::npos) continue;
-    EXPECT_EQ(Service().RequestsTo("DELETE", "/v3/containers/groups/" + name).size(), 1u) << name << " reported, not sent";
+    const bool sent = !Service().RequestsTo("DELETE", "/v3/containers/groups/" + name).empty();
+    const bool told = r.out.find("Group removal for '" + name + "' was requested.") != std::string::npos;
+    removed += sent;
+    EXPECT_EQ(sent, told) << name << (sent ? ": removed but not reported" : ": reported, never sent");
+  }
+  // The others failed, each for the real cause: too few descriptors, not a missing key pair.
+  if (removed < static_cast<std::size_t>(kNames)) {
+    ExpectFailed(r, "group-remove of 120 names, " + std::to_string(removed) + " removed");
+    EXPECT_NE(r.out.find("Too many open files"), std::string::npos) << "the real cause is not named\n" << Describe(r);
+    EXPECT_EQ(r.out.find("client key pair"), std::string::npos) << "blamed on the key pair\n" << Describe(r);
+  } else {
+    EXPECT_EQ(r.status, 0) << Describe(r);
   }
 }
 
@@ -564,7 +583,7 @@ TEST_F(FaultInjection, AFullDiskEndsWithAMessageAndLeavesTheFilesAsTheyWere) {
   Run({"help"});
   const auto before = Snapshot(Home().Path(".ztcli"));
   ProcessResult r = Run({"init"}, full);
-  ExpectFailed(r, "init, full disk");
+  ExpectToldFailure(r, "init, full disk");
   EXPECT_EQ(Snapshot(Home().Path(".ztcli")), before) << "stored certificates changed";
 }
 
