@@ -237,8 +237,9 @@ TEST_F(FaultInjection, BrokenHostConfigurationEndsWithAConfigurationErrorNeverAS
 
 TEST_F(FaultInjection, BrokenPluginSettingsEndTheCommandNamingTheFileNeverASignal) {
   const std::string path = Home().Path(kSettings);
+  // A missing settings file (a dangling link among them) is no damage: it is created on first use.
   std::vector<Damage> damages = DamagesWith(R"("reg_host")");
-  std::erase_if(damages, [](const Damage& d) { return std::string(d.name) == "dangling link" || std::string(d.name) == "empty"; });
+  std::erase_if(damages, [](const Damage& d) { return std::string(d.name) == "dangling link"; });
   damages.push_back({"nested 200000 deep", [](const std::string& p) { WriteRaw(p, std::string(200000, '[')); }, true});
   for (const Damage& damage : damages) {
     for (const std::string command : {"info", "init"}) {
