@@ -435,6 +435,7 @@ TEST_F(FaultInjection, AHugeAnswerIsRefusedWhileItArrivesInBoundedMemory) {
   ProcessResult r = Run({"groups"}, options);
   ExpectFailed(r, "groups, 512 MiB answer");
   if (!PluginIsSanitized()) {
+    RecordProperty("peakRssKiB", std::to_string(r.peakRssKb));
     EXPECT_LT(r.peakRssKb, 256 * 1024) << "peak memory in KiB for a 512 MiB answer";
   }
 }
