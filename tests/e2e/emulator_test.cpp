@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace zt::test {
 namespace {
@@ -207,6 +208,69 @@ TEST_F(EmulatorTest, LogRecordsWhatWasSentButNotTheControlTraffic) {
   EXPECT_TRUE(emulator_->Requests().empty());
 }
 
+TEST_F(EmulatorTest, HostilePortAnswersExactlyAsToldAndPassesTheRestOn) {
+  emulator_->Override(json::array({
+      {{"method", "GET"}, {"path", "/reason"}, {"status", 503}, {"reason", "Service Unavailable, retry in 2000 ms"},
+       {"body", "busy"}},
+      {{"method", "GET"}, {"path", "/huge"}, {"status", 200}, {"body", "0123456789"}, {"size", 3 * 1024 * 1024 + 5}},
+      {{"method", "GET"}, {"path", "/silent"}, {"stall", "headers"}, {"body", "never sent"}},
+      {{"method", "GET"}, {"path", "/mute"}, {"stall", "request"}},
+      {{"method", "GET"}, {"path", "/brief"}, {"status", 418}, {"forMs", 300}},
+  }));
+  httplib::Client hostile(emulator_->Address(), Emulator::kHostilePort);
+  hostile.set_read_timeout(0, 300'000);
+
+  EXPECT_EQ(hostile.Get("/brief")->status, 418);
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  EXPECT_EQ(hostile.Get("/brief")->status, 404) << "the override ended after its time";
+
+  auto reason = hostile.Get("/reason");
+  ASSERT_TRUE(reason);
+  EXPECT_EQ(reason->status, 503);
+  EXPECT_EQ(reason->reason, "Service Unavailable, retry in 2000 ms");
+  EXPECT_EQ(reason->body, "busy");
+
+  auto huge = hostile.Get("/huge");
+  ASSERT_TRUE(huge);
+  ASSERT_EQ(huge->body.size(), 3u * 1024 * 1024 + 5);
+  std::size_t off = 0;  // the pattern runs on across the chunks it is streamed in
+  while (off < huge->body.size() && huge->body[off] == static_cast<char>('0' + off % 10)) ++off;
+  EXPECT_EQ(off, huge->body.size()) << "first byte off the pattern";
+
+  for (const char* stalled : {"/silent", "/mute"}) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(hostile.Get(stalled)) << stalled;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << stalled;
+  }
+
+  // Without an override the service answers, through the hostile port.
+  auto groups = hostile.Get("/v3/containers/groups", TokenHeaders());
+  ASSERT_TRUE(groups);
+  EXPECT_EQ(groups->status, 200);
+  EXPECT_EQ(groups->body, "[]");
+
+  auto log = emulator_->Requests();
+  ASSERT_EQ(log.size(), 7u);
+  EXPECT_EQ(log[0].listener, "hostile");
+  EXPECT_EQ(log[0].target, "/brief");
+  EXPECT_EQ(log[1].listener, "service") << "the expired override let the service answer";
+  EXPECT_EQ(log.back().listener, "service");
+  EXPECT_EQ(log.back().Header("X-Auth-Token"), identity_.AccessToken());
+}
+
+TEST_F(EmulatorTest, ForeignOriginRecordsWhatReachesIt) {
+  httplib::Client foreign(emulator_->Address(), Emulator::kForeignPort);
+  auto answer = foreign.Put("/v3/tlskey/refresh", TokenHeaders(), "", "application/json");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(answer->body, "[]");
+  auto log = emulator_->Requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].listener, "foreign");
+  EXPECT_EQ(log[0].method, "PUT");
+  EXPECT_EQ(log[0].Header("X-Auth-Token"), identity_.AccessToken());
+}
+
 TEST_F(EmulatorTest, ServiceKeepsItsRecordsConsistent) {
   auto https = Https();
   auto post = [&](const std::string& path, const std::string& body = "null") {
@@ -277,6 +341,7 @@ TEST(FakeDockerTest, RecordsCallsAndAnswersPerWord) {
   EXPECT_EQ(calls[0].env.at("DOCKER_TLS_VERIFY"), "1");
   EXPECT_EQ(calls[1].args, ps.args);
   EXPECT_FALSE(calls[1].HasEnv("DOCKER_TLS_VERIFY"));
+  EXPECT_TRUE(calls[1].openFiles.count(0) && calls[1].openFiles.count(2)) << "standard descriptors are listed";
 }
 
 TEST(LoopbackAddressTest, ConcurrentClaimsGetDifferentAddresses) {

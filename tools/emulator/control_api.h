@@ -3,10 +3,13 @@
 //   POST   /_emulator/reset               default state, empty log, no overrides, no latency
 //   POST   /_emulator/seed                {"groups": [...], "namespace": "ns", ...} replaces those parts
 //   GET    /_emulator/state               the whole state
-//   POST   /_emulator/overrides           {"method","path","status","body","headers","delayMs","times","drop"}
-//                                         (or a list of them)
+//   POST   /_emulator/overrides           {"method","path","status","body","headers","delayMs","times","drop",
+//                                          "forMs"} (or a list of them); for the hostile port also "reason"
+//                                         (status text), "stall" ("request" | "headers") and "size" (the
+//                                         body repeated to that many bytes, streamed)
 //   DELETE /_emulator/overrides
-//   GET    /_emulator/requests            the request log, oldest first
+//   GET    /_emulator/requests            the request log, oldest first; "listener" tells which port
+//                                         took each: "service", "hostile" or "foreign"
 //   DELETE /_emulator/requests
 //   PUT    /_emulator/latency             {"ms": N} added to every service answer
 //   POST   /_emulator/client-certificate  {"user","space"}: the certificate answer, without a login

@@ -1,11 +1,16 @@
 // zt-emulator: a local stand-in for the containers service, for the end-to-end tests and the demo.
 //
 //   zt-emulator --listen 127.0.0.N --state DIR [--https-port 8443] [--http-port 8080]
+//               [--hostile-port 8081] [--foreign-port 8082]
 //
-// DIR receives ca.pem (trust it, e.g. through SSL_CERT_FILE), ca-key.pem, server.pem, and "ready"
-// once both ports accept connections: a JSON object {"https", "http", "ca", "pid"}. When a port
-// cannot be bound, DIR/failed holds the reason and the exit status is 3. SIGTERM or SIGINT stop it.
+// The hostile port answers as a broken service would (hostile_api.h); the foreign port stands for
+// another origin and records what reaches it. DIR receives ca.pem (trust it, e.g. through
+// SSL_CERT_FILE), ca-key.pem, server.pem, and "ready" once every port accepts connections: a JSON
+// object {"https", "http", "hostile", "foreign", "ca", "pid"}. When a port cannot be bound,
+// DIR/failed holds the reason and the exit status is 3. SIGTERM or SIGINT stop it.
 #include "certificate_authority.h"
+#include "hostile_api.h"
+#include "raw_listener.h"
 #include "server.h"
 
 #include <arpa/inet.h>
@@ -44,7 +49,8 @@ bool IsIpAddress(const std::string& text) {
 
 int Usage(const char* message) {
   std::cerr << "zt-emulator: " << message << "\n"
-            << "usage: zt-emulator --listen ADDRESS --state DIR [--https-port N] [--http-port N]\n";
+            << "usage: zt-emulator --listen ADDRESS --state DIR [--https-port N] [--http-port N] [--hostile-port N]"
+               " [--foreign-port N]\n";
   return kUsageStatus;
 }
 
@@ -52,6 +58,7 @@ int Usage(const char* message) {
 
 int main(int argc, char** argv) {
   zt::emulator::ServerOptions options;
+  int hostilePort = 8081, foreignPort = 8082;
   std::string stateDir;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -62,6 +69,8 @@ int main(int argc, char** argv) {
       else if (arg == "--state") stateDir = value;
       else if (arg == "--https-port") options.httpsPort = std::stoi(value);
       else if (arg == "--http-port") options.httpPort = std::stoi(value);
+      else if (arg == "--hostile-port") hostilePort = std::stoi(value);
+      else if (arg == "--foreign-port") foreignPort = std::stoi(value);
       else return Usage(("unknown option " + arg).c_str());
     } catch (const std::exception&) {
       return Usage(("not a port: " + value).c_str());
@@ -91,8 +100,15 @@ int main(int argc, char** argv) {
     WriteAtomically(stateDir + "/server.pem", serverCertificate.certPem);
 
     zt::emulator::EmulatorServer server(authority, serverCertificate);
+    zt::emulator::Traffic& traffic = server.RecordedTraffic();
+    zt::emulator::HostileApi hostileApi(traffic, options.address, options.httpPort);
+    zt::emulator::RawListener hostile([&](const auto& request, auto& connection) { hostileApi.Handle(request, connection); });
+    zt::emulator::RawListener foreign(
+        [&](const auto& request, auto& connection) { zt::emulator::AnswerAsForeignOrigin(traffic, request, connection); });
     try {
       server.Bind(options);
+      hostile.Bind(options.address, hostilePort);
+      foreign.Bind(options.address, foreignPort);
     } catch (const std::runtime_error& e) {
       WriteAtomically(failedPath, e.what());
       std::cerr << "zt-emulator: " << e.what() << "\n";
@@ -102,16 +118,26 @@ int main(int argc, char** argv) {
     nlohmann::ordered_json ready = {
         {"https", "https://" + host + ":" + std::to_string(options.httpsPort)},
         {"http", "http://" + host + ":" + std::to_string(options.httpPort)},
+        {"hostile", "http://" + host + ":" + std::to_string(hostilePort)},
+        {"foreign", "http://" + host + ":" + std::to_string(foreignPort)},
         {"ca", std::filesystem::absolute(stateDir + "/ca.pem").string()},
         {"pid", getpid()}};
     WriteAtomically(readyPath, ready.dump());
 
+    std::thread hostileThread([&] { hostile.Run(); });
+    std::thread foreignThread([&] { foreign.Run(); });
     std::thread stopper([&] {
       int received = 0;
       sigwait(&stopSignals, &received);
+      hostile.Stop();
+      foreign.Stop();
       server.Stop();
     });
     server.Run();
+    hostile.Stop();
+    foreign.Stop();
+    hostileThread.join();
+    foreignThread.join();
     kill(getpid(), SIGTERM);  // releases the signal thread if serving ended on its own
     stopper.join();
   } catch (const std::exception& e) {

@@ -31,6 +31,9 @@ class EmulatorServer {
   void Run();
   void Stop();
 
+  // The log and overrides, shared with the hand-written ports beside the server.
+  Traffic& RecordedTraffic() { return traffic_; }
+
  private:
   void Serve(const httplib::Request& request, httplib::Response& response, bool tls);
 

@@ -17,6 +17,7 @@ void to_json(nlohmann::ordered_json& j, const LoggedRequest& request) {
       {"clientCertificate", request.clientCertificate},
       {"clientCertificateVerified", request.clientCertificateVerified},
       {"clientCertificateSubject", request.clientCertificateSubject},
+      {"listener", request.listener},
   };
 }
 
@@ -42,6 +43,21 @@ Override ParseOverride(const nlohmann::json& wanted) {
   o.times = wanted.value("times", 0);
   o.drop = wanted.value("drop", false);
   if (o.delayMs < 0 || o.times < 0) throw std::invalid_argument("\"delayMs\" and \"times\" must not be negative");
+  if (wanted.contains("forMs")) {
+    int forMs = wanted["forMs"].get<int>();
+    if (forMs < 0) throw std::invalid_argument("\"forMs\" must not be negative");
+    o.expires = std::chrono::steady_clock::now() + std::chrono::milliseconds(forMs);
+  }
+  if (wanted.contains("reason")) {
+    o.reason = wanted["reason"].get<std::string>();
+    if (o.reason->find_first_of("\r\n") != std::string::npos) throw std::invalid_argument("\"reason\" must be one line");
+  }
+  o.stall = wanted.value("stall", "");
+  if (!o.stall.empty() && o.stall != "request" && o.stall != "headers") {
+    throw std::invalid_argument("\"stall\" is \"request\" or \"headers\"");
+  }
+  o.size = wanted.value("size", std::uint64_t{0});
+  if (o.size > 0 && o.body.empty()) throw std::invalid_argument("\"size\" repeats \"body\", which must not be empty");
   return o;
 }
 
@@ -75,6 +91,8 @@ void Traffic::ClearOverrides() {
 std::optional<Override> Traffic::TakeOverride(const std::string& method, const std::string& target) {
   std::lock_guard lock(mutex_);
   const std::string path = target.substr(0, target.find('?'));
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(overrides_, [&](const Override& o) { return o.expires && *o.expires <= now; });
   for (auto it = overrides_.begin(); it != overrides_.end(); ++it) {
     if (!it->method.empty() && strcasecmp(it->method.c_str(), method.c_str()) != 0) continue;
     bool withQuery = it->path.find('?') != std::string::npos;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,12 +22,15 @@ struct LoggedRequest {
   bool clientCertificate = false;         // a certificate was presented at the handshake
   bool clientCertificateVerified = false; // ...and it was signed by the emulator's authority
   std::string clientCertificateSubject;   // its CN
+  std::string listener = "service";       // "hostile" or "foreign" for the ports of a broken world
 };
 
 void to_json(nlohmann::ordered_json& j, const LoggedRequest& request);
 
 // A canned answer. Empty method matches every method; the path matches the raw target exactly
-// when it holds a "?", otherwise the raw path without the query. times 0 means unlimited.
+// when it holds a "?", otherwise the raw path without the query. times 0 means unlimited; an
+// override with forMs ends that long after it was added. reason, stall and size shape the answer
+// on the hostile port only (the server library of the other ports cannot write them).
 struct Override {
   std::string method;
   std::string path;
@@ -36,6 +40,10 @@ struct Override {
   int delayMs = 0;
   int times = 0;
   bool drop = false;  // send the status line and headers, then break the connection mid-body
+  std::optional<std::chrono::steady_clock::time_point> expires;
+  std::optional<std::string> reason;  // the status line's text after the code
+  std::string stall;                  // "request": never answer; "headers": status and headers, then silence
+  std::uint64_t size = 0;             // a body of this many bytes: body repeated, streamed
 };
 
 // Parses the control interface's JSON form; throws std::invalid_argument with a reason.

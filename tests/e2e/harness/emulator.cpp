@@ -56,7 +56,8 @@ Emulator::~Emulator() {
 bool Emulator::StartOnce() {
   RunOptions options;
   options.args = {"--listen", Address(), "--state", stateDir_, "--https-port", std::to_string(kHttpsPort),
-                  "--http-port", std::to_string(kHttpPort)};
+                  "--http-port", std::to_string(kHttpPort), "--hostile-port", std::to_string(kHostilePort),
+                  "--foreign-port", std::to_string(kForeignPort)};
   std::filesystem::remove(stateDir_ + "/ready");
   process_ = std::make_unique<ChildProcess>(EmulatorPath(), options, stateDir_ + "/emulator.log");
   const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
@@ -115,6 +116,7 @@ std::vector<ServiceRequest> Emulator::Requests() {
     r.body = entry.value("body", "");
     r.clientCertificate = entry.value("clientCertificate", false);
     r.clientCertificateVerified = entry.value("clientCertificateVerified", false);
+    r.listener = entry.value("listener", "service");
     requests.push_back(std::move(r));
   }
   return requests;

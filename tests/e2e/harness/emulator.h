@@ -22,6 +22,7 @@ struct ServiceRequest {
   std::string body;
   bool clientCertificate = false;          // presented at the TLS handshake
   bool clientCertificateVerified = false;  // ...and issued by the emulator
+  std::string listener;                    // "service", or the "hostile" or "foreign" port
 
   // Header lookup without regard to letter case; empty when absent.
   std::string Header(const std::string& name) const;
@@ -33,6 +34,8 @@ class Emulator {
  public:
   static constexpr int kHttpsPort = 8443;
   static constexpr int kHttpPort = 8080;
+  static constexpr int kHostilePort = 8081;
+  static constexpr int kForeignPort = 8082;
 
   // Starts the emulator on a loopback address of its own, with its files in stateDir, and waits
   // until it listens. seed picks the first address tried (use the test's name).
@@ -42,14 +45,21 @@ class Emulator {
   const std::string& Address() const { return address_.Address(); }
   std::string HttpsUrl() const { return "https://" + Address(); }                                 // no port
   std::string HttpUrl() const { return "http://" + Address() + ":" + std::to_string(kHttpPort); }  // developer mode
+  // The broken service (developer mode): answers shaped by overrides with "reason", "stall" and
+  // "size" besides the usual fields; every other request is passed on to the plain port.
+  std::string HostileUrl() const { return "http://" + Address() + ":" + std::to_string(kHostilePort); }
+  // Another origin (same host, other port): records what reaches it, answers "[]".
+  std::string ForeignUrl() const { return "http://" + Address() + ":" + std::to_string(kForeignPort); }
   std::string CaPath() const { return stateDir_ + "/ca.pem"; }
 
   // Control interface; each throws std::runtime_error when the emulator refuses.
   void Reset();
   void Seed(const nlohmann::json& parts);  // e.g. {{"groups", nlohmann::json::array({...})}}
   nlohmann::json State();
-  // {"method","path","status","body","headers","delayMs","times","drop"}; path is the raw path,
-  // e.g. "/v3/containers/groups"; a path with "?" matches the whole target.
+  // {"method","path","status","body","headers","delayMs","times","drop","forMs"}; path is the raw
+  // path, e.g. "/v3/containers/groups"; a path with "?" matches the whole target. On the hostile
+  // port also "reason" (status text), "stall" ("request": no answer; "headers": then silence) and
+  // "size" (the body repeated to that many bytes, streamed).
   void Override(const nlohmann::json& wanted);
   void ClearOverrides();
   void SetLatency(int milliseconds);

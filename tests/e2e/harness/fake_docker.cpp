@@ -39,6 +39,7 @@ std::vector<std::string> SplitNul(const std::string& text) {
 std::string Script(const std::string& stateDir) {
   return "#!/bin/sh\n"
          "# Stand-in for the docker client: records the call, then answers as the test configured.\n"
+         "fds=$(for f in /proc/$$/fd/*; do printf '%s %s\\n' \"${f##*/}\" \"$(readlink \"$f\")\"; done)\n"
          "state='" + stateDir + "'\n"
          "n=$(( $(cat \"$state/count\" 2>/dev/null || echo 0) + 1 ))\n"
          "echo \"$n\" > \"$state/count\"\n"
@@ -47,6 +48,7 @@ std::string Script(const std::string& stateDir) {
          ": > \"$call/args\"\n"
          "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$call/args\"; done\n"
          "env -0 > \"$call/env\"\n"
+         "printf '%s\\n' \"$fds\" > \"$call/fds\"\n"
          "cat > \"$call/stdin\"\n"
          "answer=\"$state/answers/default\"\n"
          "for a in \"$@\"; do\n"
@@ -92,6 +94,11 @@ std::vector<DockerCall> FakeDocker::Calls() const {
       if (eq != std::string::npos) call.env[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
     call.stdinData = ReadText(dir + "/stdin");
+    std::istringstream fds(ReadText(dir + "/fds"));
+    for (std::string line; std::getline(fds, line);) {
+      size_t space = line.find(' ');
+      if (space != std::string::npos) call.openFiles[std::stoi(line.substr(0, space))] = line.substr(space + 1);
+    }
     calls.push_back(std::move(call));
   }
   return calls;

@@ -1,5 +1,5 @@
 // A stand-in for the docker client: a shell script placed first on PATH that records every call
-// (arguments, environment, standard input) and answers with a configured output and exit status.
+// (arguments, environment, standard input, inherited descriptors) and answers with a configured output and exit status.
 #pragma once
 
 #include <map>
@@ -12,6 +12,7 @@ struct DockerCall {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;
   std::string stdinData;
+  std::map<int, std::string> openFiles;  // descriptor -> what it points to, as the call started
 
   bool HasEnv(const std::string& name) const { return env.count(name) != 0; }
 };

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace zt::test {
 namespace {
@@ -31,6 +33,8 @@ ProcessResult PluginTest::RunPlugin(const std::vector<std::string>& args, const 
   run.clearEnv = true;
   run.stdinData = options.stdinData;
   run.timeout = options.timeout;
+  run.limits = options.limits;
+  run.ignoredSignals = options.ignoredSignals;
   run.cwd = home_->Home();
   run.env = {{"HOME", home_->Home()},
              {"PATH", docker_->BinDir() + ":/usr/local/bin:/usr/bin:/bin"},
@@ -45,9 +49,11 @@ ProcessResult PluginTest::RunPlugin(const std::vector<std::string>& args, const 
   return RunProcess(PluginPath(), run);
 }
 
-void PluginTest::UseDeveloperMode() {
+void PluginTest::UseDeveloperMode() { UseDeveloperMode(emulator_->HttpUrl()); }
+
+void PluginTest::UseDeveloperMode(const std::string& target) {
   developerMode_ = true;
-  home_->WriteCfConfig(emulator_->HttpUrl(), identity);
+  home_->WriteCfConfig(target, identity);
 }
 
 std::string PluginTest::CertDir() const { return home_->CertDir(emulator_->Address(), identity.spaceGuid); }
@@ -70,6 +76,15 @@ void PluginTest::ExpectTokenHeaders(const ServiceRequest& request) const {
 std::string PluginTest::Describe(const ProcessResult& result) {
   return "status " + std::to_string(result.status) + (result.timedOut ? " (timed out)" : "") +
          "\n--- stdout ---\n" + result.out + "--- stderr ---\n" + result.err;
+}
+
+bool PluginTest::PluginIsSanitized() {
+  static const bool sanitized = [] {
+    std::ifstream in(PluginPath(), std::ios::binary);
+    const std::string binary((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return binary.find("__asan_init") != std::string::npos || binary.find("__tsan_init") != std::string::npos;
+  }();
+  return sanitized;
 }
 
 std::vector<std::string> PluginTest::Lines(const std::string& text) {

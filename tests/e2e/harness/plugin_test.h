@@ -42,9 +42,11 @@
 namespace zt::test {
 
 struct PluginRunOptions {
-  std::string stdinData;
-  std::map<std::string, std::optional<std::string>> env;  // on top of the fixture's; nullopt removes
+  std::string stdinData{};
+  std::map<std::string, std::optional<std::string>> env{};  // on top of the fixture's; nullopt removes
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
+  std::vector<ResourceLimit> limits{};  // e.g. {RLIMIT_NOFILE, 48}
+  std::vector<int> ignoredSignals{};    // e.g. SIGXFSZ, so that a full disk shows as a failed write
 };
 
 class PluginTest : public ::testing::Test {
@@ -58,6 +60,8 @@ class PluginTest : public ::testing::Test {
 
   // Targets the emulator's plain port (http://127.0.0.N:8080) and sets ZT_DEV=true for later runs.
   void UseDeveloperMode();
+  // The same with another address, e.g. Service().HostileUrl().
+  void UseDeveloperMode(const std::string& target);
   // The certificate folder of the emulator's host and the identity's space, and what it holds.
   std::string CertDir() const;
   void InstallClientCertificates();
@@ -75,6 +79,9 @@ class PluginTest : public ::testing::Test {
   static std::string Describe(const ProcessResult& result);
   // The text split at line ends (a final line end gives no empty last line).
   static std::vector<std::string> Lines(const std::string& text);
+  // True when the plug-in under test carries a sanitizer run-time, which reserves address space
+  // and memory of its own: limits and figures of memory mean nothing there.
+  static bool PluginIsSanitized();
 
   Identity identity;
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,7 +82,14 @@ ChildArguments PrepareChild(const std::string& program, const RunOptions& option
 // In the child: switch folder and exec; on failure report errno through the pipe and exit 127.
 [[noreturn]] void ExecChild(const std::string& program, const RunOptions& options, ChildArguments& a, int failureFd) {
   signal(SIGPIPE, SIG_DFL);
-  if (options.cwd.empty() || chdir(options.cwd.c_str()) == 0) {
+  // An ignored signal stays ignored across exec; a limit applies to the program from its first step.
+  for (int ignored : options.ignoredSignals) signal(ignored, SIG_IGN);
+  bool limited = true;
+  for (const ResourceLimit& limit : options.limits) {
+    rlimit value{limit.value, limit.value};
+    limited = limited && setrlimit(limit.resource, &value) == 0;
+  }
+  if (limited && (options.cwd.empty() || chdir(options.cwd.c_str()) == 0)) {
     // execvpe looks PATH up in the parent's environment; an explicit path is used as given.
     execvpe(program.c_str(), a.argv.data(), a.envp.data());
   }
@@ -196,10 +204,13 @@ ProcessResult RunProcess(const std::string& program, const RunOptions& options) 
   CloseFd(err.read);
 
   int st = 0;
-  while (waitpid(pid, &st, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
+  rusage usage{};
+  while (wait4(pid, &st, 0, &usage) < 0) {
+    if (errno != EINTR) throw std::runtime_error(std::string("wait4: ") + std::strerror(errno));
   }
   result.status = DecodeStatus(st);
+  result.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+  result.peakRssKb = usage.ru_maxrss;
   return result;
 }
 

@@ -1,6 +1,7 @@
 // Runs the built programs as real child processes and captures what they print.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -13,9 +14,17 @@ namespace zt::test {
 
 struct ProcessResult {
   int status = -1;        // exit status; 128 + signal number when killed by a signal
+  int signal = 0;         // the signal that ended it; 0 when it exited
   std::string out;        // standard output
   std::string err;        // standard error
   bool timedOut = false;  // killed because RunOptions::timeout passed
+  long peakRssKb = 0;     // the child's largest resident memory, in KiB
+};
+
+// A resource limit set in the child before it runs the program, e.g. {RLIMIT_NOFILE, 48}.
+struct ResourceLimit {
+  int resource;
+  rlim_t value;  // soft and hard limit
 };
 
 struct RunOptions {
@@ -25,6 +34,8 @@ struct RunOptions {
   std::string stdinData;                                      // written to standard input, then closed
   std::string cwd;                                            // empty: the current folder
   std::chrono::milliseconds timeout{0};                       // 0: wait as long as it takes
+  std::vector<ResourceLimit> limits;                          // set in the child (RunProcess only)
+  std::vector<int> ignoredSignals;                            // ignored in the child, e.g. SIGXFSZ
 };
 
 // Throws std::runtime_error when the program cannot be started.

@@ -1,0 +1,600 @@
+// The plug-in in a hostile world, one table per kind of fault: broken and treacherous files, a
+// service that redirects elsewhere, stalls, lies in its status text, answers with something that is
+// not JSON, nests without end, streams without end or writes escape sequences, and a machine short
+// of file descriptors or disk. Whatever happens, a run ends on its own (never by a signal, never
+// hanging), says what went wrong, leaves the user's files as they were and hands no token to
+// another origin. The table runs against whichever plug-in ZT_PLUGIN names, so the sanitizer pass
+// puts the same rows to its build.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "e2e/harness/plugin_test.h"
+
+namespace zt::test {
+namespace {
+
+using nlohmann::json;
+using Strings = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+constexpr char kCfConfig[] = ".cf/config.json";
+constexpr char kHostConfig[] = ".skyloft/config.json";
+constexpr char kSettings[] = ".skyloft/plugins/Zanthe-Containers/config.json";
+
+// What a file system entry is, to tell afterwards whether anything touched it.
+struct Entry {
+  std::string kind;  // "file", "link", "folder"
+  std::string content;  // bytes of a file, target of a link
+  mode_t mode = 0;
+  bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& entry, std::ostream* out) {
+  *out << entry.kind << " of " << entry.content.size() << " bytes, mode 0" << std::oct << entry.mode << std::dec;
+}
+
+std::map<std::string, Entry> Snapshot(const std::string& root) {
+  std::map<std::string, Entry> entries;
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(root, error))) return entries;
+  auto record = [&](const fs::path& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return;
+    Entry entry;
+    entry.mode = st.st_mode & 07777;
+    if (S_ISLNK(st.st_mode)) {
+      entry.kind = "link";
+      entry.content = fs::read_symlink(path, error).string();
+    } else if (S_ISDIR(st.st_mode)) {
+      entry.kind = "folder";
+    } else {
+      entry.kind = "file";
+      std::ifstream in(path, std::ios::binary);
+      entry.content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    entries[path.string()] = entry;
+  };
+  record(root);
+  if (fs::is_directory(fs::symlink_status(root, error))) {
+    for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator(); it.increment(error)) {
+      record(it->path());
+    }
+  }
+  return entries;
+}
+
+class FaultInjection : public PluginTest {
+ protected:
+  // Every row's run: no colours, and a limit well above what any sound run needs, so that a hang
+  // shows as a failed row instead of a stuck suite.
+  ProcessResult Run(const Strings& args, PluginRunOptions options = {}) {
+    options.env.emplace("SKYLOFT_COLOR", "false");
+    if (options.timeout == PluginRunOptions{}.timeout) options.timeout = std::chrono::seconds(10);
+    return RunPlugin(args, options);
+  }
+
+  // What every run of every row must show: it ended on its own, by an exit status. False (and
+  // one failure naming the row) otherwise, so that a row fails with one line, not a cascade.
+  static bool EndedOnItsOwn(const ProcessResult& r, const std::string& row) {
+    if (r.signal != 0) {
+      ADD_FAILURE() << row << ": ended by signal " << r.signal << "\n" << Describe(r);
+      return false;
+    }
+    if (r.timedOut) {
+      ADD_FAILURE() << row << ": still running when the test's limit passed\n" << Describe(r);
+      return false;
+    }
+    return true;
+  }
+  static void ExpectEndedOnItsOwn(const ProcessResult& r, const std::string& row) { (void)EndedOnItsOwn(r, row); }
+
+  // A failure the user is told about: status 1 and the FAILED banner on standard output.
+  static void ExpectFailed(const ProcessResult& r, const std::string& row) {
+    if (!EndedOnItsOwn(r, row)) return;
+    if (r.status != 1 || r.out.find("FAILED") == std::string::npos) {
+      ADD_FAILURE() << row << ": not a failure with status 1 and FAILED\n" << Describe(r);
+    }
+  }
+
+  // A failure told in words, with or without the FAILED banner (an abort prints its text alone):
+  // status 1, and the output names `subject` (the file concerned, say) when one is given.
+  static void ExpectToldFailure(const ProcessResult& r, const std::string& row, const std::string& subject = "") {
+    if (!EndedOnItsOwn(r, row)) return;
+    if (r.status != 1 || (r.out.empty() && r.err.empty())) {
+      ADD_FAILURE() << row << ": not a failure with status 1 and a message\n" << Describe(r);
+    } else if (!subject.empty() && (r.out + r.err).find(subject) == std::string::npos) {
+      ADD_FAILURE() << row << ": the message does not name " << subject << "\n" << Describe(r);
+    }
+  }
+
+  // The host configuration with HTTPTimeout set, as the host tool writes it.
+  void WriteHostConfig(int httpTimeout) {
+    json config = {{"CLIInfoEndpoint", ""},  {"CLIDownloadPage", ""}, {"CLILatestVersion", ""},
+                   {"MinCLIVersion", ""},    {"MinRecommendedCLIVersion", ""},
+                   {"PluginRepos", json::array({{{"Name", "Skyloft"}, {"URL", "https://plugins.skyloft.example"}}})},
+                   {"Locale", ""},           {"Trace", ""},           {"ColorEnabled", ""},
+                   {"HTTPTimeout", httpTimeout}, {"CheckCLIVersionDisabled", false}, {"UsageStatsDisabled", false}};
+    Home().Write(kHostConfig, config.dump(2), 0600);
+  }
+
+  void SeedGroups(int count) {
+    json groups = json::array();
+    for (int i = 0; i < count; ++i) {
+      groups.push_back({{"Id", "id-g" + std::to_string(i)}, {"Name", "g" + std::to_string(i)}, {"Routes", json::array()}});
+    }
+    Service().Seed({{"groups", groups}});
+  }
+
+  std::vector<ServiceRequest> ReachedTheForeignOrigin() {
+    std::vector<ServiceRequest> foreign;
+    for (auto& request : Service().Requests()) {
+      if (request.listener == "foreign") foreign.push_back(std::move(request));
+    }
+    return foreign;
+  }
+
+  std::string DefaultCertDir() { return Home().Home() + "/.ztcli/certs"; }
+
+  // Commands that could not have done their work end with status 1 or 2 (before dispatch) and say
+  // why; commands that need no such file may also succeed. Help and the metadata request may answer.
+  static void ExpectOutcomeOf(const ProcessResult& r, const std::string& row, bool mayWork, bool configurationError) {
+    if (!EndedOnItsOwn(r, row) || (mayWork && r.status == 0)) return;
+    if (r.status != 1 && r.status != 2) {
+      ADD_FAILURE() << row << ": status " << r.status << ", not 1 or 2\n" << Describe(r);
+    } else if (r.out.empty() && r.err.empty()) {
+      ADD_FAILURE() << row << ": failed without a word\n" << Describe(r);
+    } else if (configurationError && (r.out + r.err).find("Configuration error") == std::string::npos) {
+      ADD_FAILURE() << row << ": no configuration error\n" << Describe(r);
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Broken configuration files: each kind of damage, in each file, under the commands that read it.
+
+// One kind of damage, done to the file at `path` (absolute).
+struct Damage {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+  bool unreadable;  // there is a file, but it cannot be read as one: a configuration error is due
+};
+
+void WriteRaw(const std::string& path, const std::string& content) {
+  fs::create_directories(fs::path(path).parent_path());
+  fs::remove_all(path);
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+void MakeLink(const std::string& path, const std::string& target) {
+  fs::create_directories(fs::path(path).parent_path());
+  fs::remove_all(path);
+  fs::create_symlink(target, path);
+}
+
+std::vector<Damage> DamagesWith(const std::string& mistyped) {
+  return {
+      {"truncated", [](const std::string& p) { WriteRaw(p, R"({"ConfigVersion": 3, "Target": "https://api.)"); }, true},
+      {"empty", [](const std::string& p) { WriteRaw(p, ""); }, true},
+      {"mistyped", [mistyped](const std::string& p) { WriteRaw(p, mistyped); }, true},
+      {"not an object", [](const std::string& p) { WriteRaw(p, "[1, 2]"); }, true},
+      {"dangling link", [](const std::string& p) { MakeLink(p, "nowhere/config.json"); }, false},
+      {"looping link", [](const std::string& p) { MakeLink(p, fs::path(p).filename().string()); }, true},
+      {"folder in its place", [](const std::string& p) { fs::remove_all(p); fs::create_directories(p); }, true},
+  };
+}
+
+TEST_F(FaultInjection, BrokenCloudFoundryConfigurationEndsWithAConfigurationErrorNeverASignal) {
+  const std::string path = Home().Path(kCfConfig);
+  for (const Damage& damage : DamagesWith(R"({"ConfigVersion": 3, "Target": 42, "SpaceFields": "dev"})")) {
+    for (const std::string command : {"help", "SendMetadata", "groups", "init"}) {
+      const std::string row = std::string(kCfConfig) + " " + damage.name + ", " + command;
+      damage.make(path);
+      const auto before = Snapshot(path);
+      const auto certsBefore = Snapshot(Home().Path(".ztcli"));
+      ProcessResult r = Run({command});
+      if (command == "SendMetadata") {
+        // The metadata request never reads this file.
+        ExpectEndedOnItsOwn(r, row);
+        EXPECT_EQ(r.status, 0) << row << "\n" << Describe(r);
+        EXPECT_TRUE(r.out.starts_with(R"({"Name":"Zanthe-Containers")")) << row << "\n" << Describe(r);
+      } else {
+        ExpectOutcomeOf(r, row, command == "help", damage.unreadable && command != "help");
+      }
+      EXPECT_EQ(Snapshot(path), before) << row << ": the file was changed";
+      EXPECT_EQ(Snapshot(Home().Path(".ztcli")), certsBefore) << row << ": the certificates were changed";
+    }
+  }
+  EXPECT_TRUE(Service().Requests().empty());
+}
+
+TEST_F(FaultInjection, BrokenHostConfigurationEndsWithAConfigurationErrorNeverASignal) {
+  const std::string path = Home().Path(kHostConfig);
+  for (const Damage& damage : DamagesWith(R"({"HTTPTimeout": "soon", "Locale": 7})")) {
+    for (const std::string command : {"help", "SendMetadata", "groups"}) {
+      const std::string row = std::string(kHostConfig) + " " + damage.name + ", " + command;
+      damage.make(path);
+      const auto before = Snapshot(path);
+      ProcessResult r = Run({command});
+      ExpectOutcomeOf(r, row, command != "groups", damage.unreadable && command == "groups");
+      if (command == "SendMetadata" && r.status == 0) {
+        EXPECT_TRUE(r.out.starts_with(R"({"Name":"Zanthe-Containers")")) << row << "\n" << Describe(r);
+      }
+      EXPECT_EQ(Snapshot(path), before) << row << ": the file was changed";
+    }
+  }
+}
+
+TEST_F(FaultInjection, BrokenPluginSettingsEndTheCommandNamingTheFileNeverASignal) {
+  const std::string path = Home().Path(kSettings);
+  // A missing settings file (a dangling link among them) is no damage: it is created on first use.
+  std::vector<Damage> damages = DamagesWith(R"("reg_host")");
+  std::erase_if(damages, [](const Damage& d) { return std::string(d.name) == "dangling link"; });
+  damages.push_back({"nested 200000 deep", [](const std::string& p) { WriteRaw(p, std::string(200000, '[')); }, true});
+  for (const Damage& damage : damages) {
+    for (const std::string command : {"info", "init"}) {
+      const std::string row = std::string(kSettings) + " " + damage.name + ", " + command;
+      damage.make(path);
+      const auto before = Snapshot(path);
+      ProcessResult r = Run({command});
+      ExpectToldFailure(r, row, path);
+      EXPECT_EQ(Snapshot(path), before) << row << ": the file was changed";
+    }
+  }
+}
+
+TEST_F(FaultInjection, AHomeThatCannotBeWrittenEndsWithAMessageNeverASignal) {
+  // HOME below a plain file: nothing can be created there, whoever runs the test (root included).
+  const std::string blocker = Home().Root() + "/a-file";
+  WriteRaw(blocker, "not a folder");
+  for (const std::string command : {"help", "SendMetadata", "groups", "init"}) {
+    ProcessResult r = Run({command}, {.env = {{"HOME", blocker + "/home"}}});
+    ExpectOutcomeOf(r, "HOME not writable, " + command, command == "help" || command == "SendMetadata", false);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Redirects: followed within the origin only; tokens never reach another one.
+
+TEST_F(FaultInjection, RedirectsToAnotherOriginAreFailuresAndCarryNoToken) {
+  // init's certificate request (token, refresh token) over TLS.
+  RemoveClientCertificates();
+  Service().Override({{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"status", 307},
+                      {"headers", {{"Location", Service().ForeignUrl() + "/v3/tlskey/refresh"}}}, {"times", 1}});
+  ProcessResult r = Run({"init"});
+  ExpectFailed(r, "init, 307 to another origin");
+  for (const auto& request : ReachedTheForeignOrigin()) {
+    ADD_FAILURE() << "init: " << request.method << " " << request.target << " reached the other origin with"
+                  << (request.HasHeader("X-Auth-Token") ? " X-Auth-Token" : "")
+                  << (request.HasHeader("X-Auth-Refreshtoken") ? " X-Auth-Refreshtoken" : "");
+  }
+
+  // Developer mode: every request carries the token headers.
+  UseDeveloperMode();
+  for (int status : {301, 302, 303, 307, 308}) {
+    const std::string row = "groups, " + std::to_string(status) + " to another origin";
+    Service().ClearRequests();
+    Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", status},
+                        {"headers", {{"Location", Service().ForeignUrl() + "/v3/containers/groups"}}}, {"times", 1}});
+    r = Run({"groups"});
+    ExpectFailed(r, row);
+    EXPECT_TRUE(ReachedTheForeignOrigin().empty()) << row << ": the request went to the other origin";
+  }
+
+  // Within the origin a redirect is still followed.
+  Service().ClearRequests();
+  SeedGroups(1);
+  Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 307},
+                      {"headers", {{"Location", Service().HttpUrl() + "/v3/containers/groups?moved=1"}}}, {"times", 1}});
+  r = Run({"groups", "-q"});
+  ExpectEndedOnItsOwn(r, "groups, 307 within the origin");
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, "id-g0\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A service that accepts and then says nothing: HTTPTimeout of the host configuration bounds the
+// exchange. (Without it the limit is 120 s without a byte, too long for a test to wait for.)
+
+TEST_F(FaultInjection, AStalledServiceEndsTheCommandWithinHTTPTimeout) {
+  WriteHostConfig(1);
+  UseDeveloperMode(Service().HostileUrl());
+  for (const std::string stall : {"request", "headers"}) {
+    const std::string row = "groups, stalled after the " + stall;
+    // The headers promise a body that never comes.
+    Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"stall", stall},
+                        {"body", R"([{"Id":"id-g0","Name":"g0"}])"}, {"times", 1}});
+    const auto start = std::chrono::steady_clock::now();
+    ProcessResult r = Run({"groups"}, {.timeout = std::chrono::seconds(8)});
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (!EndedOnItsOwn(r, row)) continue;
+    ExpectFailed(r, row);
+    EXPECT_LT(took, std::chrono::seconds(5)) << row;
+    EXPECT_NE((r.out + r.err).find(Service().Address()), std::string::npos) << row << ": the message names no host\n"
+                                                                               << Describe(r);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// wait-status pauses between polls (250 ms, doubling up to 2 s) and asks once when the first
+// answer is final.
+
+TEST_F(FaultInjection, WaitStatusPausesBetweenPolls) {
+  const std::string path = "/v3/containers/web-1/status";
+  Service().Override({{"method", "GET"}, {"path", path}, {"status", 200}, {"forMs", 1500},
+                      {"body", R"({"NameOrId":"web-1","Transient":true,"Status":"Building"})"}});
+  Service().Override({{"method", "GET"}, {"path", path}, {"status", 200},
+                      {"body", R"({"NameOrId":"web-1","Transient":false,"Status":"Running"})"}});
+  ProcessResult r = Run({"wait-status", "web-1"});
+  ExpectEndedOnItsOwn(r, "wait-status, transient for 1.5 s");
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, "OK\n");
+  const std::size_t polls = Service().RequestsTo("GET", path).size();
+  EXPECT_GE(polls, 2u);
+  EXPECT_LE(polls, 5u) << "polls while the container was transient for 1.5 s";
+
+  Service().ClearRequests();
+  r = Run({"wait-status", "web-1"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(Service().RequestsTo("GET", path).size(), 1u) << "the first answer was final";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Success is the numeric status code; the reason phrase is only text.
+
+TEST_F(FaultInjection, SuccessIsTheStatusCodeNeverItsReasonPhrase) {
+  UseDeveloperMode(Service().HostileUrl());
+  SeedGroups(1);
+  const struct {
+    const char* row;
+    Strings args;
+    json answer;
+  } cases[] = {
+      {"groups, 503 \"... 2000 ms\"", {"groups"},
+       {{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 503},
+        {"reason", "Service Unavailable, retry in 2000 ms"}, {"body", R"({"message":"busy"})"}}},
+      {"group-remove, 500 \"... 2001\"", {"group-remove", "g0"},
+       {{"method", "DELETE"}, {"path", "/v3/containers/groups/g0"}, {"status", 500},
+        {"reason", "Internal Server Error 2001"}, {"body", R"({"message":"boom"})"}}},
+      {"ip-release, 409 \"200 ...\"", {"ip-release", "192.0.2.10"},
+       {{"method", "POST"}, {"path", "/v3/containers/floating-ips/192.0.2.10/release"}, {"status", 409},
+        {"reason", "200 OK elsewhere"}, {"body", R"({"message":"in use"})"}}},
+      {"volumes, 502 \"204 ...\"", {"volumes"},
+       {{"method", "GET"}, {"path", "/v3/volumes/json"}, {"status", 502}, {"reason", "204 gateways tried"},
+        {"body", "[]"}}},
+  };
+  for (const auto& c : cases) {
+    json answer = c.answer;
+    answer["times"] = 1;
+    Service().Override(answer);
+    ProcessResult r = Run(c.args);
+    ExpectFailed(r, c.row);
+    EXPECT_EQ(r.out.find("was requested"), std::string::npos) << c.row << ": reported as done\n" << Describe(r);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A 2xx answer whose body is not JSON at all is a failure, never an empty listing or "OK".
+
+TEST_F(FaultInjection, AnUnreadableSuccessAnswerIsAFailure) {
+  const struct {
+    Strings args;
+    const char* path;
+  } reads[] = {
+      {{"groups"}, "/v3/containers/groups"},
+      {{"ips"}, "/v3/containers/floating-ips"},
+      {{"volumes"}, "/v3/volumes/json"},
+      {{"volume-fs"}, "/v3/volumes/fs/json"},
+      {{"group-instances", "web"}, "/v3/containers/json"},
+      {{"wait-status", "web-1"}, "/v3/containers/web-1/status"},
+  };
+  for (const std::string body : {"<html><body>Down for maintenance</body></html>", R"([{"Id":"g1","Name":"we)"}) {
+    for (const auto& read : reads) {
+      const std::string row = read.args[0] + ", 200 with " + body.substr(0, 12) + "...";
+      Service().Override({{"method", "GET"}, {"path", read.path}, {"status", 200}, {"body", body},
+                          {"headers", {{"Content-Type", "text/html"}}}, {"times", 1}});
+      ProcessResult r = Run(read.args);
+      ExpectFailed(r, row);
+      EXPECT_EQ(r.out.find("OK"), std::string::npos) << row << "\n" << Describe(r);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Answers without bounds: nesting beyond the parser's limit, a body beyond 64 MiB.
+
+TEST_F(FaultInjection, DeeplyNestedAnswersAreRefused) {
+  const std::pair<std::string, std::string> reads[] = {
+      {"groups", "/v3/containers/groups"}, {"ips", "/v3/containers/floating-ips"}, {"volumes", "/v3/volumes/json"}};
+  for (const auto& [command, path] : reads) {
+    const std::string row = command + ", 200000 nested [";
+    Service().Override({{"method", "GET"}, {"path", path}, {"status", 200}, {"body", std::string(200000, '[')}, {"times", 1}});
+    ExpectFailed(Run({command}), row);
+  }
+}
+
+TEST_F(FaultInjection, AHugeAnswerIsRefusedWhileItArrivesInBoundedMemory) {
+  UseDeveloperMode(Service().HostileUrl());
+  // 512 MiB of a listing's records; the plug-in may take 64 MiB of it.
+  Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 200},
+                      {"body", R"({"Id":"id-g","Name":"g","Routes":[]},)"}, {"size", 512LL << 20}, {"times", 1}});
+  PluginRunOptions options{.timeout = std::chrono::seconds(20)};
+  // A ceiling that keeps a plug-in without the bound from taking the machine's memory. Sanitizer
+  // run-times reserve terabytes of address space, so there the row only checks the ending.
+  if (!PluginIsSanitized()) options.limits = {{RLIMIT_AS, rlim_t{1} << 30}};
+  ProcessResult r = Run({"groups"}, options);
+  ExpectFailed(r, "groups, 512 MiB answer");
+  if (!PluginIsSanitized()) {
+    RecordProperty("peakRssKiB", std::to_string(r.peakRssKb));
+    EXPECT_LT(r.peakRssKb, 256 * 1024) << "peak memory in KiB for a 512 MiB answer";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A space GUID is a folder name below the certificate folder, never a way out of it.
+
+TEST_F(FaultInjection, ASpaceGuidThatLeavesTheCertificateFolderIsRefusedBeforeAnyRequest) {
+  for (const std::string& guid : Strings{"../../../escaped", "..", ".", "a/b", "a\\b", "x\x01y"}) {
+    for (const std::string command : {"init", "groups"}) {
+      const std::string row = command + " with space GUID " + json(guid).dump();
+      Home().WriteCfConfig(Service().HttpsUrl(), identity, {{"SpaceFields", {{"GUID", guid}, {"Name", "dev"}, {"AllowSSH", true}}}});
+      // The service takes the GUID as it comes, as a careless or hostile one would.
+      Service().Seed({{"space", guid}});
+      Service().ClearRequests();
+      const auto outside = Snapshot(Home().Root());
+      ProcessResult r = Run({command});
+      ExpectFailed(r, row);
+      EXPECT_TRUE(Service().Requests().empty()) << row << ": a request was sent";
+      // Nothing new anywhere in the test's folder but below the certificate folder.
+      for (const auto& [path, entry] : Snapshot(Home().Root())) {
+        if (path.starts_with(DefaultCertDir() + "/") || path.starts_with(Home().Root() + "/docker/") ||
+            path.starts_with(Home().Root() + "/emulator/") || path.starts_with(Home().Path(".skyloft"))) {
+          continue;
+        }
+        auto was = outside.find(path);
+        EXPECT_TRUE(was != outside.end() && was->second == entry) << row << ": " << path << " was written";
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Many names under a low open-file limit: every name still gets its own outcome, with its cause.
+
+TEST_F(FaultInjection, EveryNameGetsItsOutcomeUnderALowOpenFileLimit) {
+  constexpr int kNames = 120;
+  SeedGroups(kNames);
+  Strings args = {"group-remove"};
+  for (int i = 0; i < kNames; ++i) args.push_back("g" + std::to_string(i));
+  ProcessResult r = Run(args, {.timeout = std::chrono::seconds(30), .limits = {{RLIMIT_NOFILE, 48}}});
+  if (!EndedOnItsOwn(r, "group-remove of 120 names, 48 descriptors")) return;
+  // Each removal the service carried out is reported, and no other. (In a report with failures the
+  // outcomes are joined with nothing between them, so successes may share a line.)
+  std::size_t removed = 0;
+  for (int i = 0; i < kNames; ++i) {
+    const std::string name = "g" + std::to_string(i);
+    const bool sent = !Service().RequestsTo("DELETE", "/v3/containers/groups/" + name).empty();
+    const bool told = r.out.find("Group removal for '" + name + "' was requested.") != std::string::npos;
+    removed += sent;
+    EXPECT_EQ(sent, told) << name << (sent ? ": removed but not reported" : ": reported, never sent");
+  }
+  // The others failed, each for the real cause: too few descriptors, not a missing key pair.
+  if (removed < static_cast<std::size_t>(kNames)) {
+    ExpectFailed(r, "group-remove of 120 names, " + std::to_string(removed) + " removed");
+    EXPECT_NE(r.out.find("Too many open files"), std::string::npos) << "the real cause is not named\n" << Describe(r);
+    EXPECT_EQ(r.out.find("client key pair"), std::string::npos) << "blamed on the key pair\n" << Describe(r);
+  } else {
+    EXPECT_EQ(r.status, 0) << Describe(r);
+  }
+}
+
+TEST_F(FaultInjection, AVeryLowOpenFileLimitEndsWithAMessageNeverASignal) {
+  for (rlim_t limit : {rlim_t{8}, rlim_t{16}}) {
+    for (const std::string command : {"help", "groups", "init"}) {
+      const std::string row = command + " with " + std::to_string(limit) + " descriptors";
+      ProcessResult r = Run({command}, {.limits = {{RLIMIT_NOFILE, limit}}});
+      ExpectOutcomeOf(r, row, true, false);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text from the service never writes control sequences to the terminal.
+
+TEST_F(FaultInjection, ServiceTextNeverReachesTheTerminalWithControlCharacters) {
+  const std::string hostile = "web\x1b]0;owned\x07\x1b[2J\xc2\x9b" "31m";
+  Service().Seed({{"groups", json::array({{{"Id", "id-1"}, {"Name", hostile}, {"Routes", json::array()}}})}});
+  ProcessResult listed = Run({"groups"});
+  Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 500},
+                      {"body", "\x1b[2J\x1b]0;owned\x07 boom"}, {"times", 1}});
+  ProcessResult failed = Run({"groups"});
+  const std::pair<std::string, const ProcessResult&> runs[] = {{"groups listing a hostile name", listed},
+                                                                {"groups failing with a hostile body", failed}};
+  for (const auto& [row, r] : runs) {
+    ExpectEndedOnItsOwn(r, row);
+    for (const std::string& raw : {std::string("\x1b"), std::string("\x07"), std::string("\xc2\x9b")}) {
+      EXPECT_EQ(r.out.find(raw), std::string::npos) << row << ": raw control character on stdout\n" << json(r.out).dump();
+      EXPECT_EQ(r.err.find(raw), std::string::npos) << row << ": raw control character on stderr\n" << json(r.err).dump();
+    }
+  }
+  EXPECT_NE(listed.out.find("web?]0;owned??[2J?31m"), std::string::npos) << json(listed.out).dump();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files the plug-in writes: private where they hold secrets, never inherited, never half written.
+
+TEST_F(FaultInjection, TheTraceFileIsPrivateAndNotInheritedByDocker) {
+  const std::string trace = Home().Root() + "/trace.log";
+  ProcessResult r = Run({"ps"}, {.env = {{"SKYLOFT_TRACE", trace}}});
+  ExpectEndedOnItsOwn(r, "ps with a trace file");
+  ASSERT_TRUE(Home().Exists(trace)) << Describe(r);
+  EXPECT_EQ(Home().Mode(trace), 0600u);
+  auto calls = Docker().Calls();
+  ASSERT_FALSE(calls.empty());
+  for (const auto& [fd, target] : calls[0].openFiles) EXPECT_NE(target, trace) << "docker inherited descriptor " << fd;
+}
+
+TEST_F(FaultInjection, AKeyReplacingAReadableFileIsNeverReadableByOthers) {
+  // The run is cut short by the file size limit's signal while the key is being written, as a
+  // crash or a power cut would cut it: whatever holds key material then must be private already.
+  const std::string marker = "-----BEGIN PRIVATE KEY-----\n";
+  const std::string key = marker + std::string(64 * 1024, 'K') + "\n-----END PRIVATE KEY-----\n";
+  Run({"help"});  // the host configuration exists before the limit applies
+  for (const std::string& dir : {DefaultCertDir(), CertDir()}) Home().Write(dir + "/key.pem", "old key\n", 0644);
+  Service().Override({{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"status", 201}, {"times", 1},
+                      {"body", json{{"ca_cert", "ca"}, {"server_cert", "server"}, {"user_cert", "cert"}, {"user_key", key},
+                                    {"reg_host", "registry.localhost"}}.dump()}});
+  ProcessResult r = Run({"init"}, {.limits = {{RLIMIT_FSIZE, 16 * 1024}}});
+  for (const auto& [path, entry] : Snapshot(Home().Path(".ztcli"))) {
+    if (entry.kind == "file" && entry.content.starts_with(marker)) {
+      EXPECT_EQ(entry.mode & 077, 0u) << path << " holds key material with mode 0" << std::oct << entry.mode;
+    }
+  }
+  EXPECT_TRUE(r.signal == 0 || r.signal == SIGXFSZ) << Describe(r);
+}
+
+TEST_F(FaultInjection, AFileWhoseFolderCannotTakeATemporaryFileIsLeftAsItWas) {
+  // key.pem links to a name so long that no temporary name can be made beside it (ENAMETOOLONG):
+  // the file may only be replaced whole, so it is not replaced at all.
+  const std::string longName = std::string(250, 'k');
+  Home().Write(DefaultCertDir() + "/" + longName, "old key\n", 0600);
+  MakeLink(DefaultCertDir() + "/key.pem", longName);
+  const auto before = Snapshot(DefaultCertDir() + "/" + longName);
+  ProcessResult r = Run({"init"});
+  ExpectFailed(r, "init, key.pem cannot be replaced whole");
+  EXPECT_EQ(Snapshot(DefaultCertDir() + "/" + longName), before) << "the key was written in place";
+}
+
+TEST_F(FaultInjection, AFullDiskEndsWithAMessageAndLeavesTheFilesAsTheyWere) {
+  // A file size limit with its signal ignored: every write that would grow a file fails (EFBIG),
+  // as on a full disk. First a HOME with nothing in it yet, then init over stored certificates.
+  const PluginRunOptions full{.limits = {{RLIMIT_FSIZE, 0}}, .ignoredSignals = {SIGXFSZ}};
+  for (const std::string command : {"help", "SendMetadata", "groups"}) {
+    ExpectOutcomeOf(Run({command}, full), "empty HOME, full disk, " + command, command != "groups", false);
+  }
+  Run({"help"});
+  const auto before = Snapshot(Home().Path(".ztcli"));
+  ProcessResult r = Run({"init"}, full);
+  ExpectToldFailure(r, "init, full disk");
+  EXPECT_EQ(Snapshot(Home().Path(".ztcli")), before) << "stored certificates changed";
+}
+
+TEST_F(FaultInjection, AValueThatIsNotUtf8IsRefusedBeforeItIsSent) {
+  Service().Override({{"method", "PATCH"}, {"path", "/v3/containers/groups/web"}, {"status", 200}, {"body", "{}"}});
+  ProcessResult r = Run({"service-bind", "web", "db\xff\xfe"});
+  ExpectFailed(r, "service-bind with a name that is not UTF-8");
+  EXPECT_TRUE(Service().RequestsTo("PATCH", "/v3/containers/groups/web").empty()) << "sent altered";
+}
+
+}  // namespace
+}  // namespace zt::test

@@ -1,0 +1,69 @@
+// A plain HTTP/1.1 port written by hand rather than by the server library, so that an answer can
+// break the protocol's manners on purpose: any reason phrase, a status line and then silence, no
+// answer at all, a body far larger than memory. One request per connection ("Connection: close").
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zt::emulator {
+
+struct RawRequest {
+  std::string method;
+  std::string target;  // as sent
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+// The accepted connection a handler answers on.
+class RawConnection {
+ public:
+  RawConnection(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
+
+  // Writes everything; false once the peer is gone or the listener stops.
+  bool Write(std::string_view bytes);
+  // Keeps the connection open without a word until the peer closes it, the listener stops, or
+  // the limit passes (so a forgotten stall cannot pin a thread for ever).
+  void Hold(std::chrono::milliseconds limit);
+  // Sleeps, but returns early when the listener stops.
+  void Pause(std::chrono::milliseconds duration);
+
+ private:
+  int fd_;
+  const std::atomic<bool>& stopping_;
+};
+
+class RawListener {
+ public:
+  using Handler = std::function<void(const RawRequest&, RawConnection&)>;
+
+  explicit RawListener(Handler handler) : handler_(std::move(handler)) {}
+  ~RawListener();
+  RawListener(const RawListener&) = delete;
+  RawListener& operator=(const RawListener&) = delete;
+
+  // Throws std::runtime_error naming the address and port that could not be bound.
+  void Bind(const std::string& address, int port);
+  // Accepts until Stop; blocks.
+  void Run();
+  // Ends Run and every connection still open, and waits for their threads.
+  void Stop();
+
+ private:
+  void Serve(int fd);
+
+  Handler handler_;
+  int listenFd_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::mutex threadsMutex_;
+  std::list<std::thread> threads_;
+};
+
+}  // namespace zt::emulator
