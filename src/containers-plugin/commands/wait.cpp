@@ -1,5 +1,5 @@
 // wait-status: blocks until a container of the space has left its transitional state.
-#include <string>
+#include "containers-plugin/commands/wait.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,18 +12,12 @@
 
 namespace zt {
 
-namespace {
-
-// The "Transient" truth value of a status answer. An answer that is not JSON, or holds no truth
-// value under that name, means the container is not in transition.
 bool IsTransient(const std::string& body) {
   const nlohmann::ordered_json answer = nlohmann::ordered_json::parse(body, nullptr, false);
   bool transient = false;
   if (!ReadField(answer, "Transient", transient)) return false;
   return transient;
 }
-
-}  // namespace
 
 void MultiCmd::WaitStatus(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
   if (rest.size() < 2) commandFail();  // the dispatcher passes: status NAME ...
