@@ -207,10 +207,7 @@ std::string PlainValueText(const nlohmann::ordered_json& value) {
   return value.dump();  // numbers and truth values
 }
 
-struct CreateInfo {
-  std::string ID;
-  nlohmann::ordered_json Warnings = nlohmann::ordered_json::array();
-};
+}  // namespace
 
 CreateInfo DecodeCreateInfo(const std::string& body) {
   CreateInfo info;
@@ -220,8 +217,6 @@ CreateInfo DecodeCreateInfo(const std::string& body) {
   if (const auto* warnings = FindMember(answer, "Warnings"); warnings && warnings->is_array()) info.Warnings = *warnings;
   return info;
 }
-
-}  // namespace
 
 nlohmann::json InstanceJson(const Instance& counts) {
   nlohmann::json object = nlohmann::json::object();

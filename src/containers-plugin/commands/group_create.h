@@ -40,6 +40,14 @@ void notANumber(const std::optional<Error>& error);
 Result<std::vector<std::string>> readKVStrings(const std::vector<std::string>& files,
                                                const std::vector<std::string>& overrides);
 
+// The service's answer to a creation request: the new group's id and its warnings. Whatever does
+// not decode stays empty.
+struct CreateInfo {
+  std::string ID;
+  nlohmann::ordered_json Warnings = nlohmann::ordered_json::array();
+};
+CreateInfo DecodeCreateInfo(const std::string& body);
+
 // Whether the image is one of the service's public images, which live in the registry although
 // their names hold no namespace.
 bool isPublicImage(std::string_view image);

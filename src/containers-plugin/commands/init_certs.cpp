@@ -20,18 +20,6 @@
 
 namespace zt {
 
-namespace {
-
-struct CertificateSet {
-  std::string caCert;
-  std::string serverCert;
-  std::string userCert;
-  std::string userKey;
-  std::string regHost;
-};
-
-// The service's answer; any field missing, not a text or (except the registry) empty means the
-// set is unusable.
 CertificateSet DecodeCertificateSet(const std::string& body) {
   nlohmann::json answer;
   try {
@@ -52,6 +40,8 @@ CertificateSet DecodeCertificateSet(const std::string& body) {
   }
   return {*ca, *server, *user, *key, *reg};
 }
+
+namespace {
 
 // Each file is replaced whole, so an interrupted run never leaves a truncated certificate or key.
 void StoreCertificateFile(const std::string& path, const std::string& text, unsigned mode) {

@@ -14,6 +14,19 @@ struct StoredCerts {
   std::string regHost;
 };
 
+// The certificate set of the service's answer.
+struct CertificateSet {
+  std::string caCert;
+  std::string serverCert;
+  std::string userCert;
+  std::string userKey;
+  std::string regHost;
+};
+
+// Decodes the answer; any field missing, not a text or (except the registry) empty means the set
+// is unusable, and an answer that is not JSON is none: both end the command.
+CertificateSet DecodeCertificateSet(const std::string& body);
+
 // Asks the service for a new certificate set (PUT apiBase/tlskey/refresh with the run's token
 // headers and no certificate), stores it in the default certificate folder and in the folder of
 // the API host and space, and reports the outcome. Every failure ends the command.

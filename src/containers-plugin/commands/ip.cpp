@@ -1,5 +1,7 @@
 // ips, ip-request, ip-release, ip-bind and ip-unbind: the public IP addresses of the space, which
 // can be bound to single containers.
+#include "containers-plugin/commands/ip.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,19 +23,6 @@
 
 namespace zt {
 
-namespace {
-
-struct IPBindings {
-  std::string Containerid;  // empty while the address is unbound
-};
-
-struct IPAddressRecord {
-  std::string Ipaddress;
-  IPBindings Bindings;
-};
-
-using IPListStruct = std::vector<IPAddressRecord>;
-
 IPListStruct DecodeIPList(const std::string& body) {
   IPListStruct addresses;
   VisitRecords(body, [&](const nlohmann::ordered_json& record) {
@@ -41,6 +30,8 @@ IPListStruct DecodeIPList(const std::string& body) {
   });
   return addresses;
 }
+
+namespace {
 
 // The service answers a request with the new address as a JSON string: without its quotes it is
 // the bare address. A body too short to hold both quotes is shown as it came.

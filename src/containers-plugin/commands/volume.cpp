@@ -1,5 +1,7 @@
 // volumes, volume-inspect, volume-create, volume-remove, volume-space-add and volume-space-remove:
 // the named persistent storage of the space, and which other spaces may see it.
+#include "containers-plugin/commands/volume.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,18 +23,6 @@
 
 namespace zt {
 
-namespace {
-
-struct VolumeRecord {
-  std::string Hostpath;
-  std::string Spaceguid;
-  std::string Volname;
-  std::string Fsid;
-  std::vector<std::string> Vis;  // the other spaces that can see the volume
-};
-
-using VolumeRecords = std::vector<VolumeRecord>;
-
 VolumeRecords DecodeVolumes(const std::string& body) {
   VolumeRecords volumes;
   VisitRecords(body, [&](const nlohmann::ordered_json& record) {
@@ -41,6 +31,8 @@ VolumeRecords DecodeVolumes(const std::string& body) {
   });
   return volumes;
 }
+
+namespace {
 
 std::string VolumePath(const std::string& name) { return "/volumes/" + EscapePathSegment(name); }
 

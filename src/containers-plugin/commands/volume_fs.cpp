@@ -1,5 +1,7 @@
 // volume-fs, volume-fs-inspect, volume-fs-create, volume-fs-remove and volume-fs-flavors: the
 // ordered network storage on which volumes are created.
+#include "containers-plugin/commands/volume_fs.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,23 +24,6 @@
 
 namespace zt {
 
-namespace {
-
-struct FileShareRecord {
-  std::int64_t Capacity = 0;  // GB
-  std::string CreatedDate;
-  std::string Fsname;
-  std::string Hostpath;
-  double Iops = 0;  // per GB
-  std::int64_t Orderid = 0;
-  std::string Spaceguid;
-  std::string State;
-  std::string UpdatedDate;
-};
-
-// The file shares' own list: its records are not the volumes' records.
-using FileShareRecords = std::vector<FileShareRecord>;
-
 FileShareRecords DecodeShares(const std::string& body) {
   FileShareRecords shares;
   VisitRecords(body, [&](const nlohmann::ordered_json& record) {
@@ -54,6 +39,8 @@ FileShareRecords DecodeShares(const std::string& body) {
   });
   return shares;
 }
+
+namespace {
 
 std::string SharePath(const std::string& name) { return "/volumes/fs/" + EscapePathSegment(name); }
 

@@ -37,6 +37,9 @@ namespace {
 
 template <class Json>
 std::optional<Json> ParseWithinBound(std::string_view text) {
+  // The JSON library takes a NUL byte for the end of the input and would accept whatever follows
+  // it; JSON text never holds one (not even inside a string, where it must be escaped).
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   if (NestsDeeperThan(text, kMaxJsonDepth)) return std::nullopt;
   Json document = Json::parse(text, nullptr, false);
   if (document.is_discarded()) return std::nullopt;

@@ -18,7 +18,8 @@ inline constexpr int kMaxJsonDepth = 512;
 // inside a text does not count). Needs no valid JSON: it only counts brackets outside strings.
 bool NestsDeeperThan(std::string_view text, int limit);
 
-// The parsed document, or nothing when the text is not JSON or nests deeper than kMaxJsonDepth.
+// The parsed document, or nothing when the text is not JSON (a NUL byte anywhere makes it none)
+// or nests deeper than kMaxJsonDepth.
 std::optional<nlohmann::json> ParseBoundedJson(std::string_view text);
 std::optional<nlohmann::ordered_json> ParseBoundedOrderedJson(std::string_view text);
 

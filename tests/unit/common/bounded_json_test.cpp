@@ -34,6 +34,8 @@ TEST(BoundedJson, RefusesTooDeepAndNonJsonButParsesTheRest) {
   EXPECT_FALSE(ParseBoundedOrderedJson(Nested(200000)).has_value());  // would overflow a copy
   EXPECT_FALSE(ParseBoundedJson("<html>maintenance</html>").has_value());
   EXPECT_FALSE(ParseBoundedJson(R"([{"a": 1})").has_value());  // truncated
+  using namespace std::string_literals;
+  EXPECT_FALSE(ParseBoundedJson("[1]\0<html>"s).has_value());  // the library stops reading at a NUL
   const auto document = ParseBoundedOrderedJson(R"({"b": 1, "a": [true]})");
   ASSERT_TRUE(document.has_value());
   EXPECT_EQ(document->dump(), R"({"b":1,"a":[true]})");

@@ -1,0 +1,51 @@
+// The single answers the service gives (a new group, a container's status, the registry
+// namespace, a certificate set): any body decodes without a crash; an unusable certificate set
+// ends the command through the UI rather than yielding empty certificates.
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "containers-plugin/commands/group_create.h"
+#include "containers-plugin/commands/init_steps.h"
+#include "containers-plugin/commands/wait_status.h"
+#include "containers-plugin/registry_namespace.h"
+#include "fuzz_input.h"
+#include "sdk/common/abort.h"
+#include "sdk/terminal/terminal_ui.h"
+
+using zt::fuzz::Expect;
+
+namespace {
+
+std::istringstream noInput;
+std::ostringstream shown;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zt::SetStdUI(std::make_unique<zt::terminalUI>(noInput, shown, shown));
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string body(zt::fuzz::AsText(data, size));
+  shown.str("");
+
+  const zt::CreateInfo created = zt::DecodeCreateInfo(body);
+  Expect(created.Warnings.is_array(), "the warnings are not a list");
+  try {
+    (void)zt::IsTransient(body);
+  } catch (const zt::Abort&) {
+    // A status answer that is not JSON ends the command as unreadable.
+  }
+  (void)zt::NamespaceOf(body);
+
+  try {
+    const zt::CertificateSet set = zt::DecodeCertificateSet(body);
+    Expect(!set.caCert.empty() && !set.serverCert.empty() && !set.userCert.empty() && !set.userKey.empty(),
+           "an empty certificate or key was accepted");
+  } catch (const zt::Abort&) {
+    // The unusable answer ended the command, as it must.
+  }
+  return 0;
+}

@@ -1,0 +1,23 @@
+// The address list that `ips` reads from the service, decoded on its own so that it can be
+// checked with any answer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zt {
+
+struct IPBindings {
+  std::string Containerid;  // empty while the address is unbound
+};
+
+struct IPAddressRecord {
+  std::string Ipaddress;
+  IPBindings Bindings;
+};
+
+using IPListStruct = std::vector<IPAddressRecord>;
+
+IPListStruct DecodeIPList(const std::string& body);
+
+}  // namespace zt

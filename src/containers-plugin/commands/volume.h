@@ -1,0 +1,22 @@
+// The volume list that `volumes` reads from the service, decoded on its own so that it can be
+// checked with any answer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zt {
+
+struct VolumeRecord {
+  std::string Hostpath;
+  std::string Spaceguid;
+  std::string Volname;
+  std::string Fsid;
+  std::vector<std::string> Vis;  // the other spaces that can see the volume
+};
+
+using VolumeRecords = std::vector<VolumeRecord>;
+
+VolumeRecords DecodeVolumes(const std::string& body);
+
+}  // namespace zt
