@@ -27,22 +27,27 @@ std::unique_ptr<PluginConfig> NewPluginConfig(const std::string& settingsFilePat
 }
 
 void pluginConfigImpl::init() {
-  std::call_once(initOnce_, [this] {
-    auto document = persistor_->Load();
-    Result<void> outcome;
-    if (document) {
-      if (document->is_object()) {
-        data_ = json::parse(document->dump());
-      } else {
-        outcome = Fail(fmt::format("The settings file '{}' does not hold a JSON object", persistor_->FilePath()));
-      }
-    } else if (document.error().kind == kFileNotExistKind) {
-      outcome = persistor_->Save(nlohmann::ordered_json::object());
-    } else {
-      outcome = std::unexpected(document.error());
+  loadOnce_.Run([this] { loadFailure_ = Load(); });
+  // Every access after a failed load fails the same way: none may read defaults, and above all no
+  // Set may write them over the user's file.
+  if (loadFailure_) throw Abort(loadFailure_->message);
+}
+
+std::optional<Error> pluginConfigImpl::Load() {
+  auto document = persistor_->Load();
+  if (document) {
+    if (!document->is_object()) {
+      return Error{fmt::format("The settings file '{}' does not hold a JSON object", persistor_->FilePath())};
     }
-    if (!outcome) throw Abort(outcome.error().message);
-  });
+    data_ = json::parse(document->dump());
+    return std::nullopt;
+  }
+  if (document.error().kind == kFileNotExistKind) {
+    if (auto saved = persistor_->Save(nlohmann::ordered_json::object()); !saved) return saved.error();
+    return std::nullopt;
+  }
+  return Error{fmt::format("Error reading the settings file '{}': {}", persistor_->FilePath(), document.error().message),
+               document.error().kind};
 }
 
 Result<json> pluginConfigImpl::Get(const std::string& path) {

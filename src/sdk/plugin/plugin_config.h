@@ -3,13 +3,13 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "sdk/common/error.h"
+#include "sdk/common/once_guard.h"
 #include "sdk/configuration/disk_persistor.h"
 
 namespace zt {
@@ -62,11 +62,14 @@ class pluginConfigImpl final : public PluginConfig {
   Result<void> Set(const std::string& path, nlohmann::json value) override;
 
  private:
+  // Loads the file on the first call; throws zt::Abort, outside the guard, while the load has failed.
   void init();
+  std::optional<Error> Load();
   template <class T, class Convert>
   Lookup<T> Typed(const std::string& path, T defaultValue, Convert convert);
 
-  std::once_flag initOnce_;
+  OnceGuard loadOnce_;
+  std::optional<Error> loadFailure_;
   nlohmann::json data_ = nlohmann::json::object();
   std::shared_ptr<Persistor> persistor_;
 };

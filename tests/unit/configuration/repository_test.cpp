@@ -1,6 +1,7 @@
 #include "sdk/configuration/core_config/repository.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -174,6 +175,40 @@ TEST_F(RepositoryTest, CorruptCloudFoundryFileIsReportedAndNeverOverwritten) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_THAT(errors[0], ::testing::HasSubstr(cfFile().string()));
   EXPECT_THAT(errors[1], ::testing::HasSubstr("left unchanged"));
+}
+
+// A host file that cannot be read is reported once, by the query that loaded it, reads as empty,
+// and is never rewritten: a setter would otherwise replace the user's file with defaults.
+TEST_F(RepositoryTest, UnreadableHostFileIsReportedOnceAndNeverOverwritten) {
+  const std::string deep = "{\"Locale\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  for (const std::string& content : {std::string("{\"Locale\": \"de"), std::string(""), std::string("[]"),
+                                     std::string(R"({"HTTPTimeout": "soon"})"), deep}) {
+    WriteAll(hostFile(), content);
+    errors.clear();
+    auto config = Repository();
+    EXPECT_EQ(config->Locale(), "") << content.substr(0, 20);
+    EXPECT_EQ(config->HTTPTimeout(), 0) << content.substr(0, 20);
+    config->SetLocale("fr_FR");
+
+    EXPECT_EQ(ReadAll(hostFile()), content);
+    ASSERT_EQ(errors.size(), 2u) << content.substr(0, 20);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr(hostFile().string()));
+    EXPECT_THAT(errors[1], ::testing::HasSubstr("left unchanged"));
+  }
+}
+
+// The callback may throw (a command run aborts on the first failure): the exception reaches the
+// caller, and the repository stays usable for the queries that follow.
+TEST_F(RepositoryTest, ThrowingCallbackReachesTheCallerOfTheLoad) {
+  WriteAll(hostFile(), "not json");
+  WriteAll(cfFile(), "not json either");
+  auto config = NewCoreConfig([](const Error& error) { throw std::runtime_error(error.message); });
+  EXPECT_THROW(config->Locale(), std::runtime_error);
+  EXPECT_EQ(config->Trace(), "");
+  EXPECT_THROW(config->IsLoggedIn(), std::runtime_error);
+  EXPECT_FALSE(config->IsLoggedIn());
+  EXPECT_EQ(ReadAll(hostFile()), "not json");
+  EXPECT_EQ(ReadAll(cfFile()), "not json either");
 }
 
 TEST_F(RepositoryTest, WrongKindOfMemberCountsAsUnreadableToo) {

@@ -85,12 +85,28 @@ TEST_F(PluginConfigTest, ANumberJustSetReadsBackBeforeAndAfterSaving) {
   EXPECT_EQ(pluginConfigImpl(file().string()).GetInt("count").value, 5);
 }
 
-TEST_F(PluginConfigTest, UnreadableFileAbortsTheFirstAccessAndStaysAsItWas) {
-  for (const std::string content : {"{broken", "[1, 2]"}) {
+// Every access after a failed load aborts too: a Set must never write defaults over the file. A
+// file nested deeper than any settings file is refused like one that is not JSON (copying such a
+// tree once overflowed the stack).
+TEST_F(PluginConfigTest, UnreadableFileAbortsEveryAccessAndStaysAsItWas) {
+  const std::string deep = "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  for (const std::string& content : {std::string("{broken"), std::string("[1, 2]"), std::string(""), deep}) {
     WriteAll(file(), content);
     pluginConfigImpl config(file().string());
-    EXPECT_THROW(config.Get("reg_host"), Abort) << content;
+    EXPECT_THROW(config.Get("reg_host"), Abort) << content.substr(0, 20);
+    EXPECT_THROW(config.Set("reg_host", "registry.localhost"), Abort) << content.substr(0, 20);
+    EXPECT_THROW(config.GetString("reg_host"), Abort) << content.substr(0, 20);
     EXPECT_EQ(ReadAll(file()), content);
+  }
+}
+
+TEST_F(PluginConfigTest, AbortTextNamesTheFile) {
+  WriteAll(file(), "{broken");
+  try {
+    pluginConfigImpl(file().string()).Get("reg_host");
+    ADD_FAILURE() << "no abort";
+  } catch (const Abort& abort) {
+    EXPECT_NE(abort.text().find(file().string()), std::string::npos) << abort.text();
   }
 }
 

@@ -23,44 +23,48 @@ Result<void> CFConfigStore::SaveLocked() const {
 }
 
 void CFConfigStore::Load() const {
-  std::call_once(loadOnce_, [this] {
-    data_ = CFConfigData{};
-    const std::string& path = persistor_->FilePath();
-    if (path.empty()) {
-      // The location itself could not be found, which has been reported already.
-      mayWrite_ = false;
-      return;
+  std::optional<Error> failure;
+  loadOnce_.Run([&] { failure = LoadFile(); });
+  if (failure) Report(*failure);
+}
+
+std::optional<Error> CFConfigStore::LoadFile() const {
+  data_ = CFConfigData{};
+  const std::string& path = persistor_->FilePath();
+  if (path.empty()) {
+    // The location itself could not be found, which has been reported already.
+    mayWrite_ = false;
+    return std::nullopt;
+  }
+  const std::string folder = platform::DirName(path);
+  std::optional<Error> folderFailure;
+  if (!platform::IsDirectory(folder)) {
+    if (auto made = platform::MakeDirs(folder, 0700); !made) folderFailure = made.error();
+    platform::MarkHidden(folder);
+  }
+  auto document = persistor_->Load();
+  if (!document) {
+    if (document.error().kind == kFileNotExistKind) {
+      data_ = DefaultCFConfigData();
+      if (auto saved = SaveLocked(); !saved) return folderFailure ? folderFailure : saved.error();
+      return folderFailure;
     }
-    const std::string folder = platform::DirName(path);
-    if (!platform::IsDirectory(folder)) {
-      if (auto made = platform::MakeDirs(folder, 0700); !made) Report(made.error());
-      platform::MarkHidden(folder);
-    }
-    auto document = persistor_->Load();
-    if (!document) {
-      if (document.error().kind == kFileNotExistKind) {
-        data_ = DefaultCFConfigData();
-        if (auto saved = SaveLocked(); !saved) Report(saved.error());
-        return;
-      }
-      mayWrite_ = false;
-      Report(Error{fmt::format("Error reading the Cloud Foundry configuration file '{}': {}", path,
-                               document.error().message),
-                   document.error().kind});
-      return;
-    }
-    CFConfigData read;
-    if (auto decoded = FromJSON(*document, read); !decoded) {
-      mayWrite_ = false;
-      Report(Error{fmt::format("Error reading the Cloud Foundry configuration file '{}': {}", path,
-                               decoded.error().message),
-                   decoded.error().kind});
-      return;
-    }
-    fileDocument_ = std::move(*document);
-    // Another version's content means something else; it reads as empty (and is replaced on write).
-    if (read.ConfigVersion == kCFConfigVersion) data_ = std::move(read);
-  });
+    mayWrite_ = false;
+    return Error{fmt::format("Error reading the Cloud Foundry configuration file '{}': {}", path,
+                             document.error().message),
+                 document.error().kind};
+  }
+  CFConfigData read;
+  if (auto decoded = FromJSON(*document, read); !decoded) {
+    mayWrite_ = false;
+    return Error{fmt::format("Error reading the Cloud Foundry configuration file '{}': {}", path,
+                             decoded.error().message),
+                 decoded.error().kind};
+  }
+  fileDocument_ = std::move(*document);
+  // Another version's content means something else; it reads as empty (and is replaced on write).
+  if (read.ConfigVersion == kCFConfigVersion) data_ = std::move(read);
+  return folderFailure;
 }
 
 CFConfigData CFConfigStore::Data() const {

@@ -6,12 +6,13 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <shared_mutex>
 
 #include <nlohmann/json.hpp>
 
 #include "sdk/common/error.h"
+#include "sdk/common/once_guard.h"
 #include "sdk/configuration/core_config/cf_config_data.h"
 #include "sdk/configuration/disk_persistor.h"
 
@@ -27,13 +28,15 @@ class CFConfigStore {
   void Update(const std::function<void(CFConfigData&)>& change);
 
  private:
+  // Loads the file on the first call; the caller that ran the load reports its failure.
   void Load() const;
+  std::optional<Error> LoadFile() const;
   void Report(const Error& error) const;
   Result<void> SaveLocked() const;
 
   std::shared_ptr<Persistor> persistor_;
   std::function<void(const Error&)> onError_;
-  mutable std::once_flag loadOnce_;
+  mutable OnceGuard loadOnce_;
   mutable std::shared_mutex lock_;
   mutable CFConfigData data_;
   mutable nlohmann::ordered_json fileDocument_ = nlohmann::ordered_json::object();  // as last read or written

@@ -6,7 +6,10 @@
 #include <optional>
 #include <shared_mutex>
 
+#include <fmt/format.h>
+
 #include "operator_settings.h"
+#include "sdk/common/once_guard.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/configuration/config_helpers/locations.h"
 #include "sdk/configuration/core_config/access_token.h"
@@ -58,21 +61,33 @@ class configRepository final : public ReadWriter {
     if (onError_) onError_(error);
   }
 
-  // Runs once, under whichever side of the lock the first caller holds.
+  // Runs once, under whichever side of the lock the first caller holds. The caller that ran the
+  // load reports its failure, after the guard has been left (see sdk/common/once_guard.h).
   void InitSKConfig() const {
-    std::call_once(initOnce_, [this] {
-      auto document = skPersistor_->Load();
-      Result<void> outcome;
-      if (document) {
-        outcome = FromJSON(*document, skConfigData_);
-      } else if (document.error().kind == kFileNotExistKind) {
-        skConfigData_ = DefaultSkyloftConfigData();
-        outcome = skPersistor_->Save(ToJSON(skConfigData_));
-      } else {
-        outcome = std::unexpected(document.error());
-      }
-      if (!outcome) Report(outcome.error());
-    });
+    std::optional<Error> failure;
+    initOnce_.Run([&] { failure = LoadSKConfig(); });
+    if (failure) Report(*failure);
+  }
+
+  std::optional<Error> LoadSKConfig() const {
+    auto document = skPersistor_->Load();
+    if (!document && document.error().kind == kFileNotExistKind) {
+      skConfigData_ = DefaultSkyloftConfigData();
+      if (auto saved = skPersistor_->Save(ToJSON(skConfigData_)); !saved) return saved.error();
+      return std::nullopt;
+    }
+    Result<void> decoded;
+    if (document) {
+      decoded = FromJSON(*document, skConfigData_);
+    } else {
+      decoded = std::unexpected(document.error());
+    }
+    if (decoded) return std::nullopt;
+    // The user's file stays as it is: writing the little that could be read would lose the rest.
+    skUnreadable_ = true;
+    return Error{fmt::format("Error reading the configuration file '{}': {}", skPersistor_->FilePath(),
+                             decoded.error().message),
+                 decoded.error().kind};
   }
 
   template <class Query>
@@ -91,6 +106,12 @@ class configRepository final : public ReadWriter {
     std::unique_lock writing(lock_);
     InitSKConfig();
     change(skConfigData_);
+    if (skUnreadable_) {
+      Report(Error{fmt::format("The configuration file '{}' could not be read, so it was left unchanged",
+                               skPersistor_->FilePath()),
+                   "not_saved"});
+      return;
+    }
     if (auto saved = skPersistor_->Save(ToJSON(skConfigData_)); !saved) Report(saved.error());
   }
 
@@ -106,7 +127,8 @@ class configRepository final : public ReadWriter {
 
   mutable SkyloftConfigData skConfigData_;
   std::shared_ptr<Persistor> skPersistor_;
-  mutable std::once_flag initOnce_;
+  mutable OnceGuard initOnce_;
+  mutable bool skUnreadable_ = false;  // set by the load, read only after it
   mutable std::shared_mutex lock_;
   ErrorCallback onError_;
   std::shared_ptr<CFConfigStore> cfConfig_;
