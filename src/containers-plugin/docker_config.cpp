@@ -1,6 +1,10 @@
 #include "containers-plugin/docker_config.h"
 
+#include <string>
+
+#include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/util.h"
+#include "sdk/common/bounded_json.h"
 
 namespace zt {
 
@@ -10,6 +14,9 @@ std::string LegacyConfigPath() { return getHome() + "/.ztcli/zt-cfg.ini"; }
 
 Result<nlohmann::ordered_json> ParseDockerConfig(std::string_view text) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return nlohmann::ordered_json::object();
+  if (NestsDeeperThan(text, kMaxJsonDepth)) {
+    return Fail(T("the Docker configuration nests deeper than {{.Limit}} levels", {{"Limit", std::to_string(kMaxJsonDepth)}}));
+  }
   nlohmann::ordered_json config;
   try {
     config = nlohmann::ordered_json::parse(text);

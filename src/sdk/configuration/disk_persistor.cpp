@@ -1,6 +1,9 @@
 #include "sdk/configuration/disk_persistor.h"
 
+#include <fmt/format.h>
+
 #include "platform/filesystem.h"
+#include "sdk/common/bounded_json.h"
 #include "sdk/common/file_helpers.h"
 
 namespace zt {
@@ -10,16 +13,22 @@ std::string IndentedJSON(const nlohmann::ordered_json& document) {
   return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned newFileMode) {
+Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
+                                 ExistingFileMode existing) {
   if (!FileExists(path)) {
     if (auto made = platform::MakeDirs(platform::DirName(path), 0700); !made) return made;
   }
-  return platform::WriteFileAtomically(path, bytes, newFileMode);
+  return platform::WriteFileAtomically(path, bytes, mode, existing);
 }
 
 Result<nlohmann::ordered_json> DiskPersistor::Load() {
   auto bytes = platform::ReadFile(filePath_);
   if (!bytes) return std::unexpected(bytes.error());
+  // Hand-edited files are outside input too: a tree nested too deep would overflow the stack when
+  // copied or printed, so it is refused like any other text that is not JSON.
+  if (NestsDeeperThan(*bytes, kMaxJsonDepth)) {
+    return Fail(fmt::format("the JSON nests deeper than {} levels", kMaxJsonDepth), "invalid_json");
+  }
   try {
     return nlohmann::ordered_json::parse(*bytes);
   } catch (const nlohmann::json::exception& failure) {

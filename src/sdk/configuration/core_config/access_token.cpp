@@ -1,9 +1,12 @@
 #include "sdk/configuration/core_config/access_token.h"
-#include "sdk/common/split.h"
 
+#include <optional>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "sdk/common/bounded_json.h"
+#include "sdk/common/split.h"
 
 namespace zt {
 
@@ -53,9 +56,9 @@ TokenInfo DecodeAccessToken(std::string_view accessToken) {
   if (parts.size() < 3) return {};
   std::optional<std::string> payload = DecodeBase64(parts[1]);
   if (!payload) return {};
-  nlohmann::json claims = nlohmann::json::parse(*payload, nullptr, false);
-  if (!claims.is_object()) return {};
-  return TokenInfo{TextMember(claims, "user_name"), TextMember(claims, "email"), TextMember(claims, "user_id")};
+  std::optional<nlohmann::json> claims = ParseBoundedJson(*payload);
+  if (!claims || !claims->is_object()) return {};
+  return TokenInfo{TextMember(*claims, "user_name"), TextMember(*claims, "email"), TextMember(*claims, "user_id")};
 }
 
 }  // namespace zt
