@@ -129,6 +129,25 @@ Result<void> MakeDirs(const std::string& path, unsigned mode) {
   return {};
 }
 
+Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMode) {
+#ifdef _WIN32
+  (void)newFileMode;
+  // "N": the handle is not inherited by child processes.
+  if (std::FILE* file = std::fopen(path.c_str(), "a+N")) return file;
+  return SystemFailure("open", path, errno);
+#else
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, static_cast<mode_t>(newFileMode));
+  if (fd < 0) return SystemFailure("open", path, errno);
+  std::FILE* file = ::fdopen(fd, "a+");
+  if (file == nullptr) {
+    const int code = errno;
+    ::close(fd);
+    return SystemFailure("open", path, code);
+  }
+  return file;
+#endif
+}
+
 void MarkHidden(const std::string& /*path*/) {
   // Folders whose names start with a dot are hidden by convention here.
 }
@@ -164,27 +183,26 @@ Result<void> WriteAll(int fd, std::string_view bytes, const std::string& path) {
   return {};
 }
 
-Result<void> WriteInPlace(const std::string& path, std::string_view bytes, mode_t newFileMode) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, newFileMode);
-  if (fd < 0) return SystemFailure("open", path, errno);
-  auto written = WriteAll(fd, bytes, path);
-  if (::close(fd) != 0 && written) return SystemFailure("close", path, errno);
-  return written;
-}
-
 }  // namespace
 
-Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_view bytes, unsigned newFileMode) {
+Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_view bytes, unsigned givenMode,
+                                 ExistingFileMode existingMode) {
   const std::string path = ResolveLinks(requestedPath);
-  mode_t mode = static_cast<mode_t>(newFileMode);
+  mode_t mode = static_cast<mode_t>(givenMode);
   struct stat existing {};
   const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists) mode = existing.st_mode & 07777;
+  if (exists && existingMode == ExistingFileMode::Keep) mode = existing.st_mode & 07777;
 
   const std::string folder = DirName(path);
   std::string tempPath = JoinPath({folder, "." + fs::path(path).filename().string() + ".tmp-XXXXXX"});
+  // mkstemp creates the file for its owner only, and its final mode is set before any byte is
+  // written: the content never shows under another mode.
   int fd = ::mkstemp(tempPath.data());
-  if (fd < 0) return WriteInPlace(path, bytes, mode);
+  if (fd < 0) {
+    const int code = errno;
+    return Fail(fmt::format("write {}: cannot create a temporary file in {}: {}", path, folder,
+                            std::generic_category().message(code)));
+  }
 
   auto cleanUp = [&](std::unexpected<Error> failure) -> Result<void> {
     ::close(fd);
@@ -218,7 +236,8 @@ Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_v
 
 #else
 
-Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_view bytes, unsigned /*newFileMode*/) {
+Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_view bytes, unsigned /*mode*/,
+                                 ExistingFileMode /*existing*/) {
   std::error_code ec;
   fs::path path(requestedPath);
   if (fs::is_symlink(path, ec)) path = fs::canonical(path, ec);
@@ -226,13 +245,7 @@ Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_v
   temp += ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      std::ofstream inPlace(path, std::ios::binary | std::ios::trunc);
-      if (!inPlace) return Fail(fmt::format("open {}: cannot write", path.string()));
-      inPlace.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      inPlace.flush();
-      return inPlace ? Result<void>{} : Fail(fmt::format("write {}: failed", path.string()));
-    }
+    if (!out) return Fail(fmt::format("write {}: cannot create a temporary file beside it", path.string()));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) {

@@ -1,11 +1,23 @@
 // File-system operations the configuration code needs, over the operating system's own calls.
 #pragma once
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "sdk/common/error.h"
+
+namespace zt {
+
+// Which mode a file gets when WriteFileAtomically replaces an existing one. (In namespace zt, not
+// zt::platform, so that calls of zt::WriteFileAtomically do not also find the platform's by ADL.)
+enum class ExistingFileMode {
+  Keep,     // the file keeps its mode (settings the user may have opened to others on purpose)
+  Replace,  // the file gets the given mode, with no moment at the old one (keys and secrets)
+};
+
+}  // namespace zt
 
 namespace zt::platform {
 
@@ -31,9 +43,15 @@ Result<void> MakeDirs(const std::string& path, unsigned mode);
 // Replaces the file's content so that a crash or a full disk never leaves a truncated file: the
 // bytes go to a temporary file in the same folder, which is flushed and renamed over the target.
 // A symbolic link is followed, so the link stays and its target gets the new content. A new file
-// gets `newFileMode`; an existing one keeps its mode. When the folder cannot take a temporary file
-// (for example a writable file in a read-only folder), the file is rewritten in place.
-Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned newFileMode);
+// gets `mode`; an existing one keeps its own or gets `mode`, as `existing` says. When the folder
+// cannot take a temporary file (for example a writable file in a read-only folder), the write fails
+// and the file stays as it was: rewriting it in place could leave it truncated.
+Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
+                                 ExistingFileMode existing = ExistingFileMode::Keep);
+
+// Opens the file for appending (created with `newFileMode` when missing; an existing file keeps its
+// mode), closed in child processes. Null with the reason when it cannot be opened.
+Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMode);
 
 // Hides a folder from ordinary listings where the platform has such an attribute (Windows);
 // dot-folders are hidden by convention elsewhere, so this does nothing there.

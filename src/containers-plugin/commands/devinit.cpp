@@ -1,9 +1,7 @@
 // devinit: prepares this machine for a development deployment of the service, which takes token
 // headers instead of client certificates: registry login, the user's registry address, and the
 // token headers in the local docker client's configuration so that docker sends them too.
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -50,13 +48,10 @@ void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId
   if (!MergeHttpHeaders(*config, {{"X-Auth-Project-Id", spaceId}, {"X-Auth-Token", tok}})) {
     StdUI().Warn(T("The HttpHeaders entry of the Docker configuration file was not an object and has been replaced."));
   }
-  if (Result<void> written = WriteFileAtomically(path, IndentedJSON(*config), 0600); !written) {
-    StdUI().Warn(written.error().text());
-    return;
-  }
-  std::error_code error;
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
-  if (error) StdUI().Warn("chmod " + path + ": " + error.message());
+  // Replacing the mode with the content leaves no moment where the token is readable by others.
+  Result<void> written =
+      WriteFileAtomically(path, IndentedJSON(*config), 0600, ExistingFileMode::Replace);
+  if (!written) StdUI().Warn(written.error().text());
 }
 
 }  // namespace
@@ -68,6 +63,9 @@ void MultiCmd::DevInit(const std::string& tok, const std::string& spaceId, const
   flags.Var(host, "host", "CCSAPI_HOST");
   flags.ParseAfterWord(all);
   if (host.empty()) StdUI().Failed(T("Development mode must have --host set.\n"));
+  // The space travels in a header, not a folder name, but a GUID that could leave a folder is
+  // refused the same way everywhere.
+  checkCertFolderNames("", spaceId);
 
   ccsHost = host.starts_with("http") ? host : "http://" + host;
   const ParsedURL parsed = UrlParsing(ccsHost);

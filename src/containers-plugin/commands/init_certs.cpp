@@ -1,7 +1,5 @@
 // init: generating the user's client certificates on the service and storing them.
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -43,12 +41,10 @@ CertificateSet DecodeCertificateSet(const std::string& body) {
 
 namespace {
 
-// Each file is replaced whole, so an interrupted run never leaves a truncated certificate or key.
+// Each file is replaced whole, so an interrupted run never leaves a truncated certificate or key,
+// and gets its mode before it takes the old file's place: a key never shows under a wider mode.
 void StoreCertificateFile(const std::string& path, const std::string& text, unsigned mode) {
-  check(WriteFileAtomically(path, text, mode));
-  std::error_code error;
-  std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode), error);
-  if (error) check(Fail("chmod " + path + ": " + error.message()));
+  check(WriteFileAtomically(path, text, mode, ExistingFileMode::Replace));
 }
 
 void storeCerts(const std::string& dir, const CertificateSet& set) {

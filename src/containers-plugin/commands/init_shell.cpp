@@ -1,10 +1,8 @@
 // init: what it leaves for the user's shell — the docker wrapper script and the lines that point
 // a plain docker client at the service.
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -69,10 +67,7 @@ void WriteDockerWrapper(const StoredCerts& certs, const DockerEndpoint& endpoint
       fmt::format("exec docker --tlsverify --tlscacert={} --tlscert={} --tlskey={} -H={} \"$@\"\n",
                   QuoteForShell(certs.caPath), QuoteForShell(certs.certPath), QuoteForShell(certs.keyPath),
                   ShellWord(HostPort(endpoint)));
-  check(WriteFileAtomically(path, script, 0755));
-  std::error_code error;
-  std::filesystem::permissions(path, static_cast<std::filesystem::perms>(0755), error);
-  if (error) check(Fail("chmod " + path + ": " + error.message()));
+  check(WriteFileAtomically(path, script, 0755, ExistingFileMode::Replace));
 }
 
 void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& certDir) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/filesystem.h"
 #include "sdk/common/error.h"
 
 namespace zt {
@@ -38,8 +39,10 @@ class DiskPersistor final : public Persistor {
 };
 
 // Writes the bytes to the file atomically (see platform::WriteFileAtomically). A missing folder is
-// created with mode 0700 first; a new file gets `newFileMode`, an existing one keeps its mode.
-Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned newFileMode = 0600);
+// created with mode 0700 first; a new file gets `mode`, an existing one keeps its own unless
+// `existing` says to replace it.
+Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0600,
+                                 ExistingFileMode existing = ExistingFileMode::Keep);
 
 // The two-space indented form every settings file is written in.
 std::string IndentedJSON(const nlohmann::ordered_json& document);

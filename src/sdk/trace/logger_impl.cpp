@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/filesystem.h"
+
 namespace zt {
 
 loggerImpl::loggerImpl(std::FILE* stream, bool owned) : stream_(stream), owned_(owned) {
@@ -44,11 +46,12 @@ Result<void> loggerImpl::Close() {
 }
 
 std::unique_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
-  // "a+": read and write, every write appended, created if missing with 0666 less the umask.
-  if (std::FILE* file = std::fopen(path.c_str(), "a+")) return loggerImpl::ToFile(file);
-  const std::string reason = fmt::format("open {}: {}", path, std::strerror(errno));
+  // The trace holds requests and answers, so a new file is its owner's only; and child processes
+  // (docker) must not inherit it, or they could write to it after we are gone.
+  Result<std::FILE*> file = platform::OpenForAppending(path, 0600);
+  if (file) return loggerImpl::ToFile(*file);
   auto logger = loggerImpl::ToStandardError();
-  logger->Print(fmt::format("An error occurred when creating log file '{}':\n{}\n\n", path, reason));
+  logger->Print(fmt::format("An error occurred when creating log file '{}':\n{}\n\n", path, file.error().message));
   return logger;
 }
 

@@ -30,8 +30,8 @@ class loggerImpl final : public PrinterCloser {
   bool owned_;
 };
 
-// Appends to the file at path (created with mode 0666 less the process's mask). When it cannot be
-// opened, tracing goes to standard error instead, after a message there that says why.
+// Appends to the file at path (created with mode 0600, closed in child processes). When it cannot
+// be opened, tracing goes to standard error instead, after a message there that says why.
 std::unique_ptr<PrinterCloser> NewFileLogger(const std::string& path);
 
 }  // namespace zt

@@ -1,5 +1,6 @@
 #include "sdk/configuration/disk_persistor.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,19 +77,39 @@ TEST(DiskPersistor, LoadTellsMissingFromInvalidAndReadsMembersInFileOrder) {
   EXPECT_EQ(loaded->begin().key(), "z");
 }
 
-TEST(DiskPersistor, FolderThatCannotTakeATemporaryFileIsWrittenInPlace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
+// Rewriting in place could leave the file truncated; the save fails instead and the file stays.
+// A folder the writer may not change does it: for the superuser, whom folder modes do not bind,
+// the save runs in a child that has become another user.
+TEST(DiskPersistor, FolderThatCannotTakeATemporaryFileFailsAndLeavesTheFileAsItWas) {
   ScopedHome home;
   fs::path folder = home.path() / "locked";
   fs::path file = folder / "config.json";
-  WriteAll(file, R"({"old": true})");
-  fs::permissions(folder, fs::perms(0500));
+  const std::string old = R"({"old": true})";
+  WriteAll(file, old);
+  fs::permissions(file, fs::perms(0666));
+  fs::permissions(home.path(), fs::perms(0755));
+  fs::permissions(folder, fs::perms(0555));
 
-  auto saved = DiskPersistor(file.string()).Save(ordered_json{{"new", true}});
+  auto save = [&] { return DiskPersistor(file.string()).Save(ordered_json{{"new", true}}); };
+  if (::geteuid() == 0) {
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      const uid_t nobody = 65534;
+      if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+      ::_exit(save() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save succeeded, 3: could not become another user";
+  } else {
+    auto saved = save();
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().message.find("temporary file"), std::string::npos) << saved.error().message;
+  }
   fs::permissions(folder, fs::perms(0700));
-
-  ASSERT_TRUE(saved) << saved.error().message;
-  EXPECT_EQ(ReadAll(file), "{\n  \"new\": true\n}");
+  EXPECT_EQ(ReadAll(file), old);
 }
 
 TEST(FileExists, FalseForMissingAndUninspectablePaths) {

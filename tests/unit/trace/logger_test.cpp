@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sdk/trace/logger.h"
@@ -82,15 +84,33 @@ TEST_F(TraceFileTest, FileLoggerAppendsAcrossRunsAndKeepsTheCaseOfThePath) {
   EXPECT_EQ(ReadFile(path), "before\nfirst run\nsecond run\n");
 }
 
-TEST_F(TraceFileTest, NewFileIsCreatedWithModeReducedByTheMask) {
-  const fs::path path = dir / "new.log";
-  const mode_t old = umask(022);
-  auto logger = NewFileLogger(path.string());
+// The trace holds requests and answers: a new file is its owner's only, an existing one keeps the
+// mode its owner chose, and a docker child never inherits the descriptor.
+TEST_F(TraceFileTest, NewFileIsOwnerOnlyExistingFileKeepsItsModeAndNoChildInheritsIt) {
+  const fs::path fresh = dir / "new.log";
+  const fs::path existing = dir / "shared.log";
+  { std::ofstream(existing) << "before\n"; }
+  ::chmod(existing.c_str(), 0640);
+  const mode_t old = umask(0);
+  auto freshLogger = NewFileLogger(fresh.string());
+  auto existingLogger = NewFileLogger(existing.string());
   umask(old);
-  logger->Print("x");
-  struct stat info {};
-  ASSERT_EQ(stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  for (const auto& [path, mode] : {std::pair{fresh, 0600u}, std::pair{existing, 0640u}}) {
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode) << path;
+  }
+
+  // The logger's descriptor, found by the file it refers to.
+  bool found = false;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (fs::read_symlink(entry.path(), ec) != fresh) continue;
+    found = true;
+    const int fd = std::stoi(entry.path().filename().string());
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "the trace file would leak into child processes";
+  }
+  EXPECT_TRUE(found);
 }
 
 TEST_F(TraceFileTest, UnopenableFileReportsOnStandardErrorAndTracesThere) {
