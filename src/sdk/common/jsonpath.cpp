@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <optional>
-#include <regex>
 
 namespace zt::jsonpath {
 
@@ -34,6 +33,35 @@ std::optional<long long> ParseIndex(std::string_view text) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// White space as a regular expression's \s sees it in the C locale.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A token of a path: an optional name, which does not start with a digit and holds no blank and
+// no "[", then an optional bracketed part: "[", at least one character other than a line end, and
+// a closing "]" at the very end (so "a[1][2]" has the bracketed text "1][2"). Read by hand in one
+// pass: a backtracking regular expression recurses once per character and overflows the stack on
+// long tokens.
+struct TokenParts {
+  std::string_view name;
+  std::optional<std::string_view> bracketed;  // the text between the outer brackets
+};
+
+std::optional<TokenParts> SplitToken(std::string_view token) {
+  const size_t open = token.find('[');
+  TokenParts parts{token.substr(0, open), std::nullopt};
+  if (!parts.name.empty() && parts.name.front() >= '0' && parts.name.front() <= '9') return std::nullopt;
+  for (char c : parts.name) {
+    if (IsBlank(c)) return std::nullopt;
+  }
+  if (open == std::string_view::npos) return parts;
+  std::string_view bracket = token.substr(open);
+  if (bracket.size() < 3 || bracket.back() != ']') return std::nullopt;
+  std::string_view inner = bracket.substr(1, bracket.size() - 2);
+  if (inner.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+  parts.bracketed = inner;
+  return parts;
 }
 
 bool IndexOutside(long long index, const json& list) {
@@ -123,26 +151,22 @@ Result<void> SetAt(json& value, StepIt step, StepIt end, const json& newValue) {
 }  // namespace
 
 Result<std::vector<Step>> parsePath(std::string_view path) {
-  // An optional name (not starting with a digit, blank or '['), then an optional bracketed part.
-  static const std::regex tokenPattern(R"(^([^0-9\s\[][^\s\[]*)?(\[.+\])?$)");
   std::vector<Step> steps;
   if (path.empty()) return steps;
   size_t start = 0;
   while (true) {
     size_t dot = path.find('.', start);
-    std::string token(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    std::string_view token = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (auto index = ParseIndex(token)) {
       steps.emplace_back(*index);
     } else if (token != "*") {
-      std::smatch match;
-      if (!std::regex_match(token, match, tokenPattern)) return Failure(InvalidPathErr());
-      if (match[1].length() > 0) steps.emplace_back(match[1].str());
-      if (match[2].matched) {
-        std::string inner = match[2].str();
-        inner = inner.substr(1, inner.size() - 2);
-        if (auto bracketIndex = ParseIndex(inner)) {
+      auto parts = SplitToken(token);
+      if (!parts) return Failure(InvalidPathErr());
+      if (!parts->name.empty()) steps.emplace_back(std::string(parts->name));
+      if (parts->bracketed) {
+        if (auto bracketIndex = ParseIndex(*parts->bracketed)) {
           steps.emplace_back(*bracketIndex);
-        } else if (inner == "*") {
+        } else if (*parts->bracketed == "*") {
           steps.emplace_back(SelectAll{});
         } else {
           return Failure(InvalidPathErr());

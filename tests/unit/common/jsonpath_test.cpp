@@ -1,5 +1,9 @@
 #include "sdk/common/jsonpath.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace zt::jsonpath {
@@ -56,6 +60,57 @@ TEST(JsonPathGet, Table) {
       ASSERT_FALSE(got) << c.path << " gave " << got->dump();
       EXPECT_EQ(got.error().message, std::get<std::string>(c.expected)) << c.path;
     }
+  }
+}
+
+// The token grammar at its edges: where a name may start, what a bracketed part may hold.
+TEST(JsonPathParse, TokensSplitIntoNameAndBracketedPart) {
+  using Steps = std::vector<Step>;
+  struct Case {
+    std::string path;
+    std::optional<Steps> expected;  // nullopt: "invalid path"
+  } cases[] = {
+      {"-x", Steps{std::string("-x")}},
+      {"+", Steps{std::string("+")}},
+      {"a]b", Steps{std::string("a]b")}},
+      {"\xc3\xa9t\xc3\xa9", Steps{std::string("\xc3\xa9t\xc3\xa9")}},
+      {"[2]", Steps{2LL}},
+      {"a[*]", Steps{std::string("a"), SelectAll{}}},
+      {"a[ 1]", std::nullopt},    // the index is a bare integer
+      {"a[]]", std::nullopt},     // the bracketed text "]" is neither an index nor "*"
+      {"a[1]x", std::nullopt},    // nothing may follow the closing bracket
+      {"a[1", std::nullopt},
+      {"[", std::nullopt},
+      {"a\tb", std::nullopt},
+      {"a\vb", std::nullopt},
+      {"a[\n]", std::nullopt},   // a line end is not "any character" inside the brackets
+      {"a[x\ry]", std::nullopt},
+      {"9z", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto steps = parsePath(c.path);
+    if (c.expected) {
+      ASSERT_TRUE(steps) << c.path;
+      EXPECT_EQ(*steps, *c.expected) << c.path;
+    } else {
+      ASSERT_FALSE(steps) << c.path;
+      EXPECT_EQ(steps.error().kind, kInvalidPathKind) << c.path;
+    }
+  }
+}
+
+// A long token once overflowed the stack of a backtracking regular expression.
+TEST(JsonPathParse, LongTokensAreReadWithoutExhaustingTheStack) {
+  const std::string name(30000, 'a');
+  auto steps = parsePath(name);
+  ASSERT_TRUE(steps);
+  EXPECT_EQ(*steps, std::vector<Step>{name});
+
+  for (const std::string& path : {"k[" + std::string(30000, 'x') + "]", "k[" + std::string(30000, '1') + "]",
+                                  name + " ", "k[" + std::string(30000, '[') + "]"}) {
+    auto refused = parsePath(path);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, kInvalidPathKind);
   }
 }
 
