@@ -14,6 +14,7 @@
 #include "platform/environment.h"
 #include "sdk/common/file_helpers.h"
 #include "sdk/configuration/config_helpers/locations.h"
+#include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
 #include "sdk/trace/logger.h"
 
@@ -117,8 +118,36 @@ std::string getHome() { return UserHomeDir(); }
 
 std::string getDockerHome() { return getHome() + kSeparator + ".ztcli"; }
 
+bool IsSafeFolderName(std::string_view name) {
+  if (name == "." || name == "..") return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7f) return false;
+    // U+0080 to U+009F, the C1 controls, in UTF-8.
+    if (byte == 0xc2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9f) return false;
+  }
+  return true;
+}
+
+void checkCertFolderNames(std::string_view host, std::string_view space) {
+  host = WithoutPrefix(WithoutPrefix(host, "https://"), "http://");
+  if (!IsSafeFolderName(host)) {
+    StdUI().Failed(T("The host cannot name a folder for client certificates: it must not contain '/', '\\' or "
+                     "control characters, nor be '.' or '..'."));
+  }
+  if (!IsSafeFolderName(space)) {
+    StdUI().Failed(T("The GUID of the targeted space cannot name a folder for client certificates: it must not "
+                     "contain '/', '\\' or control characters, nor be '.' or '..'. Target the space again with "
+                     "'{{.Command}}'.",
+                     {{"Command", CommandColor("skyloft target -s SPACE")}}));
+  }
+}
+
 std::string getCertHome(std::string_view host, std::string_view space) {
   host = WithoutPrefix(WithoutPrefix(host, "https://"), "http://");
+  // Developer mode sends token headers instead of certificates, and its addresses keep their path
+  // in the host part, so only the space is checked there.
+  checkCertFolderNames(icDev ? std::string_view() : host, space);
   std::string folder = getDockerHome() + kSeparator + "certs" + kSeparator;
   if (!host.empty() || !space.empty()) {
     folder += host;

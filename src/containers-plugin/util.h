@@ -62,9 +62,17 @@ int intInSlice(int value, std::span<const int> list);
 // The user's home folder, the plug-in's own folder below it (".ztcli") and the folder of the
 // client certificates for an API host and a space ("certs/" + host + "/" + space; the certs folder
 // itself, ending with the separator, when both are empty). A leading https:// or http:// of the
-// host is ignored.
+// host is ignored. A space (or, outside developer mode, a host) that could leave the certificate
+// folder or reach another one ends the command, through checkCertFolderNames.
 std::string getHome();
 std::string getDockerHome();
 std::string getCertHome(std::string_view host, std::string_view space);
+
+// Whether the text can be one folder name below another: not "." or "..", and no "/", "\" or
+// control character (C0, DEL, C1). The empty text is fine.
+bool IsSafeFolderName(std::string_view name);
+// Ends the command (FAILED, status 1) when the host (a leading https:// or http:// ignored) or the
+// space is not a safe folder name.
+void checkCertFolderNames(std::string_view host, std::string_view space);
 
 }  // namespace zt

@@ -105,6 +105,11 @@ void MultiCmd::ShellInit(const std::string& tok, const std::string& spaceId, con
 
   if (!host.empty()) ccsHost = host.starts_with("https") ? host : "https://" + host;
   ccsHost = RewriteStagingHost(ccsHost);
+  // Whatever could stop init is found before anything on disk changes: names that cannot be
+  // certificate folders, and a settings file that cannot be read (reading it creates it when
+  // missing, as the first write would).
+  checkCertFolderNames(ccsHost, spaceId);
+  (void)getConfig();
 
   const std::string apiBase = ContainersApiBase(ccsHost);
   const ParsedURL parsed = UrlParsing(ccsHost);

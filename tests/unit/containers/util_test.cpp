@@ -123,6 +123,52 @@ TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
   }
 }
 
+// A host or space that could leave the certificate folder, or reach another one, ends the command
+// before the folder is named; developer mode, whose addresses keep their path in the host part and
+// which uses no certificate folder, checks the space only.
+TEST(FoldersTest, NamesThatCouldLeaveTheCertificateFolderEndTheCommand) {
+  ScopedEnv home("HOME", "/home/ann");
+  struct Case {
+    std::string host, space;
+    bool refused;
+    std::string says;  // a part of the refusal
+  } cases[] = {
+      {"https://containers-api.sky.localhost:8443", "5bace0d1-0000-4000-8000-00000000c001", false, ""},
+      {"", "", false, ""},
+      {"https://h.localhost", "..", true, "targeted space"},
+      {"https://h.localhost", ".", true, "targeted space"},
+      {"https://h.localhost", "../../../escaped", true, "targeted space"},
+      {"https://h.localhost", "a\\b", true, "targeted space"},
+      {"https://h.localhost", "tab\there", true, "targeted space"},
+      {"https://h.localhost", "esc\x1b[2J", true, "targeted space"},
+      {"https://h.localhost", "del\x7f", true, "targeted space"},
+      {"https://h.localhost", "c1\xc2\x9b", true, "targeted space"},
+      {"https://h.localhost", "caf\xc3\xa9", false, ""},  // other non-ASCII letters are fine
+      {"https://h.localhost", "...", false, ""},
+      {"https://..", "s", true, "The host"},
+      {"https://h.localhost/../..", "s", true, "The host"},
+      {"h\\..", "s", true, "The host"},
+  };
+  for (const Case& c : cases) {
+    CapturedStdUI ui;
+    if (!c.refused) {
+      EXPECT_NO_THROW(getCertHome(c.host, c.space)) << c.host << " " << c.space;
+      EXPECT_EQ(ui.Output(), "") << c.host << " " << c.space;
+      continue;
+    }
+    EXPECT_THROW(getCertHome(c.host, c.space), Abort) << c.host << " " << c.space;
+    EXPECT_EQ(ui.Output().rfind("FAILED\n", 0), 0u) << ui.Output();
+    EXPECT_NE(ui.Output().find(c.says), std::string::npos) << ui.Output();
+    // The refused name itself is not echoed: it may hold control characters.
+    if (c.space.size() > 2) EXPECT_EQ(ui.Output().find(c.space), std::string::npos) << ui.Output();
+  }
+
+  icDev = true;
+  EXPECT_NO_THROW(getCertHome("containers-api.sky.localhost/v3/containers/groups", "space"));
+  EXPECT_THROW(getCertHome("containers-api.sky.localhost/v3/containers/groups", ".."), Abort);
+  icDev = false;
+}
+
 TEST(DebugLogTest, WritesTitleAndBracketedValuesOnlyWhenDebugIsOn) {
   std::vector<std::string> entries;
   SetLogger(std::make_unique<RecordingPrinter>(entries));
