@@ -37,7 +37,8 @@ std::optional<Error> pluginConfigImpl::Load() {
   auto document = persistor_->Load();
   if (document) {
     if (!document->is_object()) {
-      return Error{fmt::format("The settings file '{}' does not hold a JSON object", persistor_->FilePath())};
+      return Error{fmt::format("The settings file '{}' does not hold a JSON object", persistor_->FilePath()),
+                   "invalid_json"};
     }
     data_ = json::parse(document->dump());
     return std::nullopt;
