@@ -99,15 +99,17 @@ TEST(JsonPathParse, TokensSplitIntoNameAndBracketedPart) {
   }
 }
 
-// A long token once overflowed the stack of a backtracking regular expression.
+// A long token once overflowed the stack of a backtracking regular expression, which recursed once
+// per character (a few tens of thousands of characters with a small stack, a few hundred thousand
+// with the usual 8 MiB).
 TEST(JsonPathParse, LongTokensAreReadWithoutExhaustingTheStack) {
-  const std::string name(30000, 'a');
+  const std::string name(300000, 'a');
   auto steps = parsePath(name);
   ASSERT_TRUE(steps);
   EXPECT_EQ(*steps, std::vector<Step>{name});
 
-  for (const std::string& path : {"k[" + std::string(30000, 'x') + "]", "k[" + std::string(30000, '1') + "]",
-                                  name + " ", "k[" + std::string(30000, '[') + "]"}) {
+  for (const std::string& path : {"k[" + name + "]", "k[" + std::string(300000, '1') + "]", name + " ",
+                                  "k[" + std::string(300000, '[') + "]"}) {
     auto refused = parsePath(path);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, kInvalidPathKind);
