@@ -285,10 +285,14 @@ void Dispatch(MultiCmd& cmd, const CommandLine& line, const RunValues& values) {
     route->call(cmd, values, all, rest);
   } else if (InList(supported_docker_cmds, all[0])) {
     cmd.ZtDocker(values.spaceId, DockerArgs(all));
-  } else if (InList(not_supported_docker_cmds, all[0])) {
-    SayUseDocker(line.word);
   } else {
-    SayNotRegistered(line.word);
+    // A mistyped or docker-only word runs nothing; status 1 lets a script tell it from success.
+    if (InList(not_supported_docker_cmds, all[0])) {
+      SayUseDocker(line.word);
+    } else {
+      SayNotRegistered(line.word);
+    }
+    throw ExitRequest(1);
   }
 }
 

@@ -60,18 +60,30 @@ TEST_F(DockerPassThrough, OutputAndErrorGoToOurOutputAndInputIsPassedOn) {
   EXPECT_EQ(Docker().Calls().back().stdinData, "typed by the user");
 }
 
-TEST_F(DockerPassThrough, ExitStatusOneIsCommandFailedAnyOtherFailureIsSilent) {
+TEST_F(DockerPassThrough, StatusOneIsCommandFailedOtherStatusesPassThroughSilently) {
   Docker().Answer("ps", 1, "", "no such thing\n");
   ProcessResult one = Run({"ps"});
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(one.out, "no such thing\nFAILED\nCommand failed\n\n");
 
-  Docker().Answer("ps", 2, "", "usage\n");
-  ProcessResult two = Run({"ps"});
-  EXPECT_EQ(two.status, 1);
-  EXPECT_EQ(two.out, "usage\n");
+  // Docker's own status is ours, and what docker said is all the user sees.
+  const struct {
+    Strings typed;
+    int status;
+  } cases[] = {
+      {{"ps", "--bogus"}, 125},
+      {{"exec", "-it", "c", "sh", "-c", "exit 3"}, 3},
+      {{"logs", "web"}, 2},
+      {{"run", "busybox", "false"}, 127},
+  };
+  for (const auto& c : cases) {
+    Docker().Answer(c.typed[0], c.status, "", "docker says why\n");
+    ProcessResult r = Run(c.typed);
+    EXPECT_EQ(r.status, c.status) << Describe(r);
+    EXPECT_EQ(r.out, "docker says why\n") << c.typed[0];
+  }
 
-  // docker missing from the search path ends silently too.
+  // docker missing from the search path ends silently with status 1.
   ProcessResult missing = Run({"ps"}, {.env = {{"PATH", "/nonexistent"}}});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");

@@ -119,27 +119,29 @@ TEST_F(GroupCreateTest, EnvironmentFilesAndValuesMergeInOrder) {
   EXPECT_EQ(OnlyBody()["Env"], json({"A=1", "B=two words ", "C=3", "D=4", "E=5"}));
 }
 
-TEST_F(GroupCreateTest, UnusableEnvironmentFileWarnsAndSendsTheValuesAlone) {
+TEST_F(GroupCreateTest, UnusableEnvironmentFileFailsAndNoGroupIsCreated) {
+  Home().Write("good.env", "A=1\n");
   Home().Write("bad.env", "A=1\nB =2\n");
   AnswerCreation({{"Id", "0c1d"}});
   struct Case {
-    std::string file;
-    std::string warning;
+    std::vector<std::string> files;
+    std::string message;
   };
   const std::vector<Case> cases = {
-      {"missing.env", "missing.env: No such file or directory"},
-      {"bad.env", "poorly formatted environment: variable 'B ' has white spaces"},
+      {{"missing.env"}, "open missing.env: No such file or directory"},
+      {{"bad.env"}, "poorly formatted environment: variable 'B ' has white spaces"},
+      // A good file does not make up for a bad one after it.
+      {{"good.env", "missing.env"}, "open missing.env: No such file or directory"},
   };
   for (const Case& c : cases) {
-    Service().ClearRequests();
-    ProcessResult r = RunPlugin({"group-create", "--name", "w", "--env-file", c.file, "-e", "D=4", "-e", "E=5", "nginx"});
-    ASSERT_EQ(r.status, 0) << Describe(r);
-    auto lines = Lines(r.out);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find(c.warning), std::string::npos) << r.out;
-    EXPECT_EQ(lines[1], "OK") << r.out;
-    EXPECT_EQ(OnlyBody()["Env"], json({"D=4", "E=5"}));
+    std::vector<std::string> args = {"group-create", "--name", "w"};
+    for (const std::string& file : c.files) args.insert(args.end(), {"--env-file", file});
+    args.insert(args.end(), {"-e", "D=4", "nginx"});
+    ProcessResult r = RunPlugin(args);
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_EQ(r.out, "FAILED\n" + c.message + "\n\n");
   }
+  EXPECT_TRUE(Service().Requests().empty());
 }
 
 TEST_F(GroupCreateTest, EveryOptionReachesTheBody) {

@@ -78,6 +78,10 @@ void MultiCmd::ZtDocker(const std::string& spaceId, const Args& args) {
   const platform::ChildOutcome outcome = platform::RunChild(docker);
   if (outcome.Succeeded()) return;
   if (outcome.ExitedWith(1)) commandFail();
+  // Docker's own status says what went wrong (125: docker itself, 126/127: the container's
+  // command, anything else: the command's status), so it becomes ours; docker has already said why.
+  // A docker that could not be started or was killed has no status to pass on.
+  if (outcome.started && outcome.exitStatus > 1) throw ExitRequest(outcome.exitStatus);
   PanicQuietly();
 }
 

@@ -103,18 +103,15 @@ Args ParseCreateOptions(CreateOptions& o, const Args& rest) {
 }
 
 // The environment entries to send; null when no environment option was given at all. A file
-// that cannot be used is reported and skipped together with every other file.
+// that cannot be used ends the command before anything is sent: a group created without the
+// variables the user asked for would be reported as a success.
 nlohmann::json EnvironmentEntries(const CreateOptions& o) {
   nlohmann::json entries = o.env.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.env);
   if (!o.envFiles.empty()) {
     DebugLog("env-files:", o.envFiles);
     Result<std::vector<std::string>> fromFiles = readKVStrings(o.envFiles, o.env);
-    if (fromFiles) {
-      entries = *fromFiles;
-    } else {
-      StdUI().Warn(PrintableText(fromFiles.error().text()));
-      entries = o.env;
-    }
+    if (!fromFiles) StdUI().Failed(PrintableText(fromFiles.error().text()));
+    entries = *fromFiles;
   }
   DebugLog("env-files:", o.envFiles);
   return entries;

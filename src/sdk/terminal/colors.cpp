@@ -62,6 +62,10 @@ bool ColorsEnabled() {
   const std::string_view setting = env ? env : "";
   if (setting == "false") return false;
   if (setting == "true") return true;
+  // The convention many command-line tools honour: a user who set NO_COLOR gets plain text
+  // unless SKYLOFT_COLOR asks for colours outright.
+  const char* noColor = std::getenv("NO_COLOR");
+  if (noColor != nullptr && *noColor != '\0') return false;
   if (UserAskedForColors == "false") return false;
   if (UserAskedForColors == "true") return true;
   return TerminalSupportsColors;

@@ -425,7 +425,7 @@ TEST_F(DispatchTest, PrivilegedContainersAreRefused) {
   }
 }
 
-TEST_F(DispatchTest, UnknownWordsAndDockerOnlyCommandsGetAMessageAndStatusZero) {
+TEST_F(DispatchTest, UnknownWordsAndDockerOnlyCommandsGetAMessageAndStatusOne) {
   struct Case {
     Args args;
     std::string out;
@@ -447,7 +447,7 @@ TEST_F(DispatchTest, UnknownWordsAndDockerOnlyCommandsGetAMessageAndStatusZero) 
     SCOPED_TRACE(Joined(c.args));
     cmd_.calls.clear();
     Outcome outcome = Run(c.args);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_TRUE(outcome.calls.empty());
   }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sdk/terminal/colors.h"
@@ -11,55 +12,64 @@
 namespace zt {
 namespace {
 
-// Sets SKYLOFT_COLOR (or removes it) for one test and puts the colour state back afterwards.
+// Sets SKYLOFT_COLOR and NO_COLOR (or removes them) for one test and puts the colour state back
+// afterwards.
 class ColorState {
  public:
   ColorState() {
-    if (const char* value = std::getenv("SKYLOFT_COLOR")) saved = value;
+    for (auto& [name, value] : saved) {
+      if (const char* current = std::getenv(name)) value = current;
+    }
   }
   ~ColorState() {
-    if (saved) {
-      setenv("SKYLOFT_COLOR", saved->c_str(), 1);
-    } else {
-      unsetenv("SKYLOFT_COLOR");
-    }
+    for (const auto& [name, value] : saved) SetOrUnset(name, value ? value->c_str() : nullptr);
     UserAskedForColors.clear();
     TerminalSupportsColors = false;
     InitColorSupport();
   }
-  void Set(const char* env, const std::string& asked, bool terminal) {
-    if (env) {
-      setenv("SKYLOFT_COLOR", env, 1);
-    } else {
-      unsetenv("SKYLOFT_COLOR");
-    }
+  void Set(const char* env, const std::string& asked, bool terminal, const char* noColor = nullptr) {
+    SetOrUnset("SKYLOFT_COLOR", env);
+    SetOrUnset("NO_COLOR", noColor);
     UserAskedForColors = asked;
     TerminalSupportsColors = terminal;
     InitColorSupport();
   }
 
  private:
-  std::optional<std::string> saved;
+  static void SetOrUnset(const char* name, const char* value) {
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved = {{"SKYLOFT_COLOR", std::nullopt},
+                                                                           {"NO_COLOR", std::nullopt}};
 };
 
 TEST(ColorDecisionTest, EnvironmentThenHostThenTerminal) {
   struct Case {
-    const char* env;  // null: unset
+    const char* env;  // SKYLOFT_COLOR; null: unset
     const char* asked;
     bool terminal;
     bool expected;
+    const char* noColor = nullptr;  // NO_COLOR; null: unset
   };
   const std::vector<Case> cases = {
       {"false", "true", true, false},  {"true", "false", false, true},  {nullptr, "false", true, false},
       {nullptr, "true", false, true},  {nullptr, "", true, true},       {nullptr, "", false, false},
       {"TRUE", "", false, false},      {"TRUE", "", true, true},        {"False", "", true, true},
       {"", "", true, true},            {"yes", "TRUE", false, false},   {" true", "", false, false},
+      // NO_COLOR with any value but the empty one: only SKYLOFT_COLOR=true still gives colours.
+      {nullptr, "", true, false, "1"}, {nullptr, "true", true, false, "0"}, {"TRUE", "", true, false, "yes"},
+      {"true", "", false, true, "1"},  {"false", "true", true, false, "1"}, {nullptr, "", true, true, ""},
   };
   ColorState state;
   for (const Case& c : cases) {
-    state.Set(c.env, c.asked, c.terminal);
+    state.Set(c.env, c.asked, c.terminal, c.noColor);
     const std::string label = std::string("env=") + (c.env ? c.env : "<unset>") + " asked=" + c.asked +
-                              " terminal=" + (c.terminal ? "yes" : "no");
+                              " terminal=" + (c.terminal ? "yes" : "no") +
+                              " NO_COLOR=" + (c.noColor ? c.noColor : "<unset>");
     EXPECT_EQ(ColorsEnabled(), c.expected) << label;
     // InitColorSupport installed the same decision.
     EXPECT_EQ(SuccessColor("OK") != "OK", c.expected) << label;
