@@ -58,7 +58,7 @@ std::vector<Breakage> Breakages(const std::string& mistyped) {
 }
 
 // What is at the path, for comparing before and after a run.
-std::string Snapshot(const std::string& path) {
+std::string WhatIsAt(const std::string& path) {
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(path, ec);
   if (ec || status.type() == fs::file_type::not_found) return "missing";
@@ -99,14 +99,14 @@ class ConfigErrorTest : public PluginTest {
         std::error_code ignored;
         fs::remove_all(file, ignored);
         breakage.make(file, spare);
-        const std::string before = Snapshot(file);
+        const std::string before = WhatIsAt(file);
         Service().ClearRequests();
 
         ProcessResult r = RunPlugin(args, Uncoloured());
 
         ASSERT_FALSE(r.timedOut) << what;
         EXPECT_LT(r.status, 128) << what << " ended by a signal\n" << Describe(r);
-        EXPECT_EQ(Snapshot(file), before) << what;
+        EXPECT_EQ(WhatIsAt(file), before) << what;
         switch (ending) {
           case Ending::Answers:
             EXPECT_EQ(r.status, 0) << what << "\n" << Describe(r);
@@ -176,7 +176,7 @@ TEST_F(ConfigErrorTest, HomeThatCannotHoldTheConfigurationIsAConfigurationError)
       EXPECT_EQ(r.err.rfind("Configuration error: ", 0), 0u) << command << "\n" << Describe(r);
     }
   }
-  EXPECT_EQ(Snapshot(home), "file holding not a folder");
+  EXPECT_EQ(WhatIsAt(home), "file holding not a folder");
 }
 
 // A space GUID is a folder name below the certificate folder: one that climbs out of it is refused
