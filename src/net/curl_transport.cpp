@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <system_error>
 
 #include "net/callback_fault.h"
 #include "net/curl_api.h"
@@ -495,7 +496,15 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
                                             : kConnectTimeoutKind;
       }
       if (!kind.empty()) return failure(LimitFailure(kind, limits), kind);
-      return failure(error_text[0] != '\0' ? error_text : curl.easy_strerror(result), "transport");
+      std::string why = error_text[0] != '\0' ? error_text : curl.easy_strerror(result);
+      // libcurl's text for a refused or failed connection hides the system's reason, which is the
+      // one that tells a down server from a process out of file descriptors.
+      long os_errno = 0;
+      if (curl.easy_getinfo(handle.get(), CURLINFO_OS_ERRNO, &os_errno) == CURLE_OK && os_errno != 0) {
+        const std::string reason = std::generic_category().message(static_cast<int>(os_errno));
+        if (why.find(reason) == std::string::npos) why += fmt::format(": {}", reason);
+      }
+      return failure(why, "transport");
     }
     long code = 0;
     curl.easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &code);

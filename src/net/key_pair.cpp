@@ -1,7 +1,5 @@
 #include "net/key_pair.h"
 
-#include <fmt/format.h>
-
 #include <map>
 #include <mutex>
 #include <utility>
@@ -11,11 +9,9 @@
 namespace zt::net {
 namespace {
 
-Result<std::string> ReadPem(const std::string& path) {
-  auto text = platform::ReadFile(path);
-  if (!text) return Fail(fmt::format("open {}: no such file or not readable", path), "not_exist");
-  return text;
-}
+// The system's reason ("Too many open files", "Permission denied") is kept: it is often the only
+// hint why a pair that exists cannot be used.
+Result<std::string> ReadPem(const std::string& path) { return platform::ReadFile(path); }
 
 // Owns what OpenSSL hands out until it is passed on, so every return path frees it.
 template <class T>

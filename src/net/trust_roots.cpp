@@ -204,7 +204,7 @@ Result<ossl::X509Store*> SharedTrustStore(const std::string& extra_ca_file) {
   std::string extra_ca_pem;
   if (!extra_ca_file.empty()) {
     auto text = platform::ReadFile(extra_ca_file);
-    if (!text) return Fail(fmt::format("open {}: cannot read the CA certificate file", extra_ca_file));
+    if (!text) return std::unexpected(text.error());
     extra_ca_pem = std::move(*text);
   }
   // The extra file is small and may be replaced while the process runs: its text is part of the

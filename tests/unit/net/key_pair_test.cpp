@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "unit/net/test_pki.h"
@@ -25,6 +29,7 @@ class KeyPairTest : public ::testing::Test {
 TEST_F(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
   testing::WritePem(dir.File("other-key.pem"), other.key.get());
   std::ofstream(dir.File("garbage.pem")) << "not a certificate\n";
+  std::filesystem::create_directory(dir.File("folder.pem"));
 
   EXPECT_TRUE(CheckKeyPair(dir.File("cert.pem"), dir.File("key.pem")));
 
@@ -35,6 +40,8 @@ TEST_F(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
       {dir.File("cert.pem"), dir.File("other-key.pem"), "private key does not match public key"},
       {dir.File("cert.pem"), dir.File("absent.pem"), "absent.pem"},
       {dir.File("absent.pem"), dir.File("key.pem"), "absent.pem"},
+      // A file that is there but cannot be read names the system's reason, not absence.
+      {dir.File("cert.pem"), dir.File("folder.pem"), "folder.pem: Is a directory"},
       {dir.File("garbage.pem"), dir.File("key.pem"), "certificate input"},
       {dir.File("cert.pem"), dir.File("cert.pem"), "key input"},
   };
@@ -43,6 +50,17 @@ TEST_F(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
     ASSERT_FALSE(result) << c.cert << " " << c.key;
     EXPECT_NE(result.error().message.find(c.message_part), std::string::npos) << result.error().message;
   }
+}
+
+// Out of file descriptors, the pair's error says so: the user must not hunt for a missing file.
+TEST_F(KeyPairTest, NamesTheSystemReasonWhenAFileCannotBeOpened) {
+  const auto without_descriptors = [this] {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_NOFILE, &none);
+    auto result = CheckKeyPair(dir.File("cert.pem"), dir.File("key.pem"));
+    std::_Exit(!result && result.error().message.find("Too many open files") != std::string::npos ? 0 : 1);
+  };
+  EXPECT_EXIT(without_descriptors(), ::testing::ExitedWithCode(0), "");
 }
 
 // A pair is read once per process, but a file replaced since (a refreshed certificate) is read again.
