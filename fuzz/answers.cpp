@@ -10,26 +10,14 @@
 #include "containers-plugin/commands/wait_status.h"
 #include "containers-plugin/registry_namespace.h"
 #include "fuzz_input.h"
+#include "silent_ui.h"
 #include "sdk/common/abort.h"
-#include "sdk/terminal/terminal_ui.h"
 
 using zt::fuzz::Expect;
 
-namespace {
-
-std::istringstream noInput;
-std::ostringstream shown;
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zt::SetStdUI(std::make_unique<zt::terminalUI>(noInput, shown, shown));
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string body(zt::fuzz::AsText(data, size));
-  shown.str("");
+  zt::fuzz::UseSilentUI();
 
   const zt::CreateInfo created = zt::DecodeCreateInfo(body);
   Expect(created.Warnings.is_array(), "the warnings are not a list");

@@ -13,17 +13,14 @@
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/time_text.h"
 #include "fuzz_input.h"
+#include "silent_ui.h"
 #include "sdk/common/abort.h"
 #include "sdk/terminal/printable_table.h"
-#include "sdk/terminal/terminal_ui.h"
 
 using nlohmann::ordered_json;
 using zt::fuzz::Expect;
 
 namespace {
-
-std::istringstream noInput;
-std::ostringstream shown;
 
 // Whether reading the body ended the command as unreadable.
 template <class Read>
@@ -38,15 +35,10 @@ bool EndsTheCommand(Read read) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zt::SetStdUI(std::make_unique<zt::terminalUI>(noInput, shown, shown));
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string body(zt::fuzz::AsText(data, size));
   std::ostringstream out;
-  shown.str("");
+  zt::fuzz::UseSilentUI();
 
   // What groups and group-instances read, member by member.
   zt::PrintableTable groups(out, {"Id", "Name", "Created", "Port", "Routes", "Group", "IP", "Iops"});

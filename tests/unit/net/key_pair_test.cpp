@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -54,13 +51,14 @@ TEST_F(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
 
 // Out of file descriptors, the pair's error says so: the user must not hunt for a missing file.
 TEST_F(KeyPairTest, NamesTheSystemReasonWhenAFileCannotBeOpened) {
-  const auto without_descriptors = [this] {
-    const rlimit none{0, 0};
-    setrlimit(RLIMIT_NOFILE, &none);
-    auto result = CheckKeyPair(dir.File("cert.pem"), dir.File("key.pem"));
-    std::_Exit(!result && result.error().message.find("Too many open files") != std::string::npos ? 0 : 1);
-  };
-  EXPECT_EXIT(without_descriptors(), ::testing::ExitedWithCode(0), "");
+  // A file that exists but cannot be opened must not pass for a missing one: the system's reason
+  // (here a link to itself; out of descriptors in a large batch) is what the user needs to see.
+  std::filesystem::create_symlink(dir.File("loop.pem"), dir.File("loop.pem"));
+  auto result = CheckKeyPair(dir.File("cert.pem"), dir.File("loop.pem"));
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().message.find("loop.pem: Too many levels of symbolic links"), std::string::npos)
+      << result.error().message;
+  EXPECT_NE(result.error().kind, "not_exist");
 }
 
 // A pair is read once per process, but a file replaced since (a refreshed certificate) is read again.
