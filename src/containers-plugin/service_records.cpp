@@ -21,7 +21,7 @@ ordered_json ReadAnswer(std::string_view body, UI& ui) {
 }
 
 void VisitRecords(std::string_view body, const std::function<void(ordered_json& record)>& visit, UI& ui) {
-  if (NestsDeeperThan(body, kMaxJsonDepth)) ui.Failed(UnreadableAnswerMessage());
+  if (JsonBoundsProblem(body)) ui.Failed(UnreadableAnswerMessage());
   bool isList = false;
   // Each element of a top-level list is visited when its last byte has been parsed, and then
   // left out of the list being built (the callback returns false for it).

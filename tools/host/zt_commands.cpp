@@ -34,9 +34,8 @@ const nlohmann::json& ListMember(const nlohmann::json& document, const char* nam
 }  // namespace
 
 std::expected<CommandNames, std::string> ZtCommandsFromMetadata(std::string_view document) {
-  if (NestsDeeperThan(document, kMaxJsonDepth)) {
-    return std::unexpected("skyloft: the plug-in metadata is not valid JSON: nested deeper than " +
-                           std::to_string(kMaxJsonDepth) + " levels");
+  if (auto problem = JsonBoundsProblem(document)) {
+    return std::unexpected("skyloft: the plug-in metadata is not valid JSON: it " + *problem);
   }
   nlohmann::json metadata;
   try {

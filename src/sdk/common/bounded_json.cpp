@@ -33,14 +33,18 @@ bool NestsDeeperThan(std::string_view text, int limit) {
   return false;
 }
 
+std::optional<std::string> JsonBoundsProblem(std::string_view text) {
+  // JSON text never holds a NUL byte, not even inside a string, where it must be escaped.
+  if (text.find('\0') != std::string_view::npos) return "holds a NUL byte";
+  if (NestsDeeperThan(text, kMaxJsonDepth)) return "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+  return std::nullopt;
+}
+
 namespace {
 
 template <class Json>
 std::optional<Json> ParseWithinBound(std::string_view text) {
-  // The JSON library takes a NUL byte for the end of the input and would accept whatever follows
-  // it; JSON text never holds one (not even inside a string, where it must be escaped).
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  if (NestsDeeperThan(text, kMaxJsonDepth)) return std::nullopt;
+  if (JsonBoundsProblem(text)) return std::nullopt;
   Json document = Json::parse(text, nullptr, false);
   if (document.is_discarded()) return std::nullopt;
   return document;

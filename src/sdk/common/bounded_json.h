@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,12 @@ inline constexpr int kMaxJsonDepth = 512;
 // Whether arrays and objects in the text nest deeper than `limit` (strings are skipped, so a "["
 // inside a text does not count). Needs no valid JSON: it only counts brackets outside strings.
 bool NestsDeeperThan(std::string_view text, int limit);
+
+// Why the text cannot be taken for JSON whatever its syntax: it holds a NUL byte (the JSON library
+// takes one for the end of the input and would accept whatever came before) or it nests deeper than
+// kMaxJsonDepth. Nothing when neither. For readers that parse themselves to report the parser's
+// own message.
+std::optional<std::string> JsonBoundsProblem(std::string_view text);
 
 // The parsed document, or nothing when the text is not JSON (a NUL byte anywhere makes it none)
 // or nests deeper than kMaxJsonDepth.

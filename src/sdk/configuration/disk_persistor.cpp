@@ -26,9 +26,7 @@ Result<nlohmann::ordered_json> DiskPersistor::Load() {
   if (!bytes) return std::unexpected(bytes.error());
   // Hand-edited files are outside input too: a tree nested too deep would overflow the stack when
   // copied or printed, so it is refused like any other text that is not JSON.
-  if (NestsDeeperThan(*bytes, kMaxJsonDepth)) {
-    return Fail(fmt::format("the JSON nests deeper than {} levels", kMaxJsonDepth), "invalid_json");
-  }
+  if (auto problem = JsonBoundsProblem(*bytes)) return Fail("the JSON " + *problem, "invalid_json");
   try {
     return nlohmann::ordered_json::parse(*bytes);
   } catch (const nlohmann::json::exception& failure) {
