@@ -112,8 +112,8 @@ int FindInFilesReadOnFirstNeed(ossl::X509Lookup* lookup, int type, const ossl::X
     {
       std::lock_guard lock(source.mutex);
       if (!source.read) {
-        source.read = true;
         for (const auto& file : source.files) LoadInto(api, store, file);
+        source.read = true;  // only once every file was read: a load that threw is tried again
       }
     }
     api.store_lock(store);
