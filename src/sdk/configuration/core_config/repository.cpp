@@ -105,13 +105,13 @@ class configRepository final : public ReadWriter {
   void Write(Change change) {
     std::unique_lock writing(lock_);
     InitSKConfig();
-    change(skConfigData_);
     if (skUnreadable_) {
       Report(Error{fmt::format("The configuration file '{}' could not be read, so it was left unchanged",
                                skPersistor_->FilePath()),
                    "not_saved"});
       return;
     }
+    change(skConfigData_);
     if (auto saved = skPersistor_->Save(ToJSON(skConfigData_)); !saved) Report(saved.error());
   }
 
