@@ -40,7 +40,7 @@ std::optional<Error> pluginConfigImpl::Load() {
       return Error{fmt::format("The settings file '{}' does not hold a JSON object", persistor_->FilePath()),
                    "invalid_json"};
     }
-    data_ = json::parse(document->dump());
+    data_ = json(*document);
     return std::nullopt;
   }
   if (document.error().kind == kFileNotExistKind) {
