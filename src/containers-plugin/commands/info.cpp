@@ -121,10 +121,7 @@ void runParallel(Table& table, const std::string& ccsHost, const std::string& sp
   SayMessages(ContainersApiCall(ccsHost, spaceId, "GET", "/containers/messages", std::nullopt, ui), ui);
 }
 
-}  // namespace
-
-std::vector<std::string> UsageListOf(std::string_view body) {
-  const ordered_json answer = LenientAnswer(body);
+std::vector<std::string> UsageListOfAnswer(const ordered_json& answer) {
   const ordered_json& limits = RecordOf(answer, "Limits");
   const ordered_json& usage = RecordOf(answer, "Usage");
   return {QuotaText(limits, "containers"), QuotaText(usage, "containers"),   QuotaText(usage, "running"),
@@ -133,11 +130,14 @@ std::vector<std::string> UsageListOf(std::string_view body) {
           TextOf(answer, "Environment")};
 }
 
+}  // namespace
+
+std::vector<std::string> UsageListOf(std::string_view body) { return UsageListOfAnswer(LenientAnswer(body)); }
+
 std::vector<std::string> GetRawUsage(const std::string& ccsHost, const std::string& spaceId, UI& ui) {
   const std::string body = ContainersApiCall(ccsHost, spaceId, "GET", "/containers/usage", std::nullopt, ui);
   // Used to validate the service: an unreadable answer is a failure, not an empty location.
-  (void)ReadAnswer(body, ui);
-  return UsageListOf(body);
+  return UsageListOfAnswer(ReadAnswer(body, ui));
 }
 
 std::string VersionTextOf(std::string_view body) {
