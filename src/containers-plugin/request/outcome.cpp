@@ -41,13 +41,17 @@ bool IsLoginProblemStatus(int statusCode) { return statusCode == 401; }
 
 std::string NetworkErrorMessage() { return T("\nError getting response, check your network connection.\n"); }
 
-std::string NoResponseMessage(const std::vector<Error>& errors) {
+std::optional<std::string> ExplainedNoResponse(const std::vector<Error>& errors) {
   for (auto error = errors.rbegin(); error != errors.rend(); ++error) {
     if (std::find(kExplainedKinds.begin(), kExplainedKinds.end(), error->kind) != kExplainedKinds.end()) {
       return "\n" + error->message + "\n";
     }
   }
-  return NetworkErrorMessage();
+  return std::nullopt;
+}
+
+std::string NoResponseMessage(const std::vector<Error>& errors) {
+  return ExplainedNoResponse(errors).value_or(NetworkErrorMessage());
 }
 
 std::optional<Error> ExplainedTransportFailure(const Error& failure, std::string_view url,

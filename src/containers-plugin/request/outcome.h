@@ -24,6 +24,8 @@ std::string NetworkErrorMessage();
 // Shown when no response arrived: the explanation of the last failure that has one (a limit
 // reached, a value that cannot be sent), otherwise the network message.
 std::string NoResponseMessage(const std::vector<Error>& errors);
+// The message of the latest failure that explains itself (a limit reached, a value refused), if any.
+std::optional<std::string> ExplainedNoResponse(const std::vector<Error>& errors);
 
 // The user's explanation of a transport failure of the request to url sent with limits, marked
 // with the failure's kind so that NoResponseMessage finds it; none for failures without one.

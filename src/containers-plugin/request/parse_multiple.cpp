@@ -18,10 +18,9 @@ std::string OutcomeEntry(const FinishedRequest& request, bool& failed) {
     failed = true;
     // With many requests at once, "check your network" alone hides causes such as running out of
     // open files: the reason goes with the item, unless the message already explains it.
-    std::string entry = NoResponseMessage(client.Errors);
-    if (entry == NetworkErrorMessage() && !client.Errors.empty()) {
-      entry += PrintableText(client.Errors.back().text()) + "\n";
-    }
+    if (auto explained = ExplainedNoResponse(client.Errors)) return *explained;
+    std::string entry = NetworkErrorMessage();
+    if (!client.Errors.empty()) entry += PrintableText(client.Errors.back().text()) + "\n";
     return entry;
   }
   const net::HttpResponse& response = *client.Response;
