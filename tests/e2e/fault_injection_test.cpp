@@ -472,6 +472,9 @@ TEST_F(FaultInjection, ASpaceGuidThatLeavesTheCertificateFolderIsRefusedBeforeAn
 // Many names under a low open-file limit: every name still gets its own outcome, with its cause.
 
 TEST_F(FaultInjection, EveryNameGetsItsOutcomeUnderALowOpenFileLimit) {
+  // The sanitizers' own checks of a dynamic type probe memory through a pipe: in a process out of
+  // descriptors they report sound objects (the thread library's state among them) as broken.
+  if (PluginIsSanitized()) GTEST_SKIP() << "the sanitizer run-time needs descriptors of its own";
   constexpr int kNames = 120;
   SeedGroups(kNames);
   Strings args = {"group-remove"};
@@ -499,6 +502,9 @@ TEST_F(FaultInjection, EveryNameGetsItsOutcomeUnderALowOpenFileLimit) {
 }
 
 TEST_F(FaultInjection, AVeryLowOpenFileLimitEndsWithAMessageNeverASignal) {
+  // The sanitizers' own checks of a dynamic type probe memory through a pipe: in a process out of
+  // descriptors they report sound objects (the thread library's state among them) as broken.
+  if (PluginIsSanitized()) GTEST_SKIP() << "the sanitizer run-time needs descriptors of its own";
   for (rlim_t limit : {rlim_t{8}, rlim_t{16}}) {
     for (const std::string command : {"help", "groups", "init"}) {
       const std::string row = command + " with " + std::to_string(limit) + " descriptors";
