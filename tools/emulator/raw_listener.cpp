@@ -131,20 +131,39 @@ void RawListener::Run() {
     if (fd < 0) continue;
     int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    JoinFinished();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(threadsMutex_);
-    threads_.emplace_back([this, fd] { Serve(fd); });
+    threads_.push_back({std::thread([this, fd, finished] {
+                          Serve(fd);
+                          *finished = true;
+                        }),
+                        finished});
   }
+}
+
+void RawListener::JoinFinished() {
+  std::list<ConnectionThread> done;
+  {
+    std::lock_guard lock(threadsMutex_);
+    for (auto it = threads_.begin(); it != threads_.end();) {
+      auto next = std::next(it);
+      if (*it->finished) done.splice(done.end(), threads_, it);
+      it = next;
+    }
+  }
+  for (auto& connection : done) connection.thread.join();
 }
 
 void RawListener::Stop() {
   stopping_ = true;
-  std::list<std::thread> threads;
+  std::list<ConnectionThread> threads;
   {
     std::lock_guard lock(threadsMutex_);
     threads.swap(threads_);
   }
-  for (auto& thread : threads) {
-    if (thread.joinable()) thread.join();
+  for (auto& connection : threads) {
+    if (connection.thread.joinable()) connection.thread.join();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -62,8 +63,16 @@ class RawListener {
   Handler handler_;
   int listenFd_ = -1;
   std::atomic<bool> stopping_{false};
+  // A connection's thread, and whether it has finished, so Run can join it before the next accept
+  // instead of keeping one thread object per past connection for the listener's life.
+  struct ConnectionThread {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+  void JoinFinished();
+
   std::mutex threadsMutex_;
-  std::list<std::thread> threads_;
+  std::list<ConnectionThread> threads_;
 };
 
 }  // namespace zt::emulator
