@@ -1,7 +1,6 @@
 // The option parser, which every command runs over what the user typed: any argument list parses
 // or ends the command with a status, never a crash, and what it returns is the list's tail.
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string_view> parts = zt::fuzz::Parts(zt::fuzz::AsText(data, size), 32);
   const std::vector<std::string> args(parts.begin(), parts.end());
 
-  std::ostringstream output;
+  platform::StringWriter output;
   zt::FlagSet flags;
   flags.SetOutput(output);
   bool quiet = false;

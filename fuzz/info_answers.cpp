@@ -1,7 +1,6 @@
 // The answers `info` shows (usage, version, addresses, system messages): any body decodes without
 // a crash into a complete usage list, a version line and a count, and the messages print.
 #include <charconv>
-#include <sstream>
 #include <string>
 
 #include "containers-plugin/commands/info.h"
@@ -20,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto [end, error] = std::from_chars(bound.data(), bound.data() + bound.size(), count);
   Expect(error == std::errc() && end == bound.data() + bound.size(), "the bound address count is not a number");
 
-  std::istringstream noInput;
-  std::ostringstream shown;
-  zt::terminalUI ui(noInput, shown, shown);
+  platform::StringLineReader noInput;
+  platform::StringWriter shown;
+  zt::TerminalUi ui(noInput, shown, shown);
   zt::SayMessages(body, ui);
   return 0;
 }

@@ -2,7 +2,6 @@
 // body decodes without a crash into records whose every member reads as its kind, and the
 // records print into a listing table; a body that is not JSON ends the command for every decoder.
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -37,7 +36,7 @@ bool EndsTheCommand(Read read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string body(zt::fuzz::AsText(data, size));
-  std::ostringstream out;
+  platform::StringWriter out;
   zt::fuzz::UseSilentUI();
 
   // What groups and group-instances read, member by member.

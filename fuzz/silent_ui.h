@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <sstream>
 
 #include "sdk/terminal/terminal_ui.h"
 
@@ -11,11 +10,11 @@ namespace zt::fuzz {
 
 // Installs the silent UI on the first call; every call forgets what the previous input showed.
 inline void UseSilentUI() {
-  static std::istringstream noInput;
-  static std::ostringstream shown;
-  static const bool installed = (SetStdUI(std::make_unique<terminalUI>(noInput, shown, shown)), true);
+  static platform::StringLineReader noInput;
+  static platform::StringWriter shown;
+  static const bool installed = (SetStdUI(std::make_unique<TerminalUi>(noInput, shown, shown)), true);
   (void)installed;
-  shown.str("");
+  shown.Clear();
 }
 
 }  // namespace zt::fuzz

@@ -1,14 +1,15 @@
 // Process entry: start-up in one explicit order, then the host protocol. This is the one place that
 // turns the ways a command ends (sdk/common/abort.h) into the process's exit status.
 #include <exception>
-#include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "containers-plugin/catalogue.h"
 #include "containers-plugin/i18n/startup.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/multi_cmd.h"
+#include "platform/text_stream.h"
 #include "sdk/common/abort.h"
 #include "sdk/configuration/config_helpers/locations.h"
 #include "sdk/plugin/start.h"
@@ -17,38 +18,49 @@
 
 namespace {
 
+// A message for the user on standard error, after everything standard output still holds.
+void SayOnStandardError(std::string_view text) {
+  zt::platform::StandardOutput().Flush();
+  zt::platform::TextWriter& err = zt::platform::StandardError();
+  err << text << '\n';
+  err.Flush();
+}
+
 // Every process runs this, the metadata request included. The order matters: the terminal writes
-// through the trace logger, the locale is read from the host configuration in the scratch folder's
-// home, and the help overview needs both the locale and the colour decision.
+// through the trace logger, and the locale is read from the host configuration in the scratch
+// folder's home. The help overview, which needs both the locale and the colour decision, is built
+// when help first shows it.
 void StartUp() {
   zt::InitTrace();
   zt::InitTerminal();
   zt::InitSkyloftTmpDir();
   zt::InitTranslation();
   zt::InitModuleState();
-  zt::InitHelpContent();
+}
+
+// Help shows the plug-in's own texts only: a run of it needs nothing from the login state, and a
+// broken Cloud Foundry file does not stop it. Every other command starts from that state.
+bool UsesLoginState(const std::vector<std::string>& commandArgs) {
+  return !commandArgs.empty() && commandArgs.front() != "help";
 }
 
 int Main(int argc, char** argv) {
   try {
     StartUp();
     zt::MultiCmd plugin;
-    zt::Start(plugin, std::vector<std::string>(argv, argv + argc));
+    zt::Start(plugin, std::vector<std::string>(argv, argv + argc), UsesLoginState);
     return 0;
   } catch (const zt::ExitRequest& request) {
     return request.status();
   } catch (const zt::ConfigurationAbort& abort) {
-    std::cout.flush();
-    std::cerr << abort.text() << '\n';
+    SayOnStandardError(abort.text());
     return 2;
   } catch (const zt::Abort& abort) {
     // Only reachable outside a command run, where standard output belongs to the host protocol.
-    std::cout.flush();
-    if (!abort.quiet()) std::cerr << abort.text() << '\n';
+    if (!abort.quiet()) SayOnStandardError(abort.text());
     return 1;
   } catch (const std::exception& fault) {
-    std::cout.flush();
-    std::cerr << fault.what() << '\n';
+    SayOnStandardError(fault.what());
     return 1;
   } catch (...) {
     return 1;
@@ -59,7 +71,6 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const int status = Main(argc, argv);
-  std::cout.flush();
-  std::cerr.flush();
+  zt::platform::FlushStandardWriters();
   return status;
 }

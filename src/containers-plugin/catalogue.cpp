@@ -1,7 +1,6 @@
 #include "containers-plugin/catalogue.h"
 
 #include <array>
-#include <ostream>
 
 #include <fmt/format.h>
 
@@ -245,7 +244,10 @@ std::string getDescriptionForCommand(std::string_view name) {
   return command ? command->Description : std::string();
 }
 
-const std::string& helpContent() { return HelpContentText(); }
+const std::string& helpContent() {
+  if (HelpContentText().empty()) InitHelpContent();  // only help shows it: built at its first use
+  return HelpContentText();
+}
 
 void InitHelpContent() {
   std::string text = "skyloft zt COMMAND [COMMAND OPTIONS] [ARGUMENTS...]\n\n";
@@ -274,7 +276,7 @@ void RunHelp(const std::vector<std::string>& args) {
   UI& ui = StdUI();
   if (args.size() == 1) {
     ui.Writer() << '\n' << T("USAGE:") << "\n   " << ' ' << helpContent() << '\n';
-    ui.Writer().flush();
+    ui.Writer().Flush();
     return;
   }
   if (args.size() == 2) {

@@ -18,8 +18,8 @@ PluginMetadata BuildPluginMetadata();
 std::string getUsageForCommand(std::string_view name);
 std::string getDescriptionForCommand(std::string_view name);
 
-// The overview of all commands, built by InitHelpContent during start-up (after the locale and the
-// colour decision) and unchanged afterwards.
+// The overview of all commands, built by InitHelpContent (at the latest by the first call of
+// helpContent, which must come after the locale and the colour decision are made).
 const std::string& helpContent();
 void InitHelpContent();
 

@@ -1,7 +1,6 @@
 #include "containers-plugin/flags.h"
 
 #include <cstdint>
-#include <iostream>
 #include <stdexcept>
 
 #include "sdk/common/abort.h"
@@ -207,7 +206,7 @@ std::optional<bool> ParseTruthValue(std::string_view text) {
   return std::nullopt;
 }
 
-FlagSet::FlagSet(std::string name) : name_(std::move(name)), output_(&std::cerr) {}
+FlagSet::FlagSet(std::string name) : name_(std::move(name)), output_(&platform::StandardError()) {}
 
 FlagSet::Bound FlagSet::Binding(bool& target) {
   return {Kind::Bool, target ? "true" : "false", [&target](const std::string& text) -> std::optional<std::string> {
@@ -343,7 +342,7 @@ void FlagSet::Fail(const std::string& message) {
 
 void FlagSet::FailWithUsageOnly() {
   *output_ << "Usage of " << name_ << ":\n" << Defaults();
-  output_->flush();
+  output_->Flush();
   throw ExitRequest(kParseErrorStatus);
 }
 

@@ -17,7 +17,6 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
 #include <limits>
 #include <map>
 #include <optional>
@@ -26,6 +25,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/text_stream.h"
 
 namespace zt {
 
@@ -46,7 +47,7 @@ class FlagSet {
   explicit FlagSet(std::string name = "plugin_command");
 
   // Where parse errors and the option list go; standard error unless a test redirects it.
-  void SetOutput(std::ostream& output) { output_ = &output; }
+  void SetOutput(platform::TextWriter& output) { output_ = &output; }
 
   // Registers an option bound to target; the target's current value is the option's default.
   // The name is written without dashes; the help text is shown exactly as given, so pass
@@ -110,7 +111,7 @@ class FlagSet {
   [[noreturn]] void FailWithUsageOnly();
 
   std::string name_;
-  std::ostream* output_;
+  platform::TextWriter* output_;
   std::map<std::string, Option, std::less<>> options_;
   std::set<std::string, std::less<>> set_;
 };

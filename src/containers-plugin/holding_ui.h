@@ -44,7 +44,7 @@ class HoldingUI final : public UI {
   std::unique_ptr<Table> MakeTable(const std::vector<std::string>& headers) override {
     return inner_.MakeTable(headers);
   }
-  std::ostream& Writer() override { return inner_.Writer(); }
+  platform::TextWriter& Writer() override { return inner_.Writer(); }
 
  private:
   UI& inner_;

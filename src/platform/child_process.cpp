@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,13 +17,14 @@
 extern char** environ;
 #endif
 
+#include "platform/text_stream.h"
+
 namespace zt::platform {
 
 namespace {
 
 void FlushOurOutput() {
-  std::cout.flush();
-  std::cerr.flush();
+  FlushStandardWriters();
   std::fflush(nullptr);
 }
 

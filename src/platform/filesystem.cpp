@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -99,13 +99,19 @@ bool IsDirectory(const std::string& path) {
 
 Result<std::string> ReadFile(const std::string& path) {
   if (IsDirectory(path)) return SystemFailure("read", path, EISDIR);
+  // Through the C library rather than a file stream: a stream sets up the C++ locale machinery,
+  // which would cost every start that reads a configuration file more than the reading itself.
   errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return SystemFailure("open", path, errno ? errno : EIO);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return SystemFailure("read", path, EIO);
-  return bytes.str();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return SystemFailure("open", path, errno ? errno : EIO);
+  std::string bytes;
+  char chunk[8192];
+  std::size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return SystemFailure("read", path, EIO);
+  return bytes;
 }
 
 Result<void> MakeDirs(const std::string& path, unsigned mode) {

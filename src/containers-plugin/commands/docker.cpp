@@ -74,7 +74,7 @@ void MultiCmd::ZtDocker(const std::string& spaceId, const Args& args) {
   const Args rest = SubcommandArgs(args);
   docker.args.insert(docker.args.end(), rest.begin(), rest.end());
 
-  StdUI().Writer().flush();
+  StdUI().Writer().Flush();
   const platform::ChildOutcome outcome = platform::RunChild(docker);
   if (outcome.Succeeded()) return;
   if (outcome.ExitedWith(1)) commandFail();

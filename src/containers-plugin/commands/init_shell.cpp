@@ -1,6 +1,5 @@
 // init: what it leaves for the user's shell — the docker wrapper script and the lines that point
 // a plain docker client at the service.
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -79,7 +78,7 @@ void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& cer
            {{"Command", CommandColor("skyloft zt")}}));
   ui.Writer() << T("\n\tExample Usage:") << fmt::format("\n\t{} ps", "skyloft zt")
               << fmt::format("\n\t{} images\n", "skyloft zt");
-  ui.Writer().flush();
+  ui.Writer().Flush();
   ui.Say(T("\nOption 2: Use the Docker CLI directly. In this shell, override the local Docker environment to "
            "connect to Zanthe Containers by setting these variables. Copy and paste the following commands:\n\tNote: "
            "Only Docker commands followed by (Docker) are supported with this option."));
@@ -90,7 +89,7 @@ void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& cer
                 fmt::format("\tset -gx DOCKER_HOST tcp://{}\n", FishWord(HostPort(endpoint))),
                 fmt::format("\tset -gx DOCKER_CERT_PATH {}\n", QuoteForFish(certDir)), "\tset -gx DOCKER_TLS_VERIFY 1");
   ui.Writer() << T("\n\tExample Usage:") << "\n\tdocker ps" << "\n\tdocker images\n" << "\n";
-  ui.Writer().flush();
+  ui.Writer().Flush();
 }
 
 }  // namespace zt

@@ -2,7 +2,6 @@
 
 #include <ctime>
 #include <mutex>
-#include <ostream>
 
 namespace zt {
 
@@ -32,7 +31,8 @@ void LineLogger::Print(std::string_view message) {
   line += ' ';
   line += message;
   if (line.back() != '\n') line += '\n';
-  *out_ << line << std::flush;
+  *out_ << line;
+  out_->Flush();
 }
 
 void LineLogger::Println(std::string_view first, std::string_view second) {

@@ -4,15 +4,16 @@
 // concurrent tasks never mix.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <string_view>
+
+#include "platform/text_stream.h"
 
 namespace zt {
 
 class LineLogger {
  public:
-  LineLogger(std::ostream& out, std::string prefix) : out_(&out), prefix_(std::move(prefix)) {}
+  LineLogger(platform::TextWriter& out, std::string prefix) : out_(&out), prefix_(std::move(prefix)) {}
 
   void SetPrefix(std::string prefix) { prefix_ = std::move(prefix); }
   const std::string& Prefix() const { return prefix_; }
@@ -23,7 +24,7 @@ class LineLogger {
   void Println(std::string_view first, std::string_view second);
 
  private:
-  std::ostream* out_;
+  platform::TextWriter* out_;
   std::string prefix_;
 };
 

@@ -66,6 +66,14 @@ class MetadataWriter {
     static constexpr char kHex[] = "0123456789abcdef";
     std::size_t i = 0;
     while (i < s.size()) {
+      // Plain ASCII, nearly all of the document, goes in whole runs.
+      std::size_t run = i;
+      while (run < s.size() && IsPlainAscii(static_cast<unsigned char>(s[run]))) ++run;
+      if (run > i) {
+        out_.append(s, i, run - i);
+        i = run;
+        if (i == s.size()) break;
+      }
       const auto b = static_cast<unsigned char>(s[i]);
       if (b >= 0x80) {
         i += AppendUtf8Sequence(s, i);
@@ -93,6 +101,10 @@ class MetadataWriter {
       }
       ++i;
     }
+  }
+
+  static bool IsPlainAscii(unsigned char b) {
+    return b >= 0x20 && b < 0x80 && b != '"' && b != '\\' && b != '<' && b != '>' && b != '&';
   }
 
   // Appends the UTF-8 sequence that starts at s[i] (a byte of 0x80 or more) and returns how many

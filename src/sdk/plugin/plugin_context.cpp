@@ -4,6 +4,7 @@
 
 #include "platform/environment.h"
 #include "platform/filesystem.h"
+#include "sdk/common/once_guard.h"
 #include "sdk/configuration/config_helpers/locations.h"
 #include "sdk/plugin/plugin_config.h"
 #include "sdk/token_refresher/token_refresher.h"
@@ -14,13 +15,16 @@ namespace {
 
 constexpr const char* kSettingsFileName = "config.json";
 
-class pluginContext final : public PluginContext {
+// The context over the core configuration repository. What it derives (the plug-in's folder and
+// settings store, the token refresher) it makes at the first call that needs it, once, whichever
+// thread calls.
+class RepositoryPluginContext final : public PluginContext {
  public:
-  pluginContext(std::shared_ptr<ReadWriter> coreConfig, std::unique_ptr<zt::PluginConfig> pluginConfig,
-                std::string pluginPath, std::unique_ptr<TokenRefresher> tokenRefresher)
+  // A null refresher stands for the UAA one, over the endpoint the configuration names.
+  RepositoryPluginContext(std::shared_ptr<ReadWriter> coreConfig, PluginNameSource pluginName,
+                          std::unique_ptr<TokenRefresher> tokenRefresher)
       : coreConfig_(std::move(coreConfig)),
-        pluginConfig_(std::move(pluginConfig)),
-        pluginPath_(std::move(pluginPath)),
+        pluginName_(std::move(pluginName)),
         tokenRefresher_(std::move(tokenRefresher)) {}
 
   std::string APIEndpoint() const override { return coreConfig_->APIEndpoint(); }
@@ -41,8 +45,14 @@ class pluginContext final : public PluginContext {
   bool IsSSLDisabled() const override { return coreConfig_->IsSSLDisabled(); }
   std::string Locale() const override { return coreConfig_->Locale(); }
   std::string LoggregatorEndpoint() const override { return coreConfig_->LoggregatorEndpoint(); }
-  zt::PluginConfig& PluginConfig() override { return *pluginConfig_; }
-  std::string PluginDirectory() const override { return pluginPath_; }
+  zt::PluginConfig& PluginConfig() override {
+    PreparePluginFolder();
+    return *pluginConfig_;
+  }
+  std::string PluginDirectory() const override {
+    PreparePluginFolder();
+    return pluginPath_;
+  }
   std::string Trace() const override { return getFromEnvOrConfig("SKYLOFT_TRACE", coreConfig_->Trace()); }
   std::string UaaEndpoint() const override { return coreConfig_->UaaEndpoint(); }
   std::string UserEmail() const override { return coreConfig_->UserEmail(); }
@@ -50,6 +60,9 @@ class pluginContext final : public PluginContext {
   std::string Username() const override { return coreConfig_->Username(); }
 
   Result<std::string> TokenRefresh() override {
+    refresherOnce_.Run([&] {
+      if (!tokenRefresher_) tokenRefresher_ = NewTokenRefresher(coreConfig_->UaaEndpoint());
+    });
     auto tokens = tokenRefresher_->Refresh(coreConfig_->RefreshToken());
     if (!tokens) return std::unexpected(tokens.error());
     coreConfig_->SetAccessToken(tokens->accessToken);
@@ -58,9 +71,20 @@ class pluginContext final : public PluginContext {
   }
 
  private:
+  // Names the folder and makes the settings store over its file; the file is read at first use.
+  void PreparePluginFolder() const {
+    folderOnce_.Run([&] {
+      pluginPath_ = PluginDir(pluginName_());
+      pluginConfig_ = NewPluginConfig(platform::JoinPath({pluginPath_, kSettingsFileName}));
+    });
+  }
+
   std::shared_ptr<ReadWriter> coreConfig_;
-  std::unique_ptr<zt::PluginConfig> pluginConfig_;
-  std::string pluginPath_;
+  PluginNameSource pluginName_;
+  mutable OnceGuard folderOnce_;
+  mutable std::string pluginPath_;
+  mutable std::unique_ptr<zt::PluginConfig> pluginConfig_;
+  OnceGuard refresherOnce_;
   std::unique_ptr<TokenRefresher> tokenRefresher_;
 };
 
@@ -74,15 +98,16 @@ std::string getFromEnvOrConfig(const std::string& variable, const std::string& c
 std::shared_ptr<PluginContext> NewPluginContextWithRefresher(const std::string& pluginName,
                                                              std::shared_ptr<ReadWriter> coreConfig,
                                                              std::unique_ptr<TokenRefresher> tokenRefresher) {
-  std::string pluginPath = PluginDir(pluginName);
-  auto settings = NewPluginConfig(platform::JoinPath({pluginPath, kSettingsFileName}));
-  return std::make_shared<pluginContext>(std::move(coreConfig), std::move(settings), std::move(pluginPath),
-                                         std::move(tokenRefresher));
+  return std::make_shared<RepositoryPluginContext>(std::move(coreConfig), [pluginName] { return pluginName; },
+                                                   std::move(tokenRefresher));
+}
+
+std::shared_ptr<PluginContext> NewPluginContext(PluginNameSource pluginName, std::shared_ptr<ReadWriter> coreConfig) {
+  return std::make_shared<RepositoryPluginContext>(std::move(coreConfig), std::move(pluginName), nullptr);
 }
 
 std::shared_ptr<PluginContext> NewPluginContext(const std::string& pluginName, std::shared_ptr<ReadWriter> coreConfig) {
-  auto tokenRefresher = NewTokenRefresher(coreConfig->UaaEndpoint());
-  return NewPluginContextWithRefresher(pluginName, std::move(coreConfig), std::move(tokenRefresher));
+  return NewPluginContext([pluginName] { return pluginName; }, std::move(coreConfig));
 }
 
 }  // namespace zt

@@ -7,6 +7,7 @@
 // made during a run is seen by later Trace() calls.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,9 +60,14 @@ class PluginContext : public configChecker {
 // The environment variable's value when it is set and non-empty, otherwise the configured value.
 std::string getFromEnvOrConfig(const std::string& variable, const std::string& configured);
 
-// The context of one command run. Reads the UAA endpoint now (the run's first access to the Cloud
-// Foundry configuration file), so a broken file surfaces through the repository's error callback
-// before dispatch starts. The plug-in settings file is not read yet.
+// Gives the plug-in's name when the context first needs it (for its folder and settings file).
+using PluginNameSource = std::function<std::string()>;
+
+// The context of one command run. Building it reads no file: each configuration file is read at
+// the first query that needs one of its values, the UAA endpoint when a token is first refreshed,
+// and the plug-in settings file at its first use. A run that must stop on a broken file before its
+// command starts queries the repository itself first.
+std::shared_ptr<PluginContext> NewPluginContext(PluginNameSource pluginName, std::shared_ptr<ReadWriter> coreConfig);
 std::shared_ptr<PluginContext> NewPluginContext(const std::string& pluginName,
                                                 std::shared_ptr<ReadWriter> coreConfig);
 

@@ -1,8 +1,8 @@
 #include "sdk/plugin/start.h"
 
-#include <iostream>
 #include <memory>
 
+#include "platform/text_stream.h"
 #include "sdk/configuration/core_config/repository.h"
 #include "sdk/plugin/metadata_json.h"
 #include "sdk/plugin/plugin_context.h"
@@ -12,17 +12,20 @@ namespace zt {
 namespace {
 
 void SendMetadata(Plugin& plugin) {
-  std::cout << EncodeMetadata(plugin.GetMetadata());
-  std::cout.flush();
+  platform::TextWriter& out = platform::StandardOutput();
+  out << EncodeMetadata(plugin.GetMetadata());
+  out.Flush();
 }
 
-void RunCommand(Plugin& plugin, const std::vector<std::string>& args) {
+void RunCommand(Plugin& plugin, const std::vector<std::string>& args, bool usesLoginState) {
   std::shared_ptr<PluginContext> context;
   try {
     // The same callback serves the whole run: once the command's recovery is in place, the abort
     // it throws ends the command there (printed, status 1).
     auto coreConfig = NewCoreConfig([](const Error& error) { throw Abort("Configuration error: " + error.message); });
-    context = NewPluginContext(plugin.GetMetadata().Name, coreConfig);
+    // The name comes from the metadata, whose translated texts are built only if it is needed.
+    context = NewPluginContext([&plugin] { return plugin.GetMetadata().Name; }, coreConfig);
+    if (usesLoginState) (void)coreConfig->APIEndpoint();  // the first query reads the whole file
   } catch (const Abort& abort) {
     throw ConfigurationAbort(abort.text());
   }
@@ -31,12 +34,13 @@ void RunCommand(Plugin& plugin, const std::vector<std::string>& args) {
 
 }  // namespace
 
-void Start(Plugin& plugin, const std::vector<std::string>& args) {
+void Start(Plugin& plugin, const std::vector<std::string>& args, const UsesLoginState& usesLoginState) {
   if (args.size() == 2 && args[1] == "SendMetadata") {
     SendMetadata(plugin);
     return;
   }
-  RunCommand(plugin, std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
+  const std::vector<std::string> commandArgs(args.begin() + (args.empty() ? 0 : 1), args.end());
+  RunCommand(plugin, commandArgs, usesLoginState(commandArgs));
 }
 
 }  // namespace zt

@@ -20,7 +20,7 @@ std::size_t calculateStringWidth(std::string_view text) {
   return width;
 }
 
-PrintableTable::PrintableTable(std::ostream& writer, std::vector<std::string> headers)
+PrintableTable::PrintableTable(platform::TextWriter& writer, std::vector<std::string> headers)
     : writer(writer), headers(std::move(headers)), maxSizes(this->headers.size(), 0) {}
 
 void PrintableTable::Add(const std::vector<std::string>& cells) { rows.push_back(cells); }
@@ -35,7 +35,7 @@ void PrintableTable::Print() {
   }
   for (const auto& row : rows) printRow(row, false);
   rows.clear();
-  writer.flush();
+  writer.Flush();
 }
 
 void PrintableTable::measure(const std::vector<std::string>& cells) {

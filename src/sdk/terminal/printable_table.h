@@ -2,11 +2,11 @@
 // rows of a Print together with the header, and the header line is written by the first Print.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/text_stream.h"
 #include "sdk/terminal/table.h"
 
 namespace zt {
@@ -17,7 +17,7 @@ std::size_t calculateStringWidth(std::string_view text);
 
 class PrintableTable final : public Table {
  public:
-  PrintableTable(std::ostream& writer, std::vector<std::string> headers);
+  PrintableTable(platform::TextWriter& writer, std::vector<std::string> headers);
 
   // A row may have fewer cells than there are headers. Cells beyond the last header are written
   // unpadded, like the last column.
@@ -29,7 +29,7 @@ class PrintableTable final : public Table {
   std::string cellValue(std::size_t column, std::string_view value) const;
   void printRow(const std::vector<std::string>& cells, bool isHeader);
 
-  std::ostream& writer;
+  platform::TextWriter& writer;
   std::vector<std::string> headers;
   bool headerPrinted = false;
   std::vector<std::size_t> maxSizes;

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <iostream>
 
 #include "sdk/common/abort.h"
 #include "sdk/terminal/colors.h"
@@ -46,42 +45,43 @@ bool ParseChoice(std::string_view text, long long& number) {
 
 }  // namespace
 
-terminalUI::terminalUI(std::istream& in, std::ostream& out, std::ostream& promptOut, int echoFd)
+TerminalUi::TerminalUi(platform::LineReader& in, platform::TextWriter& out, platform::TextWriter& promptOut,
+                       int echoFd)
     : in(in), out(out), promptOut(promptOut), echoFd(echoFd) {}
 
-void terminalUI::writeLine(std::string_view text) {
+void TerminalUi::writeLine(std::string_view text) {
   out << text << '\n';
-  out.flush();  // a failed write is ignored: there is nowhere left to report it
+  out.Flush();  // a failed write is ignored: there is nowhere left to report it
 }
 
-void terminalUI::Say(std::string_view message) { writeLine(message); }
+void TerminalUi::Say(std::string_view message) { writeLine(message); }
 
-void terminalUI::Warn(std::string_view message) { writeLine(WarningColor(message)); }
+void TerminalUi::Warn(std::string_view message) { writeLine(WarningColor(message)); }
 
-void terminalUI::Ok() { writeLine(SuccessColor("OK")); }
+void TerminalUi::Ok() { writeLine(SuccessColor("OK")); }
 
-void terminalUI::Failed(std::string_view message) {
+void TerminalUi::Failed(std::string_view message) {
   out << FailureColor("FAILED") << '\n' << message << '\n' << '\n';
-  out.flush();
+  out.Flush();
   Logger().Print("FAILED");
   Logger().Print(message);
   PanicQuietly();
 }
 
-void terminalUI::FailedOnError(std::string_view errorText) { Failed(errorText); }
+void TerminalUi::FailedOnError(std::string_view errorText) { Failed(errorText); }
 
-void terminalUI::Prompt(std::string_view message) { writeLine(PromptColor(message)); }
+void TerminalUi::Prompt(std::string_view message) { writeLine(PromptColor(message)); }
 
-std::string terminalUI::Ask(std::string_view prompt) {
+std::string TerminalUi::Ask(std::string_view prompt) {
   promptOut << '\n' << prompt << PromptColor(">") << ' ';
-  promptOut.flush();
-  // The stream keeps whatever arrived after this line buffered for the next prompt.
+  promptOut.Flush();
+  // The reader keeps whatever arrived after this line for the next prompt.
   std::string line;
-  if (!std::getline(in, line) || in.eof()) return "";  // no line end before the input ended
+  if (!in.ReadLine(line)) return "";  // no line end before the input ended
   return std::string(TrimSpace(line));
 }
 
-std::string terminalUI::AskForPassword(std::string_view prompt) {
+std::string TerminalUi::AskForPassword(std::string_view prompt) {
   auto echo = platform::InputEcho::Save(echoFd);
   if (!echo) return "";
   const bool silent = echo->TurnOff();
@@ -92,19 +92,19 @@ std::string terminalUI::AskForPassword(std::string_view prompt) {
   return answer;
 }
 
-bool terminalUI::Confirm(std::string_view prompt) { return IsYes(Ask(prompt)); }
+bool TerminalUi::Confirm(std::string_view prompt) { return IsYes(Ask(prompt)); }
 
-bool terminalUI::ConfirmWithDefault(bool defaultValue, std::string_view prompt) {
+bool TerminalUi::ConfirmWithDefault(bool defaultValue, std::string_view prompt) {
   const std::string answer = Ask(prompt);
   if (answer.empty()) return defaultValue;
   return IsYes(answer);
 }
 
-int terminalUI::SelectOne(const std::vector<std::string>& options, std::string_view prompt) {
+int TerminalUi::SelectOne(const std::vector<std::string>& options, std::string_view prompt) {
   Say("");
   Say(prompt);
   for (std::size_t i = 0; i < options.size(); ++i) out << fmt::format("{}. {}\n", i + 1, options[i]);
-  out.flush();
+  out.Flush();
   for (;;) {
     const std::string answer = Ask("");
     Say("");
@@ -117,16 +117,16 @@ int terminalUI::SelectOne(const std::vector<std::string>& options, std::string_v
   }
 }
 
-std::unique_ptr<Table> terminalUI::MakeTable(const std::vector<std::string>& headers) {
+std::unique_ptr<Table> TerminalUi::MakeTable(const std::vector<std::string>& headers) {
   return std::make_unique<PrintableTable>(out, headers);
 }
 
-std::ostream& terminalUI::Writer() { return out; }
+platform::TextWriter& TerminalUi::Writer() { return out; }
 
-std::unique_ptr<UI> NewUI(std::istream& in, std::ostream& out) {
-  if (&out == &std::cout) platform::EnableColorSequences(platform::kStdoutFd);
-  if (&out == &std::cerr) platform::EnableColorSequences(platform::kStderrFd);
-  return std::make_unique<terminalUI>(in, out, std::cout);
+std::unique_ptr<UI> NewUI(platform::LineReader& in, platform::TextWriter& out) {
+  if (&out == &platform::StandardOutput()) platform::EnableColorSequences(platform::kStdoutFd);
+  if (&out == &platform::StandardError()) platform::EnableColorSequences(platform::kStderrFd);
+  return std::make_unique<TerminalUi>(in, out, platform::StandardOutput());
 }
 
 namespace {
@@ -137,7 +137,7 @@ std::unique_ptr<UI> SetStdUI(std::unique_ptr<UI> ui) { return std::exchange(repl
 
 UI& StdUI() {
   if (replacement) return *replacement;
-  static const std::unique_ptr<UI> standard = NewUI(std::cin, std::cout);
+  static const std::unique_ptr<UI> standard = NewUI(platform::StandardInput(), platform::StandardOutput());
   return *standard;
 }
 

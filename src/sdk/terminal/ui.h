@@ -3,12 +3,12 @@
 // so a '%' in a message (or in a server's answer) is printed as it is.
 #pragma once
 
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/text_stream.h"
 #include "sdk/terminal/table.h"
 
 namespace zt {
@@ -28,7 +28,7 @@ class UI {
   virtual bool ConfirmWithDefault(bool defaultValue, std::string_view prompt) = 0;
   virtual int SelectOne(const std::vector<std::string>& options, std::string_view prompt) = 0;
   virtual std::unique_ptr<Table> MakeTable(const std::vector<std::string>& headers) = 0;  // `Table`
-  virtual std::ostream& Writer() = 0;
+  virtual platform::TextWriter& Writer() = 0;  // for text that is not a line of its own; flush it
 };
 
 // The UI over the process's standard input and output, created during start-up.

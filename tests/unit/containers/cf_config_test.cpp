@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "platform/environment.h"
@@ -76,13 +75,13 @@ class CFConfigTest : public ::testing::Test {
     std::ofstream(path) << content;
   }
   Config Read() { return GetCFConfig(ui_); }
-  std::string Warnings() const { return out_.str(); }
+  std::string Warnings() const { return out_.Text(); }
 
   fs::path home_;
   std::optional<std::string> savedHome_, savedCfHome_;
-  std::istringstream in_;
-  std::ostringstream out_;
-  terminalUI ui_{in_, out_, out_};
+  platform::StringLineReader in_;
+  platform::StringWriter out_;
+  TerminalUi ui_{in_, out_, out_};
 };
 
 TEST_F(CFConfigTest, ReadsTheFileTheCloudFoundryToolWrites) {
@@ -140,13 +139,13 @@ TEST_F(CFConfigTest, WarnsAndKeepsWhatItHas) {
   EXPECT_EQ(missing.Target, "");
   EXPECT_EQ(Warnings(), "open " + path + ": No such file or directory\n");
 
-  out_.str("");
+  out_.Clear();
   WriteFile(path, "{\"Target\": ");
   EXPECT_EQ(Read().Target, "");
   EXPECT_NE(Warnings(), "");
 
   // A member of the wrong kind stops the reading there: earlier fields stay, later ones do not.
-  out_.str("");
+  out_.Clear();
   WriteFile(path, R"({"Target": "t", "SpaceFields": {"Name": "dev", "AllowSSH": "yes"}, "Locale": "fr-FR"})");
   Config partial = Read();
   EXPECT_EQ(partial.Target, "t");

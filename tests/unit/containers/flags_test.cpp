@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,7 @@ struct GroupOptions {
   bool publishAll = false;
   arrayFlags env;
   FlagSet flags;
-  std::ostringstream err;
+  platform::StringWriter err;
 
   GroupOptions() {
     flags.SetOutput(err);
@@ -66,7 +65,7 @@ TEST_P(FlagFailureTest, PrintsMessageAndOptionListThenExitsWithStatusTwo) {
   }
   EXPECT_EQ(status, 2);
   std::string expected = GetParam().message.empty() ? "" : GetParam().message + "\n";
-  EXPECT_EQ(o.err.str(), expected + kOptionList);
+  EXPECT_EQ(o.err.Text(), expected + kOptionList);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,7 +119,7 @@ TEST(FlagParseTest, ValuesAndOperands) {
     EXPECT_EQ(operands, c.operands);
     EXPECT_EQ(o.quiet, c.quiet);
     EXPECT_EQ(o.name, c.name);
-    EXPECT_EQ(o.err.str(), "");
+    EXPECT_EQ(o.err.Text(), "");
   }
 }
 

@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -90,20 +89,20 @@ TEST(InfoDateTimeTest, AZoneWithoutAbbreviationShowsItsOffsetTwice) {
 }
 
 TEST(InfoMessagesTest, FrameSizedByTheHeadingThenOneLinePerMessage) {
-  std::istringstream in;
-  std::ostringstream out;
-  terminalUI ui(in, out, out);
+  platform::StringLineReader in;
+  platform::StringWriter out;
+  TerminalUi ui(in, out, out);
   SayMessages(R"([{"message":"Maintenance at 100%","created_date":"2026-12-01"},{"message":"Second"}])", ui);
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(out.Text(),
             "******************\n* SYSTEM MESSAGE *\n******************\n"
             "Maintenance at 100% || Creation Time: 2026-12-01\n"
             "Second || Creation Time: \n");
 
   for (const char* none : {"[]", "[ ]\n", "null", "", "not json"}) {
-    std::ostringstream quiet;
-    terminalUI silentUi(in, quiet, quiet);
+    platform::StringWriter quiet;
+    TerminalUi silentUi(in, quiet, quiet);
     SayMessages(none, silentUi);
-    EXPECT_EQ(quiet.str(), "") << none;
+    EXPECT_EQ(quiet.Text(), "") << none;
   }
 }
 

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,13 +44,13 @@ class ScopedEnv {
 // A UI over string streams in place of the standard one.
 class CapturedStdUI {
  public:
-  CapturedStdUI() { SetStdUI(std::make_unique<terminalUI>(in_, out_, out_)); }
+  CapturedStdUI() { SetStdUI(std::make_unique<TerminalUi>(in_, out_, out_)); }
   ~CapturedStdUI() { SetStdUI(nullptr); }
-  std::string Output() const { return out_.str(); }
+  std::string Output() const { return out_.Text(); }
 
  private:
-  std::istringstream in_;
-  std::ostringstream out_;
+  platform::StringLineReader in_;
+  platform::StringWriter out_;
 };
 
 class RecordingPrinter final : public Printer {

@@ -1,6 +1,5 @@
 #include "sdk/plugin/guards.h"
 
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -27,9 +26,9 @@ class RecordingUI final : public UI {
   bool ConfirmWithDefault(bool value, std::string_view) override { return value; }
   int SelectOne(const std::vector<std::string>&, std::string_view) override { return -1; }
   std::unique_ptr<Table> MakeTable(const std::vector<std::string>&) override { return nullptr; }
-  std::ostream& Writer() override { return said; }
+  platform::TextWriter& Writer() override { return said; }
 
-  std::ostringstream said;
+  platform::StringWriter said;
 };
 
 struct Checker final : configChecker {
@@ -73,7 +72,7 @@ TEST(Guards, PassSilentlyOrSayHowToFixItAndEndQuietly) {
         EXPECT_TRUE(abort.quiet());
       }
     }
-    EXPECT_EQ(ui.said.str(), c.said);
+    EXPECT_EQ(ui.said.Text(), c.said);
   }
 }
 

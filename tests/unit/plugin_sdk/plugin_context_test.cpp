@@ -144,13 +144,25 @@ TEST_F(PluginContextTest, PluginDirectoryAndSettingsFileFollowTheHostConfigurati
   EXPECT_EQ(ReadAll(pluginDir / "config.json"), "{\n  \"reg_host\": \"registry.zt.localhost\"\n}");
 }
 
-TEST_F(PluginContextTest, BuildingTheContextReadsTheCloudFoundryFile) {
+TEST_F(PluginContextTest, TheCloudFoundryFileIsReadAtTheFirstQueryThatNeedsIt) {
   WriteAll(CFFile(), "{ not json");
-  auto repository = Repository();
-  ASSERT_TRUE(errors_.empty());
-  auto context = NewPluginContext("Zanthe-Containers", repository);
+  bool nameAsked = false;
+  auto context = NewPluginContext(
+      [&] {
+        nameAsked = true;
+        return std::string("Zanthe-Containers");
+      },
+      Repository());
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_EQ(context->Locale(), "fr_FR");  // the host file alone
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_FALSE(nameAsked);
+
+  EXPECT_EQ(context->APIEndpoint(), "");
   EXPECT_EQ(errors_.size(), 1u);
   EXPECT_EQ(ReadAll(CFFile()), "{ not json");
+  EXPECT_TRUE(context->PluginDirectory().ends_with("Zanthe-Containers"));
+  EXPECT_TRUE(nameAsked);
 }
 
 TEST_F(PluginContextTest, SuccessfulRefreshStoresBothTokens) {

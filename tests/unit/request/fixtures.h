@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -67,10 +66,10 @@ inline std::string HeaderValue(const net::HttpRequest& request, const std::strin
 
 // A terminal UI over in-memory streams; Text() is everything written, without colours.
 struct CapturedUI {
-  std::istringstream in;
-  std::ostringstream out;
-  terminalUI ui{in, out, out};
-  std::string Text() const { return Decolorize(out.str()); }
+  platform::StringLineReader in;
+  platform::StringWriter out;
+  TerminalUi ui{in, out, out};
+  std::string Text() const { return Decolorize(out.Text()); }
 };
 
 // A self-signed client certificate with its key, and a key that belongs to another certificate.

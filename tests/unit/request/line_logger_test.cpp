@@ -15,14 +15,14 @@ using ::testing::MatchesRegex;
 using test::kStamp;
 
 TEST(LineLogger, WritesPrefixAsSetThenDateTimeAndOneLineEnd) {
-  std::ostringstream out;
+  platform::StringWriter out;
   LineLogger logger(out, "[http-req]");
   logger.Println("HTTP Request Url:", "https://h:8443/v3/x");
   logger.SetPrefix("INFO: ");
   logger.Print("Auth Error: {\"a\":\"100%s\"} \n");  // already ends with a line end: none added
   logger.Print("");
 
-  std::istringstream lines(out.str());
+  std::istringstream lines(out.Text());
   std::string line;
   std::getline(lines, line);
   EXPECT_THAT(line, MatchesRegex(std::string("\\[http-req\\]") + kStamp + "HTTP Request Url: https://h:8443/v3/x"));

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,7 @@ class PrintableTableTest : public ::testing::Test {
     setenv("SKYLOFT_COLOR", on ? "true" : "false", 1);
     InitColorSupport();
   }
-  std::ostringstream out;
+  platform::StringWriter out;
 };
 
 TEST(CalculateStringWidthTest, ThreeByteCodePointsCountTwo) {
@@ -45,7 +44,7 @@ TEST_F(PrintableTableTest, ColumnsArePaddedToTheWidestCellButNotTheLast) {
   table.Add({"xy", "1"});
   table.Add({"z", "22"});
   table.Print();
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(out.Text(),
             "ab   cdef   \n"
             "xy   1   \n"
             "z    22   \n");
@@ -56,7 +55,7 @@ TEST_F(PrintableTableTest, WideCellWidensTheHeaderAndShortRowsPrintTheirCells) {
   table.Add({"日本語", "café", "up"});
   table.Add({"x"});
   table.Print();
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(out.Text(),
             "Id       Name   Status   \n"
             "日本語   café   up   \n"
             "x        \n");
@@ -68,7 +67,7 @@ TEST_F(PrintableTableTest, ColouredCellsLineUpWithPlainOnes) {
   table.Add({"long", "\x1b[1;31mred\x1b[0m"});
   table.Add({"s", "plain"});
   table.Print();
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(out.Text(),
             "\x1b[1;38mA\x1b[0m      \x1b[1;38mB\x1b[0m   \n"
             "\x1b[1;36mlong\x1b[0m   \x1b[1;31mred\x1b[0m   \n"
             "\x1b[1;36ms\x1b[0m      plain   \n");
@@ -77,15 +76,15 @@ TEST_F(PrintableTableTest, ColouredCellsLineUpWithPlainOnes) {
 TEST_F(PrintableTableTest, HeaderIsWrittenOnceAndWidthsOnlyGrow) {
   PrintableTable table(out, {"H", "Last"});
   table.Print();
-  EXPECT_EQ(out.str(), "H   Last   \n");
+  EXPECT_EQ(out.Text(), "H   Last   \n");
   table.Print();
-  EXPECT_EQ(out.str(), "H   Last   \n");
+  EXPECT_EQ(out.Text(), "H   Last   \n");
 
   table.Add({"wider", "1"});
   table.Print();
   table.Add({"n", "2"});
   table.Print();
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(out.Text(),
             "H   Last   \n"
             "wider   1   \n"
             "n       2   \n");
@@ -95,7 +94,7 @@ TEST_F(PrintableTableTest, CellsBeyondTheHeadersAreWrittenUnpadded) {
   PrintableTable table(out, {"A"});
   table.Add({"1", "extra", "more"});
   table.Print();
-  EXPECT_EQ(out.str(), "A   \n1   extra   more   \n");
+  EXPECT_EQ(out.Text(), "A   \n1   extra   more   \n");
 }
 
 }  // namespace

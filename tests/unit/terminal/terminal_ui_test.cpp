@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,16 +38,16 @@ class TerminalUITest : public ::testing::Test {
     setenv("SKYLOFT_COLOR", on ? "true" : "false", 1);
     InitColorSupport();
   }
-  terminalUI& WithInput(const std::string& input) {
-    in.str(input);
-    ui = std::make_unique<terminalUI>(in, out, prompts);
+  TerminalUi& WithInput(const std::string& input) {
+    in = platform::StringLineReader(input);
+    ui = std::make_unique<TerminalUi>(in, out, prompts);
     return *ui;
   }
 
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream prompts;
-  std::unique_ptr<terminalUI> ui;
+  platform::StringLineReader in;
+  platform::StringWriter out;
+  platform::StringWriter prompts;
+  std::unique_ptr<TerminalUi> ui;
 };
 
 TEST_F(TerminalUITest, MessagesAreWrittenAsTheyStand) {
@@ -58,15 +56,15 @@ TEST_F(TerminalUITest, MessagesAreWrittenAsTheyStand) {
   term.Warn("careful: 50%");
   term.Prompt("next");
   term.Ok();
-  EXPECT_EQ(out.str(), "100% done {} %s\ncareful: 50%\nnext\nOK\n");
+  EXPECT_EQ(out.Text(), "100% done {} %s\ncareful: 50%\nnext\nOK\n");
   EXPECT_EQ(&term.Writer(), &out);
 
-  out.str("");
+  out.Clear();
   Colors(true);
   term.Ok();
   term.Warn("w");
   term.Prompt("p");
-  EXPECT_EQ(out.str(), "\x1b[1;32mOK\x1b[0m\n\x1b[1;35mw\x1b[0m\n\x1b[1;36mp\x1b[0m\n");
+  EXPECT_EQ(out.Text(), "\x1b[1;32mOK\x1b[0m\n\x1b[1;35mw\x1b[0m\n\x1b[1;36mp\x1b[0m\n");
 }
 
 TEST_F(TerminalUITest, FailedWritesThreeLinesTracesTwoEntriesAndAbortsQuietly) {
@@ -80,13 +78,13 @@ TEST_F(TerminalUITest, FailedWritesThreeLinesTracesTwoEntriesAndAbortsQuietly) {
   } catch (const Abort& abort) {
     EXPECT_TRUE(abort.quiet());
   }
-  EXPECT_EQ(out.str(), "\x1b[1;31mFAILED\x1b[0m\nGroup 'web' not found: 100%\n\n");
+  EXPECT_EQ(out.Text(), "\x1b[1;31mFAILED\x1b[0m\nGroup 'web' not found: 100%\n\n");
   EXPECT_EQ(entries, (std::vector<std::string>{"FAILED", "Group 'web' not found: 100%"}));
 
-  out.str("");
+  out.Clear();
   Colors(false);
   EXPECT_THROW(term.FailedOnError("open x: denied"), Abort);
-  EXPECT_EQ(out.str(), "FAILED\nopen x: denied\n\n");
+  EXPECT_EQ(out.Text(), "FAILED\nopen x: denied\n\n");
 }
 
 TEST_F(TerminalUITest, AskWritesThePromptApartAndKeepsLaterInputForTheNextPrompt) {
@@ -95,8 +93,8 @@ TEST_F(TerminalUITest, AskWritesThePromptApartAndKeepsLaterInputForTheNextPrompt
   EXPECT_EQ(term.Ask("Name?"), "first answer");
   EXPECT_EQ(term.Ask("Again?"), "second");
   EXPECT_EQ(term.Ask("More?"), "");  // end of input
-  EXPECT_EQ(prompts.str(), "\nName?\x1b[1;36m>\x1b[0m \nAgain?\x1b[1;36m>\x1b[0m \nMore?\x1b[1;36m>\x1b[0m ");
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(prompts.Text(), "\nName?\x1b[1;36m>\x1b[0m \nAgain?\x1b[1;36m>\x1b[0m \nMore?\x1b[1;36m>\x1b[0m ");
+  EXPECT_EQ(out.Text(), "");
 }
 
 TEST_F(TerminalUITest, AskGivesNothingForALineCutShortByTheEndOfInput) {
@@ -138,12 +136,12 @@ TEST_F(TerminalUITest, SelectOneRetriesInvalidAnswersUntilAValidOrEmptyOne) {
       {"9\n", -1, 1},  // then the input ends
   };
   for (const Case& c : cases) {
-    out.str("");
+    out.Clear();
     EXPECT_EQ(WithInput(c.input).SelectOne(options, "Pick a size"), c.choice) << c.input;
     std::string expected = "\nPick a size\n1. small\n2. medium\n3. large\n";
     for (int i = 0; i < c.invalid; ++i) expected += "\nThe selection was invalid. Try again.\n";
     expected += "\n";
-    EXPECT_EQ(out.str(), expected) << c.input;
+    EXPECT_EQ(out.Text(), expected) << c.input;
   }
 }
 
@@ -151,17 +149,17 @@ TEST_F(TerminalUITest, TableWritesToTheOutput) {
   auto table = WithInput("").MakeTable({"A", "B"});
   table->Add({"1", "2"});
   table->Print();
-  EXPECT_EQ(out.str(), "A   B   \n1   2   \n");
+  EXPECT_EQ(out.Text(), "A   B   \n1   2   \n");
 }
 
 TEST_F(TerminalUITest, PasswordIsEmptyAndNothingIsPrintedWithoutATerminal) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
-  in.str("secret\n");
-  terminalUI term(in, out, prompts, pipeFds[0]);
+  in = platform::StringLineReader("secret\n");
+  TerminalUi term(in, out, prompts, pipeFds[0]);
   EXPECT_EQ(term.AskForPassword("Password"), "");
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(prompts.str(), "");
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(prompts.Text(), "");
   EXPECT_EQ(term.Ask("next"), "secret");  // the input was left alone
   close(pipeFds[0]);
   close(pipeFds[1]);
@@ -174,9 +172,8 @@ TEST_F(TerminalUITest, PasswordIsNotEchoedAndTheEchoComesBack) {
   ASSERT_EQ(unlockpt(master), 0);
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   ASSERT_GE(slave, 0);
-  __gnu_cxx::stdio_filebuf<char> slaveBuf(dup(slave), std::ios::in);
-  std::istream terminalIn(&slaveBuf);
-  terminalUI term(terminalIn, out, prompts, slave);
+  platform::FdLineReader terminalIn(slave);
+  TerminalUi term(terminalIn, out, prompts, slave);
 
   // Types the password once the echo is off, as a user would after seeing the prompt.
   std::thread typist([&] {
@@ -192,8 +189,8 @@ TEST_F(TerminalUITest, PasswordIsNotEchoedAndTheEchoComesBack) {
   typist.join();
 
   EXPECT_EQ(password, "s3cret");
-  EXPECT_EQ(prompts.str(), "\nPassword> ");
-  EXPECT_EQ(out.str(), "\n");
+  EXPECT_EQ(prompts.Text(), "\nPassword> ");
+  EXPECT_EQ(out.Text(), "\n");
   termios mode{};
   ASSERT_EQ(tcgetattr(slave, &mode), 0);
   EXPECT_NE(mode.c_lflag & ECHO, 0u);
@@ -207,12 +204,12 @@ TEST_F(TerminalUITest, PasswordIsNotEchoedAndTheEchoComesBack) {
 
 TEST(StdUITest, ReplacementIsUsedUntilTheStandardOneIsPutBack) {
   UI& standard = StdUI();
-  std::istringstream in;
-  std::ostringstream out;
-  auto* capture = new terminalUI(in, out, out);
+  platform::StringLineReader in;
+  platform::StringWriter out;
+  auto* capture = new TerminalUi(in, out, out);
   EXPECT_EQ(SetStdUI(std::unique_ptr<UI>(capture)), nullptr);
   StdUI().Say("captured");
-  EXPECT_EQ(out.str(), "captured\n");
+  EXPECT_EQ(out.Text(), "captured\n");
   EXPECT_EQ(SetStdUI(nullptr).get(), capture);
   EXPECT_EQ(&StdUI(), &standard);
 }
