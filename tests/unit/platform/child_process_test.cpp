@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/environment.h"
+#include "platform/text_stream.h"
 
 namespace zt::platform {
 namespace {
@@ -122,14 +122,14 @@ TEST(ChildProcess, WithoutInputTheChildReadsTheNullDevice) {
 class StdoutToFile {
  public:
   explicit StdoutToFile(const std::string& path) {
-    std::cout.flush();
+    StandardOutput().Flush();
     saved_ = ::dup(1);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(fd, 1);
     ::close(fd);
   }
   ~StdoutToFile() {
-    std::cout.flush();
+    StandardOutput().Flush();
     ::dup2(saved_, 1);
     ::close(saved_);
   }
@@ -144,7 +144,7 @@ TEST(ChildProcess, PassThroughSendsOutputAndErrorToOurOutputAfterWhatWePrinted) 
   ChildOutcome outcome;
   {
     StdoutToFile redirect(file);
-    std::cout << "before\n";  // still buffered when the child starts
+    StandardOutput() << "before\n";  // still buffered when the child starts
     outcome = RunChild(Shell("echo out; echo err >&2; exit 2", ChildStreams::ToOurOutput));
   }
   EXPECT_EQ(outcome.errorText, "exit status 2");

@@ -226,7 +226,7 @@ TEST(RequestClient, TheRunsHttpTimeoutLimitsEachExchange) {
   SetRunHttpTimeout(0);
   EXPECT_EQ(transport.sent().back().limits.exchange, std::chrono::seconds(7));
   EXPECT_EQ(transport.sent().back().limits.stall.count(), 0);
-  captured.out.str("");
+  captured.out.Clear();
   ExpectParseEndsCommand(client);
   EXPECT_EQ(captured.Text(),
             "FAILED\n\nThe request to h.localhost timed out: no complete answer within 7 seconds (HTTPTimeout).\n\n\n");
