@@ -139,10 +139,11 @@ class ConfigErrorTest : public PluginTest {
   }
 };
 
-TEST_F(ConfigErrorTest, BrokenCloudFoundryFileStopsEveryCommandBeforeDispatch) {
+// Help shows only the plug-in's own texts and does not read the file at all.
+TEST_F(ConfigErrorTest, BrokenCloudFoundryFileStopsEveryCommandThatUsesItBeforeDispatch) {
   Check(CfFile(), R"({"ConfigVersion": "3"})",
         {{{"SendMetadata"}, Ending::Answers},
-         {{"help"}, Ending::StatusTwoOnStderr},
+         {{"help"}, Ending::Works},
          {{"groups"}, Ending::StatusTwoOnStderr},
          {{"init"}, Ending::StatusTwoOnStderr}});
 }
@@ -164,16 +165,24 @@ TEST_F(ConfigErrorTest, BrokenSettingsFileStopsInitBeforeItChangesAnything) {
          {{"init"}, Ending::StatusOneOnStdout}});
 }
 
+// Help, which reads only the host file, meets the error once its recovery is in place (status 1,
+// on standard output); a command that uses the login state meets it while the run is set up.
 TEST_F(ConfigErrorTest, HomeThatCannotHoldTheConfigurationIsAConfigurationError) {
   const std::string home = Home().Root() + "/home-is-a-file";
   WriteFileHolding(home, "not a folder");
-  for (const auto& [command, status] : {std::pair{"SendMetadata", 0}, std::pair{"help", 2}, std::pair{"groups", 2}}) {
+  struct Case {
+    const char* command;
+    int status;
+    bool onStderr;
+  };
+  for (const Case& c : {Case{"SendMetadata", 0, false}, Case{"help", 1, false}, Case{"groups", 2, true}}) {
     PluginRunOptions options;
     options.env["HOME"] = home;
-    ProcessResult r = RunPlugin({command}, options);
-    EXPECT_EQ(r.status, status) << command << "\n" << Describe(r);
-    if (status == 2) {
-      EXPECT_EQ(r.err.rfind("Configuration error: ", 0), 0u) << command << "\n" << Describe(r);
+    ProcessResult r = RunPlugin({c.command}, options);
+    EXPECT_EQ(r.status, c.status) << c.command << "\n" << Describe(r);
+    if (c.status != 0) {
+      const std::string& shown = c.onStderr ? r.err : r.out;
+      EXPECT_EQ(shown.rfind("Configuration error: ", 0), 0u) << c.command << "\n" << Describe(r);
     }
   }
   EXPECT_EQ(WhatIsAt(home), "file holding not a folder");

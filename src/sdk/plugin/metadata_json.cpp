@@ -1,5 +1,6 @@
 #include "sdk/plugin/metadata_json.h"
 
+#include <array>
 #include <string_view>
 
 #include "sdk/terminal/utf8.h"
@@ -103,9 +104,13 @@ class MetadataWriter {
     }
   }
 
-  static bool IsPlainAscii(unsigned char b) {
-    return b >= 0x20 && b < 0x80 && b != '"' && b != '\\' && b != '<' && b != '>' && b != '&';
-  }
+  // The bytes written as they stand: printable ASCII but the escaped five.
+  static constexpr std::array<bool, 256> kPlainAscii = [] {
+    std::array<bool, 256> plain{};
+    for (int b = 0x20; b < 0x80; ++b) plain[b] = b != '"' && b != '\\' && b != '<' && b != '>' && b != '&';
+    return plain;
+  }();
+  static bool IsPlainAscii(unsigned char b) { return kPlainAscii[b]; }
 
   // Appends the UTF-8 sequence that starts at s[i] (a byte of 0x80 or more) and returns how many
   // bytes it took: a whole valid sequence as it stands, else U+FFFD for the bytes up to the first
