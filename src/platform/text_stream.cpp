@@ -26,10 +26,31 @@ long ReadSome(int fd, char* data, std::size_t size) { return ::read(fd, data, si
 
 }  // namespace
 
+namespace {
+
+// Hands all of the text to the descriptor, unless it fails.
+void WriteAll(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const long n = WriteSome(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
 void FdWriter::Write(std::string_view text) {
   std::lock_guard lock(mutex_);
-  buffer_ += text;
-  if (buffer_.size() >= kBufferSize) FlushLocked();
+  if (buffer_.size() + text.size() < kBufferSize) {
+    buffer_ += text;
+    return;
+  }
+  // A text that would fill the buffer goes out at once, after what the buffer holds: copying it
+  // first (the metadata document is several pages) would cost more than the write it saves.
+  FlushLocked();
+  WriteAll(fd_, text);
 }
 
 void FdWriter::Flush() {
@@ -38,13 +59,7 @@ void FdWriter::Flush() {
 }
 
 void FdWriter::FlushLocked() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const long n = WriteSome(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(fd_, buffer_);
   buffer_.clear();
 }
 
