@@ -40,7 +40,7 @@ void StartUp() {
 
 // Help shows the plug-in's own texts only: a run of it needs nothing from the login state, and a
 // broken Cloud Foundry file does not stop it. Every other command starts from that state.
-bool UsesLoginState(const std::vector<std::string>& commandArgs) {
+bool CommandUsesLoginState(const std::vector<std::string>& commandArgs) {
   return !commandArgs.empty() && commandArgs.front() != "help";
 }
 
@@ -48,7 +48,7 @@ int Main(int argc, char** argv) {
   try {
     StartUp();
     zt::MultiCmd plugin;
-    zt::Start(plugin, std::vector<std::string>(argv, argv + argc), UsesLoginState);
+    zt::Start(plugin, std::vector<std::string>(argv, argv + argc), CommandUsesLoginState);
     return 0;
   } catch (const zt::ExitRequest& request) {
     return request.status();
