@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "base/operator_settings.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/multi_cmd.h"
 #include "containers-plugin/usage.h"
-#include "operator_settings.h"
 #include "sdk/common/abort.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"

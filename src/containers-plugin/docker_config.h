@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 
 namespace zt {
 

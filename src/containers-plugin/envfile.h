@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 
 namespace zt {
 

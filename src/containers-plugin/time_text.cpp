@@ -1,5 +1,5 @@
+#include "base/split.h"
 #include "containers-plugin/time_text.h"
-#include "sdk/common/split.h"
 
 #include <array>
 #include <charconv>

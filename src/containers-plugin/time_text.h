@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 
 namespace zt {
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/text_case.h"
 #include "net/callback_fault.h"
 #include "net/curl_api.h"
 #include "net/key_pair.h"
@@ -31,12 +32,6 @@ std::string Trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   auto last = text.find_last_not_of(" \t");
   return std::string(text.substr(first, last - first + 1));
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 bool HasHeader(const HeaderList& headers, std::string_view name) {

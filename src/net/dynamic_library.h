@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 
 namespace zt::net {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 
 namespace zt::net {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/error.h"
 #include "net/openssl_api.h"
-#include "sdk/common/error.h"
 
 namespace zt::net {
 

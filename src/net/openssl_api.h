@@ -3,7 +3,7 @@
 // twice). Only src/net uses it. OpenSSL's types stay opaque here: only pointers cross this table.
 #pragma once
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 
 namespace zt::net {
 

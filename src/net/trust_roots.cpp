@@ -9,9 +9,9 @@
 #include <map>
 #include <mutex>
 
+#include "base/split.h"
 #include "net/callback_fault.h"
 #include "platform/filesystem.h"
-#include "sdk/common/split.h"
 
 namespace zt::net {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "net/openssl_api.h"
-#include "sdk/common/error.h"
 
 namespace zt::net {
 

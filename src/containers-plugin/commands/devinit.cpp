@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/operator_settings.h"
 #include "containers-plugin/commands/local_docker.h"
 #include "containers-plugin/docker_config.h"
 #include "containers-plugin/flags.h"
@@ -15,7 +16,6 @@
 #include "containers-plugin/request/containers_api.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
-#include "operator_settings.h"
 #include "platform/filesystem.h"
 #include "sdk/configuration/disk_persistor.h"
 #include "sdk/terminal/ui.h"

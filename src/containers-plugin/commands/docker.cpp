@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/error.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/multi_cmd.h"
@@ -12,7 +13,6 @@
 #include "platform/child_process.h"
 #include "platform/environment.h"
 #include "sdk/common/abort.h"
-#include "sdk/common/error.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
 

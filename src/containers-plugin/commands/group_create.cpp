@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/operator_settings.h"
 #include "containers-plugin/envfile.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
@@ -17,13 +18,12 @@
 #include "containers-plugin/request/containers_api.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
-#include "operator_settings.h"
 #include "platform/environment.h"
 #include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/colors.h"
-#include "sdk/terminal/ui.h"
 #include "sdk/terminal/printable_text.h"
+#include "sdk/terminal/ui.h"
 
 namespace zt {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "base/error.h"
 #include "containers-plugin/multi_cmd.h"
 #include "containers-plugin/util.h"
-#include "sdk/common/error.h"
 
 namespace zt {
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/operator_settings.h"
 #include "containers-plugin/cf_config.h"
 #include "containers-plugin/commands/init_steps.h"
 #include "containers-plugin/commands/local_docker.h"
@@ -17,7 +18,6 @@
 #include "containers-plugin/request/containers_api.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
-#include "operator_settings.h"
 #include "platform/child_process.h"
 #include "platform/filesystem.h"
 #include "sdk/terminal/printable_text.h"

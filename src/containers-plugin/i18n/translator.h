@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "containers-plugin/i18n/catalogue_table.h"
 #include "containers-plugin/i18n/detection/detector.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "sdk/common/error.h"
 
 namespace zt {
 

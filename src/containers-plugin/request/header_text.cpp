@@ -5,20 +5,10 @@
 #include <map>
 #include <vector>
 
-#include "sdk/common/rest.h"
+#include "base/header_key.h"
+#include "base/text_case.h"
 
 namespace zt {
-
-namespace {
-
-unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) { return Lower(x) == Lower(y); });
-}
-
-}  // namespace
 
 bool IsPrivateHeader(std::string_view name) {
   static constexpr std::array<std::string_view, 6> kPrivate = {
@@ -29,7 +19,7 @@ bool IsPrivateHeader(std::string_view name) {
 std::string HeaderSetText(const net::HeaderList& headers) {
   std::map<std::string, std::vector<std::string_view>> byName;
   for (const auto& [name, value] : headers) {
-    byName[rest::CanonicalHeaderKey(name)].push_back(IsPrivateHeader(name) ? kPrivateDataHidden : std::string_view(value));
+    byName[CanonicalHeaderKey(name)].push_back(IsPrivateHeader(name) ? kPrivateDataHidden : std::string_view(value));
   }
   std::string out = "map[";
   bool firstName = true;

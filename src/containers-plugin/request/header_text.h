@@ -1,4 +1,4 @@
-// Header sets as the request trace shows them (names in the canonical form of rest.h).
+// Header sets as the request trace shows them (names in the canonical form of base/header_key.h).
 #pragma once
 
 #include <string>

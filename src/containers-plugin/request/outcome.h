@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "net/http_transport.h"
-#include "sdk/common/error.h"
 
 namespace zt {
 

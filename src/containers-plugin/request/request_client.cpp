@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "base/header_key.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/request/header_text.h"
 #include "containers-plugin/request/outcome.h"
@@ -231,7 +232,7 @@ Result<net::HttpRequest> RequestClient::MakeRequest() {
   request.body = std::move(body);
   // One value per canonical name; of names that differ only in case, the last in order wins.
   for (const auto& [name, value] : *Header) {
-    const std::string canonical = rest::CanonicalHeaderKey(name);
+    const std::string canonical = CanonicalHeaderKey(name);
     auto same = std::find_if(request.headers.begin(), request.headers.end(),
                              [&](const auto& entry) { return entry.first == canonical; });
     if (same != request.headers.end()) {

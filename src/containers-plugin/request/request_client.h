@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/error.h"
 #include "containers-plugin/request/line_logger.h"
 #include "net/http_transport.h"
-#include "sdk/common/error.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {

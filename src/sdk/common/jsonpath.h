@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 
 namespace zt::jsonpath {
 

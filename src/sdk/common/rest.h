@@ -16,16 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/error.h"
 #include "net/http_transport.h"
-#include "sdk/common/error.h"
 
 namespace zt::rest {
 
-// Header names to their values, names in canonical form ("Content-Type").
+// Header names to their values, names in canonical form (CanonicalHeaderKey: "Content-Type").
 using Header = std::map<std::string, std::vector<std::string>>;
-
-// "content-type" -> "Content-Type"; a name with characters a header name may not hold is kept as is.
-std::string CanonicalHeaderKey(std::string_view name);
 
 // Doubles every backslash and puts a backslash before every double quote (multipart names).
 std::string escapeQuotes(std::string_view text);

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/error.h"
 #include "platform/filesystem.h"
-#include "sdk/common/error.h"
 
 namespace zt {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 #include "sdk/configuration/config_helpers/config_checker.h"
 #include "sdk/configuration/core_config/repository.h"
 

@@ -2,10 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
 
-#include "operator_settings.h"
+#include "base/operator_settings.h"
+#include "base/text_case.h"
 #include "sdk/token_refresher/basic_auth.h"
 
 namespace zt {
@@ -29,9 +28,7 @@ void ReadText(const nlohmann::json& object, const std::string& name, std::string
   auto found = object.find(name);
   if (found == object.end()) {
     for (auto it = object.begin(); it != object.end(); ++it) {
-      if (std::equal(it.key().begin(), it.key().end(), name.begin(), name.end(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-          })) {
+      if (EqualIgnoringCase(it.key(), name)) {
         found = it;
         break;
       }

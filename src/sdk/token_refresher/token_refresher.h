@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 #include "sdk/common/rest.h"
 
 namespace zt {

@@ -1,9 +1,8 @@
 #include "sdk/trace/logger.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "base/text_case.h"
 #include "sdk/trace/logger_impl.h"
 
 namespace zt {
@@ -16,9 +15,7 @@ std::unique_ptr<Printer>& Current() {
 }  // namespace
 
 std::unique_ptr<Printer> NewLogger(std::string_view setting) {
-  std::string lowered(setting);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lowered = ToLower(setting);
   if (lowered.empty() || lowered == "false") return std::make_unique<NullLogger>();
   if (lowered == "true") return loggerImpl::ToStandardError();
   return NewFileLogger(std::string(setting));

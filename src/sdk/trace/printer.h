@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 
 namespace zt {
 

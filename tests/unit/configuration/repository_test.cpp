@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "operator_settings.h"
+#include "base/operator_settings.h"
 #include "unit/configuration/scoped_home.h"
 
 namespace zt {

@@ -2,25 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/common/rest.h"
-
 namespace zt {
 namespace {
-
-TEST(CanonicalHeaderKey, CapitalisesEachDashSeparatedWord) {
-  const struct {
-    const char* name;
-    const char* canonical;
-  } cases[] = {
-      {"accept", "Accept"},
-      {"CONTENT-TYPE", "Content-Type"},
-      {"x-auth-project-id", "X-Auth-Project-Id"},
-      {"X-Auth-RefreshToken", "X-Auth-Refreshtoken"},
-      {"x-1a", "X-1a"},
-      {"bad name", "bad name"},  // not a valid name: left alone
-  };
-  for (const auto& c : cases) EXPECT_EQ(rest::CanonicalHeaderKey(c.name), c.canonical) << c.name;
-}
 
 TEST(HeaderSetText, SortsNamesGroupsValuesAndHidesEveryTokenWhateverItsCase) {
   const net::HeaderList headers = {

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/split.h"
 #include "sdk/common/bounded_json.h"
-#include "sdk/common/split.h"
 
 namespace zt {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "operator_settings.h"
+#include "base/operator_settings.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 
 namespace zt {

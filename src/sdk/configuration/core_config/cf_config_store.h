@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 #include "sdk/common/once_guard.h"
 #include "sdk/configuration/core_config/cf_config_data.h"
 #include "sdk/configuration/disk_persistor.h"

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "operator_settings.h"
+#include "base/operator_settings.h"
 #include "sdk/common/once_guard.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/configuration/config_helpers/locations.h"

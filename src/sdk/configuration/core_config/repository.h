@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 #include "sdk/configuration/config_helpers/config_checker.h"
 #include "sdk/configuration/core_config/models.h"
 #include "sdk/configuration/disk_persistor.h"

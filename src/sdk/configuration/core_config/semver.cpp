@@ -1,5 +1,5 @@
+#include "base/split.h"
 #include "sdk/configuration/core_config/semver.h"
-#include "sdk/common/split.h"
 
 #include <charconv>
 

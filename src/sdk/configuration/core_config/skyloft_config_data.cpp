@@ -1,6 +1,6 @@
 #include "sdk/configuration/core_config/skyloft_config_data.h"
 
-#include "operator_settings.h"
+#include "base/operator_settings.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 
 namespace zt {

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sdk/common/error.h"
+#include "base/error.h"
 #include "sdk/configuration/core_config/models.h"
 
 namespace zt {
