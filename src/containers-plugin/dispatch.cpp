@@ -306,8 +306,12 @@ void RunCommand(MultiCmd& cmd, std::shared_ptr<PluginContext> context, Args args
     return;
   }
 
-  PanicOnNoEndpoint(*context, StdUI());
-  PanicOnNotLoggedIn(*context, StdUI());
+  PanicOnNoEndpoint(*context, StdUI(), [] {
+    return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", getCommandPrompt("api")}});
+  });
+  PanicOnNotLoggedIn(*context, StdUI(), [] {
+    return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", getCommandPrompt("login")}});
+  });
 
   RunValues values = DeriveRunValues(*context);
   cmd.ccsHost = ReplaceHostLabel(values.cfApi, "api", "containers-api");

@@ -1,6 +1,5 @@
 #include "sdk/plugin/guards.h"
 
-#include "containers-plugin/i18n/i18n.h"
 #include "sdk/common/abort.h"
 #include "sdk/terminal/colors.h"
 
@@ -8,15 +7,15 @@ namespace zt {
 
 std::string getCommandPrompt(const std::string& subCommand) { return CommandColor("skyloft " + subCommand); }
 
-void PanicOnNoEndpoint(const configChecker& config, UI& ui) {
+void PanicOnNoEndpoint(const configChecker& config, UI& ui, const GuardHint& hint) {
   if (config.HasAPIEndpoint()) return;
-  ui.Say(T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", getCommandPrompt("api")}}));
+  ui.Say(hint());
   PanicQuietly();
 }
 
-void PanicOnNotLoggedIn(const configChecker& config, UI& ui) {
+void PanicOnNotLoggedIn(const configChecker& config, UI& ui, const GuardHint& hint) {
   if (config.IsLoggedIn()) return;
-  ui.Say(T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", getCommandPrompt("login")}}));
+  ui.Say(hint());
   PanicQuietly();
 }
 

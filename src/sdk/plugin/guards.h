@@ -1,6 +1,7 @@
 // Guards that end a command early, with a hint, when no API endpoint is set or nobody is logged in.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "sdk/configuration/config_helpers/config_checker.h"
@@ -11,9 +12,13 @@ namespace zt {
 // "skyloft <subCommand>" in the command colour.
 std::string getCommandPrompt(const std::string& subCommand);
 
-// Each returns when the check passes; otherwise it says how to fix it and ends the command with
-// the quiet abort.
-void PanicOnNoEndpoint(const configChecker& config, UI& ui);
-void PanicOnNotLoggedIn(const configChecker& config, UI& ui);
+// The text a guard says, written and translated by its caller; asked for only when the check fails,
+// so that a command that passes does no translating for it.
+using GuardHint = std::function<std::string()>;
+
+// Each returns when the check passes; otherwise it says the hint (how to fix it) and ends the
+// command with the quiet abort.
+void PanicOnNoEndpoint(const configChecker& config, UI& ui, const GuardHint& hint);
+void PanicOnNotLoggedIn(const configChecker& config, UI& ui, const GuardHint& hint);
 
 }  // namespace zt

@@ -1,12 +1,8 @@
 #include "sdk/plugin/guards.h"
 
-
 #include <gtest/gtest.h>
 
-#include "containers-plugin/i18n/startup.h"
 #include "sdk/common/abort.h"
-#include "sdk/terminal/colors.h"
-#include "unit/configuration/scoped_home.h"
 
 namespace zt {
 namespace {
@@ -39,40 +35,39 @@ struct Checker final : configChecker {
   bool IsLoggedIn() const override { return loggedIn; }
 };
 
-TEST(Guards, PassSilentlyOrSayHowToFixItAndEndQuietly) {
-  testing::ScopedHome home;
-  home.env.Set("LANG", "en_US.UTF-8");
-  home.env.Set("LC_ALL", std::nullopt);
-  home.env.Set("LC_MESSAGES", std::nullopt);
-  InitTranslation();
-
+TEST(Guards, PassSilentlyOrSayTheCallersHintAndEndQuietly) {
   struct Case {
     bool endpoint, loggedIn;
-    void (*guard)(const configChecker&, UI&);
+    void (*guard)(const configChecker&, UI&, const GuardHint&);
     std::string said;  // empty: the guard passes
   } cases[] = {
       {true, false, PanicOnNoEndpoint, ""},
-      {false, false, PanicOnNoEndpoint,
-       "No API endpoint set. Use '" + CommandColor("skyloft api") + "' to set an endpoint.\n\n"},
+      {false, false, PanicOnNoEndpoint, "how to fix it\n"},
       {false, true, PanicOnNotLoggedIn, ""},
-      {true, false, PanicOnNotLoggedIn, "Not logged in. Use '" + CommandColor("skyloft login") + "' to log in.\n\n"},
+      {true, false, PanicOnNotLoggedIn, "how to fix it\n"},
   };
   for (const Case& c : cases) {
     Checker checker;
     checker.endpoint = c.endpoint;
     checker.loggedIn = c.loggedIn;
     RecordingUI ui;
+    bool asked = false;
+    const GuardHint hint = [&] {
+      asked = true;
+      return std::string("how to fix it");
+    };
     if (c.said.empty()) {
-      EXPECT_NO_THROW(c.guard(checker, ui));
+      EXPECT_NO_THROW(c.guard(checker, ui, hint));
     } else {
       try {
-        c.guard(checker, ui);
+        c.guard(checker, ui, hint);
         ADD_FAILURE() << "the guard returned";
       } catch (const Abort& abort) {
         EXPECT_TRUE(abort.quiet());
       }
     }
     EXPECT_EQ(ui.said.Text(), c.said);
+    EXPECT_EQ(asked, !c.said.empty());  // a passing guard translates nothing
   }
 }
 
