@@ -9,10 +9,6 @@
 namespace zt::net {
 namespace {
 
-// The system's reason ("Too many open files", "Permission denied") is kept: it is often the only
-// hint why a pair that exists cannot be used.
-Result<std::string> ReadPem(const std::string& path) { return platform::ReadFile(path); }
-
 // Owns what OpenSSL hands out until it is passed on, so every return path frees it.
 template <class T>
 class Owned {
@@ -41,9 +37,9 @@ T* ReadFromPem(const OpenSslApi& api, const std::string& pem, Read read) {
   return object;
 }
 
-Result<std::shared_ptr<const KeyPair>> ParseKeyPair(const OpenSslApi& api, const std::string& cert_pem,
-                                                    const std::string& key_pem) {
-  Owned<ossl::X509> certificate(ReadFromPem<ossl::X509>(api, cert_pem,
+Result<std::shared_ptr<const KeyPair>> ParseKeyPair(const OpenSslApi& api, const std::string& certPem,
+                                                    const std::string& keyPem) {
+  Owned<ossl::X509> certificate(ReadFromPem<ossl::X509>(api, certPem,
                                                         [&](ossl::Bio* bio) {
                                                           return api.read_x509(bio, nullptr, nullptr, nullptr);
                                                         }),
@@ -53,7 +49,7 @@ Result<std::shared_ptr<const KeyPair>> ParseKeyPair(const OpenSslApi& api, const
 
   // An empty pass phrase: an encrypted key fails here rather than prompting on the terminal.
   static char no_password[] = "";
-  Owned<ossl::EvpPkey> key(ReadFromPem<ossl::EvpPkey>(api, key_pem,
+  Owned<ossl::EvpPkey> key(ReadFromPem<ossl::EvpPkey>(api, keyPem,
                                                       [&](ossl::Bio* bio) {
                                                         return api.read_private_key(bio, nullptr, nullptr,
                                                                                     no_password);
@@ -72,7 +68,7 @@ Result<std::shared_ptr<const KeyPair>> ParseKeyPair(const OpenSslApi& api, const
 // Pairs parsed in this process, by file names, with the texts they were parsed from: reading two
 // small files is cheap, parsing them is not, and comparing texts cannot miss a change.
 struct CachedPair {
-  std::string cert_pem, key_pem;
+  std::string certPem, keyPem;
   std::shared_ptr<const KeyPair> pair;
 };
 
@@ -90,23 +86,25 @@ Result<std::shared_ptr<const KeyPair>> LoadKeyPair(const std::string& certFile, 
   // Never destroyed: OpenSSL may already be shut down when static objects are destroyed at exit.
   static std::mutex& mutex = *new std::mutex;
   static auto& cache = *new std::map<std::pair<std::string, std::string>, CachedPair>;
-  auto cert_pem = ReadPem(certFile);
-  if (!cert_pem) return std::unexpected(cert_pem.error());
-  auto key_pem = ReadPem(keyFile);
-  if (!key_pem) return std::unexpected(key_pem.error());
+  // A failed read keeps the system's reason ("Too many open files", "Permission denied"): it is
+  // often the only hint why a pair that exists cannot be used.
+  auto certPem = platform::ReadFile(certFile);
+  if (!certPem) return std::unexpected(certPem.error());
+  auto keyPem = platform::ReadFile(keyFile);
+  if (!keyPem) return std::unexpected(keyPem.error());
 
   const auto key = std::make_pair(certFile, keyFile);
   std::lock_guard lock(mutex);
   if (auto found = cache.find(key);
-      found != cache.end() && found->second.cert_pem == *cert_pem && found->second.key_pem == *key_pem) {
+      found != cache.end() && found->second.certPem == *certPem && found->second.keyPem == *keyPem) {
     return found->second.pair;
   }
-  auto pair = ParseKeyPair(**api, *cert_pem, *key_pem);
+  auto pair = ParseKeyPair(**api, *certPem, *keyPem);
   if (!pair) {
     cache.erase(key);
     return std::unexpected(pair.error());
   }
-  cache[key] = CachedPair{std::move(*cert_pem), std::move(*key_pem), *pair};
+  cache[key] = CachedPair{std::move(*certPem), std::move(*keyPem), *pair};
   return *pair;
 }
 

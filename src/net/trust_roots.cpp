@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
 
 #include "base/split.h"
 #include "net/callback_fault.h"
+#include "platform/environment.h"
 #include "platform/filesystem.h"
 
 namespace zt::net {
@@ -28,11 +28,6 @@ constexpr const char* kDefaultBundles[] = {
     "/etc/ssl/cert.pem",
 };
 constexpr const char* kDefaultDirs[] = {"/etc/ssl/certs", "/etc/pki/tls/certs"};
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 std::string DefaultBundle() {
   std::error_code ec;
@@ -174,12 +169,12 @@ Result<ossl::X509Store*> BuildStore(const OpenSslApi& api, const TrustSources& s
 
 TrustSources FindPlatformRoots() {
   TrustSources sources;
-  const std::string cert_file = Env("SSL_CERT_FILE");
+  const std::string cert_file = platform::GetEnvOrEmpty("SSL_CERT_FILE");
   const std::string bundle = cert_file.empty() ? DefaultBundle() : cert_file;
   std::error_code ec;
   if (!bundle.empty() && fs::is_regular_file(bundle, ec)) sources.pem_files.push_back(bundle);
 
-  const std::string cert_dir = Env("SSL_CERT_DIR");
+  const std::string cert_dir = platform::GetEnvOrEmpty("SSL_CERT_DIR");
   if (!cert_dir.empty()) {
     for (const auto& dir : Split(cert_dir, ':')) {
       if (!dir.empty()) AddFolder(std::string(dir), sources);
@@ -210,7 +205,8 @@ Result<ossl::X509Store*> SharedTrustStore(const std::string& extra_ca_file) {
   // The extra file is small and may be replaced while the process runs: its text is part of the
   // key. The platform's roots are taken as they were at the first request.
   const std::string key =
-      fmt::format("{}\n{}\n{}\n{}", Env("SSL_CERT_FILE"), Env("SSL_CERT_DIR"), extra_ca_file, extra_ca_pem);
+      fmt::format("{}\n{}\n{}\n{}", platform::GetEnvOrEmpty("SSL_CERT_FILE"), platform::GetEnvOrEmpty("SSL_CERT_DIR"),
+                  extra_ca_file, extra_ca_pem);
   std::lock_guard lock(mutex);
   if (auto found = stores.find(key); found != stores.end()) return found->second;
   auto store = BuildStore(**api, FindPlatformRoots(), extra_ca_file, extra_ca_pem);

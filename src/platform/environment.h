@@ -9,6 +9,9 @@ namespace zt::platform {
 // The variable's value, or nothing when it is not set.
 std::optional<std::string> GetEnv(const std::string& name);
 
+// The variable's value; empty when it is not set or set to nothing.
+std::string GetEnvOrEmpty(const std::string& name);
+
 // Sets the variable for the rest of the process; child processes inherit it.
 void SetEnv(const std::string& name, const std::string& value);
 

@@ -1,24 +1,17 @@
 #include "platform/home_dir.h"
 
-#include <cstdlib>
+#include "platform/environment.h"
 
 namespace zt::platform {
-
-namespace {
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-}  // namespace
 
 std::string UserHomeDir() {
 #ifdef _WIN32
   // Only one of the two may be set: that value alone is then the home folder.
-  std::string home = Env("HOMEDRIVE") + Env("HOMEPATH");
+  std::string home = GetEnvOrEmpty("HOMEDRIVE") + GetEnvOrEmpty("HOMEPATH");
   if (!home.empty()) return home;
-  return Env("USERPROFILE");
+  return GetEnvOrEmpty("USERPROFILE");
 #else
-  return Env("HOME");
+  return GetEnvOrEmpty("HOME");
 #endif
 }
 

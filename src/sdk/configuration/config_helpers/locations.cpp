@@ -1,20 +1,14 @@
 #include "sdk/configuration/config_helpers/locations.h"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
 
+#include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/home_dir.h"
 
 namespace zt {
 
 namespace {
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
 
 std::string& TmpDirSlot() {
   static std::string path;
@@ -26,7 +20,7 @@ std::string& TmpDirSlot() {
 std::string UserHomeDir() { return platform::UserHomeDir(); }
 
 std::string ConfigDir() {
-  std::string base = Env("SKYLOFT_HOME");
+  std::string base = platform::GetEnvOrEmpty("SKYLOFT_HOME");
   if (base.empty()) base = UserHomeDir();
   return platform::JoinPath({base, ".skyloft"});
 }
@@ -38,7 +32,7 @@ std::string PluginRepoDir() { return platform::JoinPath({ConfigDir(), "plugins"}
 std::string PluginDir(const std::string& name) { return platform::JoinPath({PluginRepoDir(), name}); }
 
 Result<std::string> CFConfigFilePath() {
-  std::string base = Env("CF_HOME");
+  std::string base = platform::GetEnvOrEmpty("CF_HOME");
   if (!base.empty()) {
     if (!platform::PathExists(base)) return Fail(fmt::format("Error locating CF_HOME folder '{}'", base));
   } else {
