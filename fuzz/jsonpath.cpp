@@ -35,7 +35,7 @@ bool IsPlainMemberPath(const std::vector<jsonpath::Step>& steps, const nlohmann:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string_view> parts = zt::fuzz::Parts(zt::fuzz::AsText(data, size), 3);
   const std::string_view path = parts[0];
-  const auto steps = jsonpath::parsePath(path);
+  const auto steps = jsonpath::ParsePath(path);
   if (parts.size() < 2) return 0;
 
   std::optional<nlohmann::json> document = zt::ParseBoundedJson(parts[1]);

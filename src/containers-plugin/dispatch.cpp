@@ -307,10 +307,10 @@ void RunCommand(MultiCmd& cmd, std::shared_ptr<PluginContext> context, Args args
   }
 
   PanicOnNoEndpoint(*context, StdUI(), [] {
-    return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", getCommandPrompt("api")}});
+    return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", GetCommandPrompt("api")}});
   });
   PanicOnNotLoggedIn(*context, StdUI(), [] {
-    return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", getCommandPrompt("login")}});
+    return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", GetCommandPrompt("login")}});
   });
 
   RunValues values = DeriveRunValues(*context);

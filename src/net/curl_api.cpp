@@ -14,8 +14,8 @@ namespace {
 
 struct LoaderState {
   std::mutex mutex;
-  std::string library_name = kCurlLibraryName;
-  std::optional<Result<CurlApi>> loaded;  // outcome for library_name
+  std::string libraryName = kCurlLibraryName;
+  std::optional<Result<CurlApi>> loaded;  // outcome for libraryName
 };
 
 LoaderState& State() {
@@ -64,7 +64,7 @@ Result<CurlApi> Load(const std::string& name) {
 Result<const CurlApi*> LoadCurl() {
   LoaderState& state = State();
   std::lock_guard lock(state.mutex);
-  if (!state.loaded) state.loaded = Load(state.library_name);
+  if (!state.loaded) state.loaded = Load(state.libraryName);
   if (!*state.loaded) return std::unexpected(state.loaded->error());
   return &**state.loaded;
 }
@@ -72,7 +72,7 @@ Result<const CurlApi*> LoadCurl() {
 void SetCurlLibraryNameForTesting(std::string name) {
   LoaderState& state = State();
   std::lock_guard lock(state.mutex);
-  state.library_name = name.empty() ? std::string(kCurlLibraryName) : std::move(name);
+  state.libraryName = name.empty() ? std::string(kCurlLibraryName) : std::move(name);
   state.loaded.reset();
 }
 

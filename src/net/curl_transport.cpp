@@ -97,8 +97,8 @@ class TlsMaterial {
     if (!trust) return std::unexpected(trust.error());
     trust_ = *trust;
     if (!request_.client_cert_file.empty()) {
-      const std::string& key_file = request_.client_key_file.empty() ? request_.client_cert_file : request_.client_key_file;
-      auto pair = LoadKeyPair(request_.client_cert_file, key_file);
+      const std::string& keyFile = request_.client_key_file.empty() ? request_.client_cert_file : request_.client_key_file;
+      auto pair = LoadKeyPair(request_.client_cert_file, keyFile);
       if (!pair) return std::unexpected(pair.error());
       identity_ = *pair;
     }
@@ -124,33 +124,33 @@ struct Exchange {
   Clock::time_point started = Clock::now();
 
   // The current hop.
-  Clock::time_point hop_started;
-  std::optional<Clock::time_point> handshake_started;
-  bool handshake_done = false;
+  Clock::time_point hopStarted;
+  std::optional<Clock::time_point> handshakeStarted;
+  bool handshakeDone = false;
   bool connected = false;  // the connection stands (handshake included) or was reused
-  Clock::time_point last_activity;
+  Clock::time_point lastActivity;
   curl_off_t uploaded = 0;
   HttpResponse response;  // a new status line (interim answer, proxy tunnel) starts it afresh
 
   std::size_t received = 0;      // bytes of all answers so far
-  std::string_view stopped_for;  // the failure kind for which a callback stopped the transfer
+  std::string_view stoppedFor;  // the failure kind for which a callback stopped the transfer
 
   void StartHop() {
-    hop_started = Clock::now();
-    handshake_started.reset();
-    handshake_done = false;
+    hopStarted = Clock::now();
+    handshakeStarted.reset();
+    handshakeDone = false;
     connected = false;
-    last_activity = hop_started;
+    lastActivity = hopStarted;
     uploaded = 0;
     response = HttpResponse{};
   }
 
   // Counts arriving bytes; false once the answers are larger than allowed.
   bool Arrived(size_t length) {
-    last_activity = Clock::now();
+    lastActivity = Clock::now();
     received += length;
     if (limits.max_answer_bytes != 0 && received > limits.max_answer_bytes) {
-      stopped_for = kAnswerTooLargeKind;
+      stoppedFor = kAnswerTooLargeKind;
       return false;
     }
     return true;
@@ -161,11 +161,11 @@ struct Exchange {
     auto passed = [&](std::chrono::milliseconds limit, Clock::time_point since) {
       return limit.count() > 0 && now - since >= limit;
     };
-    if (connected) return passed(limits.stall, last_activity) ? kStallTimeoutKind : std::string_view();
-    if (handshake_started) {
-      return !handshake_done && passed(limits.handshake, *handshake_started) ? kHandshakeTimeoutKind : std::string_view();
+    if (connected) return passed(limits.stall, lastActivity) ? kStallTimeoutKind : std::string_view();
+    if (handshakeStarted) {
+      return !handshakeDone && passed(limits.handshake, *handshakeStarted) ? kHandshakeTimeoutKind : std::string_view();
     }
-    return passed(limits.connect, hop_started) ? kConnectTimeoutKind : std::string_view();
+    return passed(limits.connect, hopStarted) ? kConnectTimeoutKind : std::string_view();
   }
 };
 
@@ -192,8 +192,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     if (line.rfind("HTTP/", 0) == 0) {
       // "HTTP/1.1 200 OK": the status text is everything after the protocol, as Go reports it.
       response = HttpResponse{};
-      auto text_start = line.find_first_not_of(' ', line.find(' '));
-      if (text_start != std::string::npos) response.status_text = line.substr(text_start);
+      auto textStart = line.find_first_not_of(' ', line.find(' '));
+      if (textStart != std::string::npos) response.status_text = line.substr(textStart);
       response.status_code = std::atoi(response.status_text.substr(0, 3).c_str());
       return length;
     }
@@ -219,11 +219,11 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
     const Clock::time_point now = Clock::now();
     if (uploaded > exchange.uploaded) {
       exchange.uploaded = uploaded;
-      exchange.last_activity = now;
+      exchange.lastActivity = now;
     }
     const std::string_view passed = exchange.LimitPassed(now);
     if (passed.empty()) return 0;
-    exchange.stopped_for = passed;
+    exchange.stoppedFor = passed;
     return 1;  // stops the transfer
   } catch (...) {
     ParkCallbackFault(std::current_exception());
@@ -235,7 +235,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
 int OnConnected(void* user, char*, char*, int, int) {
   auto& exchange = *static_cast<Exchange*>(user);
   exchange.connected = true;
-  exchange.last_activity = Clock::now();
+  exchange.lastActivity = Clock::now();
   return CURL_PREREQFUNC_OK;
 }
 
@@ -254,8 +254,8 @@ void OnTlsInfo(const ossl::Ssl* ssl, int where, int) {
     const OpenSslApi& api = **loaded;
     auto* exchange = static_cast<Exchange*>(api.ctx_get_ex_data(api.ssl_get_ctx(ssl), ExchangeIndex(api)));
     if (exchange == nullptr) return;
-    if ((where & ossl::kHandshakeStart) != 0 && !exchange->handshake_started) exchange->handshake_started = Clock::now();
-    if ((where & ossl::kHandshakeDone) != 0) exchange->handshake_done = true;
+    if ((where & ossl::kHandshakeStart) != 0 && !exchange->handshakeStarted) exchange->handshakeStarted = Clock::now();
+    if ((where & ossl::kHandshakeDone) != 0) exchange->handshakeDone = true;
   } catch (...) {
     ParkCallbackFault(std::current_exception());
   }
@@ -405,11 +405,11 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
 
   Handle handle(curl);
   if (handle.get() == nullptr) return Fail("the HTTP library could not create a request");
-  char error_text[CURL_ERROR_SIZE] = {0};
+  char errorText[CURL_ERROR_SIZE] = {0};
   const std::string& method = request.method.empty() ? std::string("GET") : request.method;
 
   handle.Set(CURLOPT_NOSIGNAL, 1L);
-  handle.Set(CURLOPT_ERRORBUFFER, error_text);
+  handle.Set(CURLOPT_ERRORBUFFER, errorText);
   handle.Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   handle.Set(CURLOPT_PROTOCOLS_STR, "http,https");
   // Redirects are followed below, only within the request's origin.
@@ -475,28 +475,28 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     if (handle.status() != CURLE_OK) return failure(curl.easy_strerror(handle.status()), "");
 
     exchange.StartHop();
-    error_text[0] = '\0';
+    errorText[0] = '\0';
     ClearParkedCallbackFault();
     const CURLcode result = curl.easy_perform(handle.get());
     RethrowParkedCallbackFault();
     if (result != CURLE_OK) {
       if (auto broken = exchange.tls.failure()) return std::unexpected(*broken);
-      std::string_view kind = exchange.stopped_for;
+      std::string_view kind = exchange.stoppedFor;
       if (kind.empty() && result == CURLE_OPERATION_TIMEDOUT) {
         // libcurl's own limits: the whole exchange's, or the one on setting up a connection.
-        const bool exchange_over = limits.exchange.count() > 0 && Clock::now() - exchange.started >= limits.exchange;
-        kind = exchange_over            ? kExchangeTimeoutKind
+        const bool exchangeOver = limits.exchange.count() > 0 && Clock::now() - exchange.started >= limits.exchange;
+        kind = exchangeOver            ? kExchangeTimeoutKind
                : exchange.connected     ? kStallTimeoutKind
-               : exchange.handshake_started ? kHandshakeTimeoutKind
+               : exchange.handshakeStarted ? kHandshakeTimeoutKind
                                             : kConnectTimeoutKind;
       }
       if (!kind.empty()) return failure(LimitFailure(kind, limits), kind);
-      std::string why = error_text[0] != '\0' ? error_text : curl.easy_strerror(result);
+      std::string why = errorText[0] != '\0' ? errorText : curl.easy_strerror(result);
       // libcurl's text for a refused or failed connection hides the system's reason, which is the
       // one that tells a down server from a process out of file descriptors.
-      long os_errno = 0;
-      if (curl.easy_getinfo(handle.get(), CURLINFO_OS_ERRNO, &os_errno) == CURLE_OK && os_errno != 0) {
-        const std::string reason = std::generic_category().message(static_cast<int>(os_errno));
+      long osErrno = 0;
+      if (curl.easy_getinfo(handle.get(), CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0) {
+        const std::string reason = std::generic_category().message(static_cast<int>(osErrno));
         if (why.find(reason) == std::string::npos) why += fmt::format(": {}", reason);
       }
       return failure(why, "transport");

@@ -48,17 +48,17 @@ Result<std::shared_ptr<const KeyPair>> ParseKeyPair(const OpenSslApi& api, const
   api.fill_extension_cache(certificate.get(), -1, 0);  // the pair is shared between connections
 
   // An empty pass phrase: an encrypted key fails here rather than prompting on the terminal.
-  static char no_password[] = "";
+  static char noPassword[] = "";
   Owned<ossl::EvpPkey> key(ReadFromPem<ossl::EvpPkey>(api, keyPem,
                                                       [&](ossl::Bio* bio) {
                                                         return api.read_private_key(bio, nullptr, nullptr,
-                                                                                    no_password);
+                                                                                    noPassword);
                                                       }),
                            api.pkey_free);
   if (key.get() == nullptr) return Fail("tls: failed to find any PEM data in key input");
 
-  const ossl::EvpPkey* public_key = api.x509_public_key(certificate.get());
-  if (public_key == nullptr || api.pkey_eq(public_key, key.get()) != 1) {
+  const ossl::EvpPkey* publicKey = api.x509_public_key(certificate.get());
+  if (publicKey == nullptr || api.pkey_eq(publicKey, key.get()) != 1) {
     api.clear_errors();
     return Fail("tls: private key does not match public key");
   }

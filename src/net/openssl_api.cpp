@@ -14,7 +14,7 @@ Result<OpenSslApi> Load() {
   auto ssl = DynamicLibrary::Open(kSslLibraryName);
   if (!ssl) return std::unexpected(ssl.error());
   OpenSslApi api{};
-  const bool crypto_complete =
+  const bool cryptoComplete =
       Resolve(*crypto, "BIO_new_mem_buf", api.new_mem_buf) && Resolve(*crypto, "BIO_free", api.bio_free) &&
       Resolve(*crypto, "PEM_read_bio_X509", api.read_x509) && Resolve(*crypto, "X509_free", api.x509_free) &&
       Resolve(*crypto, "PEM_read_bio_PrivateKey", api.read_private_key) &&
@@ -38,17 +38,17 @@ Result<OpenSslApi> Load() {
       Resolve(*crypto, "X509_LOOKUP_get_method_data", api.lookup_data) &&
       Resolve(*crypto, "X509_LOOKUP_get_store", api.lookup_store) &&
       Resolve(*crypto, "CRYPTO_get_ex_new_index", api.get_ex_new_index);
-  if (!crypto_complete) {
+  if (!cryptoComplete) {
     return Fail(fmt::format("{} lacks a required function", kCryptoLibraryName), "library_missing");
   }
-  const bool ssl_complete = Resolve(*ssl, "SSL_CTX_set1_cert_store", api.ctx_set1_cert_store) &&
+  const bool sslComplete = Resolve(*ssl, "SSL_CTX_set1_cert_store", api.ctx_set1_cert_store) &&
                             Resolve(*ssl, "SSL_CTX_use_certificate", api.ctx_use_certificate) &&
                             Resolve(*ssl, "SSL_CTX_use_PrivateKey", api.ctx_use_private_key) &&
                             Resolve(*ssl, "SSL_CTX_set_ex_data", api.ctx_set_ex_data) &&
                             Resolve(*ssl, "SSL_CTX_get_ex_data", api.ctx_get_ex_data) &&
                             Resolve(*ssl, "SSL_get_SSL_CTX", api.ssl_get_ctx) &&
                             Resolve(*ssl, "SSL_CTX_set_info_callback", api.ctx_set_info_callback);
-  if (!ssl_complete) return Fail(fmt::format("{} lacks a required function", kSslLibraryName), "library_missing");
+  if (!sslComplete) return Fail(fmt::format("{} lacks a required function", kSslLibraryName), "library_missing");
   return api;
 }
 

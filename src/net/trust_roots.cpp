@@ -53,14 +53,14 @@ void AddFolder(const std::string& dir, TrustSources& sources) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (IsHashedName(name)) {
-      sources.hashed_dirs.push_back(dir);
+      sources.hashedDirs.push_back(dir);
       return;
     }
-    std::error_code type_ec;
-    if (it->is_regular_file(type_ec)) files.push_back(it->path().string());
+    std::error_code typeError;
+    if (it->is_regular_file(typeError)) files.push_back(it->path().string());
   }
   std::sort(files.begin(), files.end());
-  sources.pem_files.insert(sources.pem_files.end(), files.begin(), files.end());
+  sources.pemFiles.insert(sources.pemFiles.end(), files.begin(), files.end());
 }
 
 // Adds the certificates of PEM text to the store; false when it holds none.
@@ -140,24 +140,24 @@ Result<void> AddFilesReadOnFirstNeed(const OpenSslApi& api, ossl::X509Store* sto
 }
 
 Result<ossl::X509Store*> BuildStore(const OpenSslApi& api, const TrustSources& sources,
-                                    const std::string& extra_ca_file, const std::string& extra_ca_pem) {
+                                    const std::string& extra_ca_file, const std::string& extraCaPem) {
   ossl::X509Store* store = api.store_new();
   if (store == nullptr) return Fail("tls: cannot create a certificate store");
   // Any trusted certificate may anchor a chain (an intermediate too), as for Go and libcurl.
   api.store_set_flags(store, ossl::kTrustedFirst | ossl::kPartialChain);
   // The extra CA first: a file without a certificate ends here, before anything is attached.
-  if (!extra_ca_file.empty() && !LoadPem(api, store, extra_ca_pem)) {
+  if (!extra_ca_file.empty() && !LoadPem(api, store, extraCaPem)) {
     api.store_free(store);
     return Fail(fmt::format("{}: no certificate found in the CA certificate file", extra_ca_file));
   }
   // Platform roots that are missing or unreadable add nothing, as they would for a Go program.
   // Hashed folders are asked first: they read one small file per certificate they have.
-  for (const auto& dir : sources.hashed_dirs) {
+  for (const auto& dir : sources.hashedDirs) {
     api.store_load_path(store, dir.c_str());
     api.clear_errors();
   }
-  if (!sources.pem_files.empty()) {
-    if (auto added = AddFilesReadOnFirstNeed(api, store, sources.pem_files); !added) {
+  if (!sources.pemFiles.empty()) {
+    if (auto added = AddFilesReadOnFirstNeed(api, store, sources.pemFiles); !added) {
       api.store_free(store);
       return std::unexpected(added.error());
     }
@@ -169,14 +169,14 @@ Result<ossl::X509Store*> BuildStore(const OpenSslApi& api, const TrustSources& s
 
 TrustSources FindPlatformRoots() {
   TrustSources sources;
-  const std::string cert_file = platform::GetEnvOrEmpty("SSL_CERT_FILE");
-  const std::string bundle = cert_file.empty() ? DefaultBundle() : cert_file;
+  const std::string certFile = platform::GetEnvOrEmpty("SSL_CERT_FILE");
+  const std::string bundle = certFile.empty() ? DefaultBundle() : certFile;
   std::error_code ec;
-  if (!bundle.empty() && fs::is_regular_file(bundle, ec)) sources.pem_files.push_back(bundle);
+  if (!bundle.empty() && fs::is_regular_file(bundle, ec)) sources.pemFiles.push_back(bundle);
 
-  const std::string cert_dir = platform::GetEnvOrEmpty("SSL_CERT_DIR");
-  if (!cert_dir.empty()) {
-    for (const auto& dir : Split(cert_dir, ':')) {
+  const std::string certDir = platform::GetEnvOrEmpty("SSL_CERT_DIR");
+  if (!certDir.empty()) {
+    for (const auto& dir : Split(certDir, ':')) {
       if (!dir.empty()) AddFolder(std::string(dir), sources);
     }
     return sources;
@@ -184,7 +184,7 @@ TrustSources FindPlatformRoots() {
   // The system keeps its default folders hashed; they may also hold the bundle itself under its
   // own name, which must not be read a second time.
   for (const char* dir : kDefaultDirs) {
-    if (fs::is_directory(dir, ec)) sources.hashed_dirs.push_back(dir);
+    if (fs::is_directory(dir, ec)) sources.hashedDirs.push_back(dir);
   }
   return sources;
 }
@@ -196,20 +196,20 @@ Result<ossl::X509Store*> SharedTrustStore(const std::string& extra_ca_file) {
   // Never destroyed: OpenSSL may already be shut down when static objects are destroyed at exit.
   static std::mutex& mutex = *new std::mutex;
   static auto& stores = *new std::map<std::string, ossl::X509Store*>;
-  std::string extra_ca_pem;
+  std::string extraCaPem;
   if (!extra_ca_file.empty()) {
     auto text = platform::ReadFile(extra_ca_file);
     if (!text) return std::unexpected(text.error());
-    extra_ca_pem = std::move(*text);
+    extraCaPem = std::move(*text);
   }
   // The extra file is small and may be replaced while the process runs: its text is part of the
   // key. The platform's roots are taken as they were at the first request.
   const std::string key =
       fmt::format("{}\n{}\n{}\n{}", platform::GetEnvOrEmpty("SSL_CERT_FILE"), platform::GetEnvOrEmpty("SSL_CERT_DIR"),
-                  extra_ca_file, extra_ca_pem);
+                  extra_ca_file, extraCaPem);
   std::lock_guard lock(mutex);
   if (auto found = stores.find(key); found != stores.end()) return found->second;
-  auto store = BuildStore(**api, FindPlatformRoots(), extra_ca_file, extra_ca_pem);
+  auto store = BuildStore(**api, FindPlatformRoots(), extra_ca_file, extraCaPem);
   if (!store) return std::unexpected(store.error());
   stores.emplace(key, *store);
   return *store;

@@ -16,10 +16,10 @@ namespace zt::net {
 struct TrustSources {
   // PEM files read whole, the first time a chain needs a certificate the store lacks: the bundle,
   // and the files of folders that carry no hashed names.
-  std::vector<std::string> pem_files;
+  std::vector<std::string> pemFiles;
   // Folders with OpenSSL's hashed names: a certificate is read only when a chain needs it, so a
   // large folder costs nothing up front.
-  std::vector<std::string> hashed_dirs;
+  std::vector<std::string> hashedDirs;
 };
 
 // Reads the environment and lists the folders (no certificate is read here).

@@ -150,7 +150,7 @@ Result<void> SetAt(json& value, StepIt step, StepIt end, const json& newValue) {
 
 }  // namespace
 
-Result<std::vector<Step>> parsePath(std::string_view path) {
+Result<std::vector<Step>> ParsePath(std::string_view path) {
   std::vector<Step> steps;
   if (path.empty()) return steps;
   size_t start = 0;
@@ -180,13 +180,13 @@ Result<std::vector<Step>> parsePath(std::string_view path) {
 }
 
 Result<json> Get(const json& document, std::string_view path) {
-  auto steps = parsePath(path);
+  auto steps = ParsePath(path);
   if (!steps) return std::unexpected(steps.error());
   return GetAt(document, steps->cbegin(), steps->cend());
 }
 
 Result<void> Set(json& document, std::string_view path, json value) {
-  auto steps = parsePath(path);
+  auto steps = ParsePath(path);
   if (!steps) return std::unexpected(steps.error());
   return SetAt(document, steps->cbegin(), steps->cend(), value);
 }

@@ -37,7 +37,7 @@ class SelectAll final : public Expression {
 
 using Step = std::variant<std::string, long long, SelectAll>;
 
-Result<std::vector<Step>> parsePath(std::string_view path);
+Result<std::vector<Step>> ParsePath(std::string_view path);
 
 // The value at the path (a copy); the empty path gives the whole document.
 Result<nlohmann::json> Get(const nlohmann::json& document, std::string_view path);

@@ -36,7 +36,7 @@ void SetHeader(Header& header, const std::string& name, std::string value) {
 
 }  // namespace
 
-std::string escapeQuotes(std::string_view text) {
+std::string EscapeQuotes(std::string_view text) {
   std::string out;
   for (char c : text) {
     if (c == '\\' || c == '"') out += '\\';
@@ -84,7 +84,7 @@ Request& Request::Body(BodyValue value) {
   return *this;
 }
 
-Result<std::string> Request::buildURL() const {
+Result<std::string> Request::BuildURL() const {
   if (rawUrl_.empty() || queryParams_.empty()) return rawUrl_;
   if (std::any_of(rawUrl_.begin(), rawUrl_.end(), [](char c) {
         return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
@@ -112,7 +112,7 @@ Result<std::string> Request::buildURL() const {
   return std::string(rest) + "?" + net::EncodeQuery(values) + fragment;
 }
 
-Result<std::string> Request::buildFormMultipart(Header& header) const {
+Result<std::string> Request::BuildFormMultipart(Header& header) const {
   const std::string boundary = RandomBoundary();
   std::string body;
   auto startPart = [&](const std::string& disposition, const std::string* type) {
@@ -125,7 +125,7 @@ Result<std::string> Request::buildFormMultipart(Header& header) const {
   for (const auto& [field, files] : files_) {
     for (const auto& file : files) {
       const std::string type = file.Type.empty() ? "application/octet-stream" : file.Type;
-      startPart(fmt::format("form-data; name=\"{}\"; filename=\"{}\"", escapeQuotes(field), escapeQuotes(file.Name)),
+      startPart(fmt::format("form-data; name=\"{}\"; filename=\"{}\"", EscapeQuotes(field), EscapeQuotes(file.Name)),
                 &type);
       if (file.Content) {
         body += ReadAll(*file.Content);
@@ -137,7 +137,7 @@ Result<std::string> Request::buildFormMultipart(Header& header) const {
   }
   for (const auto& [field, values] : formParams_) {
     for (const auto& value : values) {
-      startPart(fmt::format("form-data; name=\"{}\"", escapeQuotes(field)), nullptr);
+      startPart(fmt::format("form-data; name=\"{}\"", EscapeQuotes(field)), nullptr);
       body += value;
     }
   }
@@ -152,7 +152,7 @@ Result<std::string> Request::buildFormMultipart(Header& header) const {
   return body;
 }
 
-Result<std::optional<std::string>> Request::buildCustomBody() const {
+Result<std::optional<std::string>> Request::BuildCustomBody() const {
   return std::visit(
       [](const auto& value) -> Result<std::optional<std::string>> {
         using V = std::decay_t<decltype(value)>;
@@ -174,9 +174,9 @@ Result<std::optional<std::string>> Request::buildCustomBody() const {
       body_);
 }
 
-Result<std::optional<std::string>> Request::buildBody(Header& header) const {
+Result<std::optional<std::string>> Request::BuildBody(Header& header) const {
   if (!files_.empty()) {
-    auto body = buildFormMultipart(header);
+    auto body = BuildFormMultipart(header);
     if (!body) return std::unexpected(body.error());
     return std::optional<std::string>(std::move(*body));
   }
@@ -184,16 +184,16 @@ Result<std::optional<std::string>> Request::buildBody(Header& header) const {
     SetHeader(header, "Content-Type", "application/x-www-form-urlencoded");
     return std::optional<std::string>(net::EncodeQuery(formParams_));
   }
-  return buildCustomBody();
+  return BuildCustomBody();
 }
 
 Result<Request::Parts> Request::BuildParts() const {
   Parts parts;
-  auto url = buildURL();
+  auto url = BuildURL();
   if (!url) return std::unexpected(url.error());
   parts.url = std::move(*url);
   parts.header = header_;
-  auto body = buildBody(parts.header);
+  auto body = BuildBody(parts.header);
   if (!body) return std::unexpected(body.error());
   parts.body = std::move(*body);
   return parts;

@@ -25,7 +25,7 @@ namespace zt::rest {
 using Header = std::map<std::string, std::vector<std::string>>;
 
 // Doubles every backslash and puts a backslash before every double quote (multipart names).
-std::string escapeQuotes(std::string_view text);
+std::string EscapeQuotes(std::string_view text);
 
 struct File {
   std::string Name;                       // file name sent in the part header
@@ -71,10 +71,10 @@ class Request {
     std::optional<std::string> body;
   };
   Result<Parts> BuildParts() const;
-  Result<std::string> buildURL() const;
-  Result<std::optional<std::string>> buildBody(Header& header) const;
-  Result<std::string> buildFormMultipart(Header& header) const;
-  Result<std::optional<std::string>> buildCustomBody() const;
+  Result<std::string> BuildURL() const;
+  Result<std::optional<std::string>> BuildBody(Header& header) const;
+  Result<std::string> BuildFormMultipart(Header& header) const;
+  Result<std::optional<std::string>> BuildCustomBody() const;
 
   std::string method_;
   std::string rawUrl_;

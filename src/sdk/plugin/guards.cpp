@@ -5,15 +5,15 @@
 
 namespace zt {
 
-std::string getCommandPrompt(const std::string& subCommand) { return CommandColor("skyloft " + subCommand); }
+std::string GetCommandPrompt(const std::string& subCommand) { return CommandColor("skyloft " + subCommand); }
 
-void PanicOnNoEndpoint(const configChecker& config, UI& ui, const GuardHint& hint) {
+void PanicOnNoEndpoint(const ConfigChecker& config, UI& ui, const GuardHint& hint) {
   if (config.HasAPIEndpoint()) return;
   ui.Say(hint());
   PanicQuietly();
 }
 
-void PanicOnNotLoggedIn(const configChecker& config, UI& ui, const GuardHint& hint) {
+void PanicOnNotLoggedIn(const ConfigChecker& config, UI& ui, const GuardHint& hint) {
   if (config.IsLoggedIn()) return;
   ui.Say(hint());
   PanicQuietly();

@@ -10,7 +10,7 @@
 namespace zt {
 
 // "skyloft <subCommand>" in the command colour.
-std::string getCommandPrompt(const std::string& subCommand);
+std::string GetCommandPrompt(const std::string& subCommand);
 
 // The text a guard says, written and translated by its caller; asked for only when the check fails,
 // so that a command that passes does no translating for it.
@@ -18,7 +18,7 @@ using GuardHint = std::function<std::string()>;
 
 // Each returns when the check passes; otherwise it says the hint (how to fix it) and ends the
 // command with the quiet abort.
-void PanicOnNoEndpoint(const configChecker& config, UI& ui, const GuardHint& hint);
-void PanicOnNotLoggedIn(const configChecker& config, UI& ui, const GuardHint& hint);
+void PanicOnNoEndpoint(const ConfigChecker& config, UI& ui, const GuardHint& hint);
+void PanicOnNotLoggedIn(const ConfigChecker& config, UI& ui, const GuardHint& hint);
 
 }  // namespace zt

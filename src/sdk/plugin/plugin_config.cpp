@@ -17,23 +17,23 @@ const Error& UnExpctedTypeErr() {
   return error;
 }
 
-pluginConfigImpl::pluginConfigImpl(std::shared_ptr<Persistor> persistor) : persistor_(std::move(persistor)) {}
+PluginConfigImpl::PluginConfigImpl(std::shared_ptr<Persistor> persistor) : persistor_(std::move(persistor)) {}
 
-pluginConfigImpl::pluginConfigImpl(const std::string& settingsFilePath)
+PluginConfigImpl::PluginConfigImpl(const std::string& settingsFilePath)
     : persistor_(std::make_shared<DiskPersistor>(settingsFilePath)) {}
 
 std::unique_ptr<PluginConfig> NewPluginConfig(const std::string& settingsFilePath) {
-  return std::make_unique<pluginConfigImpl>(settingsFilePath);
+  return std::make_unique<PluginConfigImpl>(settingsFilePath);
 }
 
-void pluginConfigImpl::init() {
+void PluginConfigImpl::EnsureLoaded() {
   loadOnce_.Run([this] { loadFailure_ = Load(); });
   // Every access after a failed load fails the same way: none may read defaults, and above all no
   // Set may write them over the user's file.
   if (loadFailure_) throw Abort(loadFailure_->message);
 }
 
-std::optional<Error> pluginConfigImpl::Load() {
+std::optional<Error> PluginConfigImpl::Load() {
   auto document = persistor_->Load();
   if (document) {
     if (!document->is_object()) {
@@ -51,8 +51,8 @@ std::optional<Error> pluginConfigImpl::Load() {
                document.error().kind};
 }
 
-Result<json> pluginConfigImpl::Get(const std::string& path) {
-  init();
+Result<json> PluginConfigImpl::Get(const std::string& path) {
+  EnsureLoaded();
   auto value = jsonpath::Get(data_, path);
   if (value) return value;
   // The kind stays that of the lookup failure, so a missing path remains recognisable.
@@ -60,7 +60,7 @@ Result<json> pluginConfigImpl::Get(const std::string& path) {
 }
 
 template <class T, class Convert>
-Lookup<T> pluginConfigImpl::Typed(const std::string& path, T defaultValue, Convert convert) {
+Lookup<T> PluginConfigImpl::Typed(const std::string& path, T defaultValue, Convert convert) {
   auto value = Get(path);
   if (!value) return Lookup<T>{std::move(defaultValue), value.error()};
   std::optional<T> converted = convert(*value);
@@ -68,7 +68,7 @@ Lookup<T> pluginConfigImpl::Typed(const std::string& path, T defaultValue, Conve
   return Lookup<T>{std::move(*converted), std::nullopt};
 }
 
-Lookup<bool> pluginConfigImpl::GetBoolWithDefault(const std::string& path, bool defaultValue) {
+Lookup<bool> PluginConfigImpl::GetBoolWithDefault(const std::string& path, bool defaultValue) {
   return Typed<bool>(path, defaultValue, [](const json& v) -> std::optional<bool> {
     if (v.is_boolean()) return v.get<bool>();
     return std::nullopt;
@@ -77,14 +77,14 @@ Lookup<bool> pluginConfigImpl::GetBoolWithDefault(const std::string& path, bool 
 
 // A file does not record whether a number was written as an integer, so any number is a float
 // and a float without a fractional part (within range) is an integer.
-Lookup<double> pluginConfigImpl::GetFloatWithDefault(const std::string& path, double defaultValue) {
+Lookup<double> PluginConfigImpl::GetFloatWithDefault(const std::string& path, double defaultValue) {
   return Typed<double>(path, defaultValue, [](const json& v) -> std::optional<double> {
     if (v.is_number()) return v.get<double>();
     return std::nullopt;
   });
 }
 
-Lookup<long long> pluginConfigImpl::GetIntWithDefault(const std::string& path, long long defaultValue) {
+Lookup<long long> PluginConfigImpl::GetIntWithDefault(const std::string& path, long long defaultValue) {
   return Typed<long long>(path, defaultValue, [](const json& v) -> std::optional<long long> {
     if (v.is_number_unsigned()) {
       auto number = v.get<unsigned long long>();
@@ -103,22 +103,22 @@ Lookup<long long> pluginConfigImpl::GetIntWithDefault(const std::string& path, l
   });
 }
 
-Lookup<std::string> pluginConfigImpl::GetStringWithDefault(const std::string& path, const std::string& defaultValue) {
+Lookup<std::string> PluginConfigImpl::GetStringWithDefault(const std::string& path, const std::string& defaultValue) {
   return Typed<std::string>(path, defaultValue, [](const json& v) -> std::optional<std::string> {
     if (v.is_string()) return v.get<std::string>();
     return std::nullopt;
   });
 }
 
-Lookup<bool> pluginConfigImpl::GetBool(const std::string& path) { return GetBoolWithDefault(path, false); }
-Lookup<double> pluginConfigImpl::GetFloat(const std::string& path) { return GetFloatWithDefault(path, 0); }
-Lookup<long long> pluginConfigImpl::GetInt(const std::string& path) { return GetIntWithDefault(path, 0); }
-Lookup<std::string> pluginConfigImpl::GetString(const std::string& path) { return GetStringWithDefault(path, ""); }
+Lookup<bool> PluginConfigImpl::GetBool(const std::string& path) { return GetBoolWithDefault(path, false); }
+Lookup<double> PluginConfigImpl::GetFloat(const std::string& path) { return GetFloatWithDefault(path, 0); }
+Lookup<long long> PluginConfigImpl::GetInt(const std::string& path) { return GetIntWithDefault(path, 0); }
+Lookup<std::string> PluginConfigImpl::GetString(const std::string& path) { return GetStringWithDefault(path, ""); }
 
-bool pluginConfigImpl::IsNotExist(const Error& error) const { return error.kind == jsonpath::kPathNotFoundKind; }
+bool PluginConfigImpl::IsNotExist(const Error& error) const { return error.kind == jsonpath::kPathNotFoundKind; }
 
-Result<void> pluginConfigImpl::Set(const std::string& path, json value) {
-  init();
+Result<void> PluginConfigImpl::Set(const std::string& path, json value) {
+  EnsureLoaded();
   auto outcome = jsonpath::Set(data_, path, std::move(value));
   // Object keys are kept sorted in memory, so the file lists them in ascending order.
   if (outcome) outcome = persistor_->Save(nlohmann::ordered_json::parse(

@@ -44,10 +44,10 @@ class PluginConfig {
 
 // The store over the given file; nothing is read until the first Get or Set. A settings file that
 // cannot be read or holds something other than a JSON object aborts the command (zt::Abort).
-class pluginConfigImpl final : public PluginConfig {
+class PluginConfigImpl final : public PluginConfig {
  public:
-  explicit pluginConfigImpl(std::shared_ptr<Persistor> persistor);
-  explicit pluginConfigImpl(const std::string& settingsFilePath);
+  explicit PluginConfigImpl(std::shared_ptr<Persistor> persistor);
+  explicit PluginConfigImpl(const std::string& settingsFilePath);
 
   Result<nlohmann::json> Get(const std::string& path) override;
   Lookup<bool> GetBool(const std::string& path) override;
@@ -63,7 +63,7 @@ class pluginConfigImpl final : public PluginConfig {
 
  private:
   // Loads the file on the first call; throws zt::Abort, outside the guard, while the load has failed.
-  void init();
+  void EnsureLoaded();
   std::optional<Error> Load();
   template <class T, class Convert>
   Lookup<T> Typed(const std::string& path, T defaultValue, Convert convert);

@@ -25,7 +25,7 @@ struct Organization : OrganizationFields {};
 struct Space : SpaceFields {};
 
 // Queries are const: the context is a view and changes nothing but the stored tokens (TokenRefresh).
-class PluginContext : public configChecker {
+class PluginContext : public ConfigChecker {
  public:
   virtual ~PluginContext() = default;
 

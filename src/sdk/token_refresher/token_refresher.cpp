@@ -10,13 +10,13 @@
 namespace zt {
 namespace {
 
-struct uaaTokenResponse {
+struct UAATokenResponse {
   std::string access_token;
   std::string token_type;
   std::string refresh_token;
 };
 
-struct uaaErrorResponse {
+struct UAAErrorResponse {
   std::string error;
   std::string error_description;
 };
@@ -38,13 +38,13 @@ void ReadText(const nlohmann::json& object, const std::string& name, std::string
   target = found->get<std::string>();
 }
 
-void from_json(const nlohmann::json& json, uaaTokenResponse& response) {
+void from_json(const nlohmann::json& json, UAATokenResponse& response) {
   ReadText(json, "access_token", response.access_token);
   ReadText(json, "token_type", response.token_type);
   ReadText(json, "refresh_token", response.refresh_token);
 }
 
-void from_json(const nlohmann::json& json, uaaErrorResponse& response) {
+void from_json(const nlohmann::json& json, UAAErrorResponse& response) {
   ReadText(json, "error", response.error);
   ReadText(json, "error_description", response.error_description);
 }
@@ -55,7 +55,7 @@ OAuthClientCredentials DefaultOAuthClientCredentials() {
   return {std::string(settings::OAuthClientID), std::string(settings::OAuthClientSecret)};
 }
 
-Result<RefreshedTokens> uaaTokenRefresher::Refresh(const std::string& oldRefreshToken) const {
+Result<RefreshedTokens> UAATokenRefresher::Refresh(const std::string& oldRefreshToken) const {
   rest::Request request(fmt::format("{}/oauth/token", uaaEndpoint_));
   request.Method("POST")
       .Set("Authorization", BasicAuthorization(credentials_.clientId, credentials_.clientSecret))
@@ -63,11 +63,11 @@ Result<RefreshedTokens> uaaTokenRefresher::Refresh(const std::string& oldRefresh
       .Field("grant_type", "refresh_token")
       .Field("scope", "");
 
-  uaaTokenResponse tokens;
-  uaaErrorResponse failure;
-  rest::JsonTarget<uaaTokenResponse> success_target(tokens);
-  rest::JsonTarget<uaaErrorResponse> error_target(failure);
-  rest::Outcome outcome = client_.Do(request, &success_target, &error_target);
+  UAATokenResponse tokens;
+  UAAErrorResponse failure;
+  rest::JsonTarget<UAATokenResponse> successTarget(tokens);
+  rest::JsonTarget<UAAErrorResponse> errorTarget(failure);
+  rest::Outcome outcome = client_.Do(request, &successTarget, &errorTarget);
   if (!outcome.ok()) return std::unexpected(*outcome.error);
 
   const int status = outcome.response->status_code;
@@ -88,7 +88,7 @@ Result<RefreshedTokens> uaaTokenRefresher::Refresh(const std::string& oldRefresh
 }
 
 std::unique_ptr<TokenRefresher> NewTokenRefresher(std::string uaaEndpoint) {
-  return std::make_unique<uaaTokenRefresher>(std::move(uaaEndpoint));
+  return std::make_unique<UAATokenRefresher>(std::move(uaaEndpoint));
 }
 
 }  // namespace zt

@@ -36,9 +36,9 @@ struct OAuthClientCredentials {
 };
 OAuthClientCredentials DefaultOAuthClientCredentials();
 
-class uaaTokenRefresher : public TokenRefresher {
+class UAATokenRefresher : public TokenRefresher {
  public:
-  uaaTokenRefresher(std::string uaaEndpoint, rest::Client client = {},
+  UAATokenRefresher(std::string uaaEndpoint, rest::Client client = {},
                     OAuthClientCredentials credentials = DefaultOAuthClientCredentials())
       : uaaEndpoint_(std::move(uaaEndpoint)), client_(std::move(client)), credentials_(std::move(credentials)) {}
 

@@ -17,7 +17,7 @@ std::unique_ptr<Printer>& Current() {
 std::unique_ptr<Printer> NewLogger(std::string_view setting) {
   const std::string lowered = ToLower(setting);
   if (lowered.empty() || lowered == "false") return std::make_unique<NullLogger>();
-  if (lowered == "true") return loggerImpl::ToStandardError();
+  if (lowered == "true") return LoggerImpl::ToStandardError();
   return NewFileLogger(std::string(setting));
 }
 

@@ -8,23 +8,23 @@
 
 namespace zt {
 
-loggerImpl::loggerImpl(std::FILE* stream, bool owned) : stream_(stream), owned_(owned) {
+LoggerImpl::LoggerImpl(std::FILE* stream, bool owned) : stream_(stream), owned_(owned) {
   // Unbuffered, so that an entry leaves in one write and a crash loses nothing already traced.
   // (Standard error already is, and may have been written to, which rules out setvbuf there.)
   if (owned_) std::setvbuf(stream_, nullptr, _IONBF, 0);
 }
 
-std::unique_ptr<loggerImpl> loggerImpl::ToStandardError() {
-  return std::unique_ptr<loggerImpl>(new loggerImpl(stderr, false));
+std::unique_ptr<LoggerImpl> LoggerImpl::ToStandardError() {
+  return std::unique_ptr<LoggerImpl>(new LoggerImpl(stderr, false));
 }
 
-std::unique_ptr<loggerImpl> loggerImpl::ToFile(std::FILE* file) {
-  return std::unique_ptr<loggerImpl>(new loggerImpl(file, true));
+std::unique_ptr<LoggerImpl> LoggerImpl::ToFile(std::FILE* file) {
+  return std::unique_ptr<LoggerImpl>(new LoggerImpl(file, true));
 }
 
-loggerImpl::~loggerImpl() { (void)Close(); }
+LoggerImpl::~LoggerImpl() { (void)Close(); }
 
-void loggerImpl::Print(std::string_view text) {
+void LoggerImpl::Print(std::string_view text) {
   std::string entry(text);
   if (entry.empty() || entry.back() != '\n') entry += '\n';
   std::lock_guard lock(mutex_);
@@ -32,7 +32,7 @@ void loggerImpl::Print(std::string_view text) {
   std::fwrite(entry.data(), 1, entry.size(), stream_);  // a failed trace write is not the caller's problem
 }
 
-Result<void> loggerImpl::Close() {
+Result<void> LoggerImpl::Close() {
   std::lock_guard lock(mutex_);
   if (stream_ == nullptr) return {};
   std::FILE* stream = std::exchange(stream_, nullptr);
@@ -49,8 +49,8 @@ std::unique_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
   // The trace holds requests and answers, so a new file is its owner's only; and child processes
   // (docker) must not inherit it, or they could write to it after we are gone.
   Result<std::FILE*> file = platform::OpenForAppending(path, 0600);
-  if (file) return loggerImpl::ToFile(*file);
-  auto logger = loggerImpl::ToStandardError();
+  if (file) return LoggerImpl::ToFile(*file);
+  auto logger = LoggerImpl::ToStandardError();
   logger->Print(fmt::format("An error occurred when creating log file '{}':\n{}\n\n", path, file.error().message));
   return logger;
 }

@@ -11,19 +11,19 @@
 
 namespace zt {
 
-class loggerImpl final : public PrinterCloser {
+class LoggerImpl final : public PrinterCloser {
  public:
   // Writes to standard error; Close flushes it but leaves it open for the rest of the process.
-  static std::unique_ptr<loggerImpl> ToStandardError();
+  static std::unique_ptr<LoggerImpl> ToStandardError();
   // Writes to an opened file and closes it on Close.
-  static std::unique_ptr<loggerImpl> ToFile(std::FILE* file);
-  ~loggerImpl() override;
+  static std::unique_ptr<LoggerImpl> ToFile(std::FILE* file);
+  ~LoggerImpl() override;
 
   void Print(std::string_view text) override;
   Result<void> Close() override;
 
  private:
-  loggerImpl(std::FILE* stream, bool owned);
+  LoggerImpl(std::FILE* stream, bool owned);
 
   std::mutex mutex_;
   std::FILE* stream_;  // null once closed

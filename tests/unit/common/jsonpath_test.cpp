@@ -88,7 +88,7 @@ TEST(JsonPathParse, TokensSplitIntoNameAndBracketedPart) {
       {"9z", std::nullopt},
   };
   for (const Case& c : cases) {
-    auto steps = parsePath(c.path);
+    auto steps = ParsePath(c.path);
     if (c.expected) {
       ASSERT_TRUE(steps) << c.path;
       EXPECT_EQ(*steps, *c.expected) << c.path;
@@ -104,13 +104,13 @@ TEST(JsonPathParse, TokensSplitIntoNameAndBracketedPart) {
 // with the usual 8 MiB).
 TEST(JsonPathParse, LongTokensAreReadWithoutExhaustingTheStack) {
   const std::string name(300000, 'a');
-  auto steps = parsePath(name);
+  auto steps = ParsePath(name);
   ASSERT_TRUE(steps);
   EXPECT_EQ(*steps, std::vector<Step>{name});
 
   for (const std::string& path : {"k[" + name + "]", "k[" + std::string(300000, '1') + "]", name + " ",
                                   "k[" + std::string(300000, '[') + "]"}) {
-    auto refused = parsePath(path);
+    auto refused = ParsePath(path);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, kInvalidPathKind);
   }

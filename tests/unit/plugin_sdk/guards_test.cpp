@@ -27,7 +27,7 @@ class RecordingUI final : public UI {
   platform::StringWriter said;
 };
 
-struct Checker final : configChecker {
+struct Checker final : ConfigChecker {
   bool endpoint = false, loggedIn = false;
   bool HasAPIEndpoint() const override { return endpoint; }
   bool HasOrganization() const override { return false; }
@@ -38,7 +38,7 @@ struct Checker final : configChecker {
 TEST(Guards, PassSilentlyOrSayTheCallersHintAndEndQuietly) {
   struct Case {
     bool endpoint, loggedIn;
-    void (*guard)(const configChecker&, UI&, const GuardHint&);
+    void (*guard)(const ConfigChecker&, UI&, const GuardHint&);
     std::string said;  // empty: the guard passes
   } cases[] = {
       {true, false, PanicOnNoEndpoint, ""},

@@ -25,7 +25,7 @@ class PluginConfigTest : public ::testing::Test {
 };
 
 TEST_F(PluginConfigTest, FirstUseCreatesAnEmptyFileAndReportsTheMissingPath) {
-  pluginConfigImpl config(file().string());
+  PluginConfigImpl config(file().string());
   EXPECT_FALSE(fs::exists(file()));  // nothing is read before the first use
 
   auto regHost = config.GetString("reg_host");
@@ -42,13 +42,13 @@ TEST_F(PluginConfigTest, FirstUseCreatesAnEmptyFileAndReportsTheMissingPath) {
 
 TEST_F(PluginConfigTest, SetWritesTheWholeDocumentWithSortedKeys) {
   {
-    pluginConfigImpl config(file().string());
+    PluginConfigImpl config(file().string());
     ASSERT_TRUE(config.Set("reg_host", "registry.localhost"));
     ASSERT_TRUE(config.Set("api_key", "k"));
     EXPECT_EQ(config.GetString("reg_host").value, "registry.localhost");
   }
   EXPECT_EQ(ReadAll(file()), "{\n  \"api_key\": \"k\",\n  \"reg_host\": \"registry.localhost\"\n}");
-  pluginConfigImpl reread(file().string());
+  PluginConfigImpl reread(file().string());
   EXPECT_EQ(reread.GetString("api_key").value, "k");
 
   auto failed = reread.Set("missing.child", 1);
@@ -58,7 +58,7 @@ TEST_F(PluginConfigTest, SetWritesTheWholeDocumentWithSortedKeys) {
 
 TEST_F(PluginConfigTest, TypedGettersGiveTheDefaultAndTheReasonOnMismatch) {
   WriteAll(file(), R"({"text": "t", "flag": true, "whole": 3, "written_as_float": 4.0, "half": 2.5})");
-  pluginConfigImpl config(file().string());
+  PluginConfigImpl config(file().string());
 
   auto flag = config.GetBool("text");
   EXPECT_FALSE(flag.value);
@@ -77,12 +77,12 @@ TEST_F(PluginConfigTest, TypedGettersGiveTheDefaultAndTheReasonOnMismatch) {
 }
 
 TEST_F(PluginConfigTest, ANumberJustSetReadsBackBeforeAndAfterSaving) {
-  pluginConfigImpl config(file().string());
+  PluginConfigImpl config(file().string());
   ASSERT_TRUE(config.Set("count", 5));
   EXPECT_EQ(config.Get("count").value(), json(5));
   EXPECT_EQ(config.GetInt("count").value, 5);
   EXPECT_EQ(config.GetFloat("count").value, 5.0);
-  EXPECT_EQ(pluginConfigImpl(file().string()).GetInt("count").value, 5);
+  EXPECT_EQ(PluginConfigImpl(file().string()).GetInt("count").value, 5);
 }
 
 // Every access after a failed load aborts too: a Set must never write defaults over the file. A
@@ -92,7 +92,7 @@ TEST_F(PluginConfigTest, UnreadableFileAbortsEveryAccessAndStaysAsItWas) {
   const std::string deep = "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
   for (const std::string& content : {std::string("{broken"), std::string("[1, 2]"), std::string(""), deep}) {
     WriteAll(file(), content);
-    pluginConfigImpl config(file().string());
+    PluginConfigImpl config(file().string());
     EXPECT_THROW(config.Get("reg_host"), Abort) << content.substr(0, 20);
     EXPECT_THROW(config.Set("reg_host", "registry.localhost"), Abort) << content.substr(0, 20);
     EXPECT_THROW(config.GetString("reg_host"), Abort) << content.substr(0, 20);
@@ -103,7 +103,7 @@ TEST_F(PluginConfigTest, UnreadableFileAbortsEveryAccessAndStaysAsItWas) {
 TEST_F(PluginConfigTest, AbortTextNamesTheFile) {
   WriteAll(file(), "{broken");
   try {
-    pluginConfigImpl(file().string()).Get("reg_host");
+    PluginConfigImpl(file().string()).Get("reg_host");
     ADD_FAILURE() << "no abort";
   } catch (const Abort& abort) {
     EXPECT_NE(abort.text().find(file().string()), std::string::npos) << abort.text();

@@ -53,7 +53,7 @@ TEST_F(TokenRefresherTest, ExchangesTheRefreshTokenWithTheConfiguredClient) {
   EXPECT_EQ(content_type_, "application/x-www-form-urlencoded");
   EXPECT_EQ(body_, "grant_type=refresh_token&refresh_token=old+refresh%26token&scope=");
 
-  uaaTokenRefresher other_client(Endpoint(), {}, {"zt-cli", "s3cret"});
+  UAATokenRefresher other_client(Endpoint(), {}, {"zt-cli", "s3cret"});
   ASSERT_TRUE(other_client.Refresh("x"));
   EXPECT_EQ(authorization_, BasicAuthorization("zt-cli", "s3cret"));
 }

@@ -3,9 +3,9 @@
 
 namespace zt {
 
-class configChecker {
+class ConfigChecker {
  public:
-  virtual ~configChecker() = default;
+  virtual ~ConfigChecker() = default;
   virtual bool HasAPIEndpoint() const = 0;
   virtual bool HasOrganization() const = 0;
   virtual bool HasSpace() const = 0;

@@ -41,13 +41,11 @@ Result<std::string> CFConfigFilePath() {
   return platform::JoinPath({base, ".cf", "config.json"});
 }
 
-std::string skyloftTmpDir() {
+void InitSkyloftTmpDir() {
   std::string path = platform::JoinPath({ConfigDir(), "tmp"});
-  (void)platform::MakeDirs(path, 0755);
-  return path;
+  (void)platform::MakeDirs(path, 0755);  // a failure is ignored
+  TmpDirSlot() = std::move(path);
 }
-
-void InitSkyloftTmpDir() { TmpDirSlot() = skyloftTmpDir(); }
 
 const std::string& SkyloftTmpDir() { return TmpDirSlot(); }
 

@@ -19,10 +19,8 @@ std::string PluginDir(const std::string& name);  // PluginRepoDir() + name
 // "Error locating CF_HOME folder '<folder>'".
 Result<std::string> CFConfigFilePath();
 
-// The scratch folder ConfigDir() + "tmp", created (mode 0755) if missing; a failure is ignored.
-std::string skyloftTmpDir();
-
-// Fixes SkyloftTmpDir. main calls it during start-up, after the terminal and before the first
+// Fixes SkyloftTmpDir: the scratch folder ConfigDir() + "tmp", created (mode 0755) if missing; a
+// failure is ignored. main calls it during start-up, after the terminal and before the first
 // configuration repository is built.
 void InitSkyloftTmpDir();
 

@@ -47,9 +47,9 @@ std::optional<std::string> URLHost(std::string_view url) {
   return std::string(authority);
 }
 
-class configRepository final : public ReadWriter {
+class ConfigRepository final : public ReadWriter {
  public:
-  configRepository(std::shared_ptr<Persistor> cfPersistor, std::shared_ptr<Persistor> skPersistor,
+  ConfigRepository(std::shared_ptr<Persistor> cfPersistor, std::shared_ptr<Persistor> skPersistor,
                    ErrorCallback onError)
       : skPersistor_(std::move(skPersistor)),
         onError_(std::move(onError)),
@@ -276,7 +276,7 @@ class configRepository final : public ReadWriter {
 std::shared_ptr<ReadWriter> NewCoreConfigFromPersistor(std::shared_ptr<Persistor> cfPersistor,
                                                        std::shared_ptr<Persistor> skPersistor,
                                                        ErrorCallback onError) {
-  return std::make_shared<configRepository>(std::move(cfPersistor), std::move(skPersistor), std::move(onError));
+  return std::make_shared<ConfigRepository>(std::move(cfPersistor), std::move(skPersistor), std::move(onError));
 }
 
 std::shared_ptr<ReadWriter> NewCoreConfigFromPath(const std::string& cfConfigPath, const std::string& configPath,

@@ -17,7 +17,7 @@
 
 namespace zt {
 
-class Reader : public configChecker {
+class Reader : public ConfigChecker {
  public:
   // Host configuration file.
   virtual std::string CLIInfoEndpoint() const = 0;  // the operator's endpoint when none is stored
