@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/text_case.h"
+#include "base/trim.h"
 #include "net/callback_fault.h"
 #include "net/curl_api.h"
 #include "net/key_pair.h"
@@ -22,16 +23,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What may stand around a header's value.
+constexpr std::string_view kBlanks = " \t";
+
 std::string TrimLineEnd(std::string line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
   return line;
-}
-
-std::string Trim(std::string_view text) {
-  auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
 }
 
 bool HasHeader(const HeaderList& headers, std::string_view name) {
@@ -199,12 +196,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     }
     if (line.empty()) return length;
     if ((line[0] == ' ' || line[0] == '\t') && !response.headers.empty()) {
-      response.headers.back().second += " " + Trim(line);  // folded continuation line
+      response.headers.back().second += " " + std::string(Trim(line, kBlanks));  // folded continuation line
       return length;
     }
     auto colon = line.find(':');
     if (colon == std::string::npos) return length;
-    response.headers.emplace_back(line.substr(0, colon), Trim(std::string_view(line).substr(colon + 1)));
+    response.headers.emplace_back(line.substr(0, colon), Trim(std::string_view(line).substr(colon + 1), kBlanks));
     return length;
   } catch (...) {
     ParkCallbackFault(std::current_exception());

@@ -1,29 +1,18 @@
 // Operations of the self-description records.
 #include <fmt/format.h>
 
+#include "base/trim.h"
 #include "sdk/plugin/plugin.h"
 
 namespace zt {
 
-namespace {
-
-std::string TrimSpace(std::string text) {
-  const char* blanks = " \t\n\r\v\f";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
-
 std::string VersionType::String() const { return fmt::format("{}.{}.{}", Major, Minor, Build); }
 
-std::string Command::FullName() const { return TrimSpace(Namespace + " " + Name); }
+std::string Command::FullName() const { return std::string(TrimSpace(Namespace + " " + Name)); }
 
 std::vector<std::string> Command::FullNames() const {
   std::vector<std::string> names{FullName()};
-  if (!Alias.empty()) names.push_back(TrimSpace(Namespace + " " + Alias));
+  if (!Alias.empty()) names.emplace_back(TrimSpace(Namespace + " " + Alias));
   return names;
 }
 
