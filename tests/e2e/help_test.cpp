@@ -1,6 +1,8 @@
 // The host protocol and the help command, run as the real program in a fresh home folder.
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -75,6 +77,23 @@ TEST_F(HelpAndMetadata, SendMetadataPrintsOneCompactDocument) {
   EXPECT_EQ(doc["Commands"].size(), 60u);
 }
 
+std::string GoldenFile(const std::string& name) {
+  const char* source = std::getenv("ZT_SOURCE_DIR");
+  std::ifstream in(std::filesystem::path(source ? source : ".") / "tests/e2e/golden" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The whole metadata document and the whole overview, byte for byte: both are derived from the
+// command table, and any change to a row shows here.
+TEST_F(HelpAndMetadata, MetadataAndOverviewAreUnchangedToTheByte) {
+  const std::string metadata = GoldenFile("metadata.json");
+  const std::string overview = GoldenFile("help.txt");
+  ASSERT_FALSE(metadata.empty());
+  ASSERT_FALSE(overview.empty());
+  EXPECT_EQ(Run({"SendMetadata"}).out, metadata);
+  EXPECT_EQ(Run({"help"}).out, overview);
+}
+
 TEST_F(HelpAndMetadata, OnlyTheExactMetadataRequestIsOne) {
   for (auto args : {std::vector<std::string>{"SendMetadata", "x"}, std::vector<std::string>{"sendmetadata"}}) {
     ProcessResult r = Run(args);
@@ -113,6 +132,7 @@ TEST_F(HelpAndMetadata, HelpOfOneWordAndItsFailures) {
        "NAME:\n   logs - Fetch the logs of a container\n\nUSAGE:\n   skyloft zt logs [OPTIONS] CONTAINER\n\n\n"},
       {{"help", "Groups"}, 1, "skyloft: 'Groups' is not a registered command. See 'skyloft zt help'.\n\n"},
       {{"help", "*"}, 1, "skyloft: '*' is not a registered command. See 'skyloft zt help'.\n\n"},
+      {{"help", "devinit"}, 1, "skyloft: 'devinit' is not a registered command. See 'skyloft zt help'.\n\n"},
       {{"help", "a", "b"}, 1, kUsageOfHelp},
       {{}, 1, kUsageOfHelp},
   };
