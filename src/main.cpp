@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "containers-plugin/catalogue.h"
+#include "containers-plugin/help.h"
 #include "containers-plugin/i18n/startup.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/multi_cmd.h"

@@ -3,7 +3,7 @@
 // for all of them in the order in which the user named the items, whatever order the answers
 // arrive in.
 //
-//   const BatchAuth auth(icDev, certFolder, RunHeader());  // a missing key pair ends the command here
+//   const BatchAuth auth(icDev, certFolder, RunHeaders(run));  // a missing key pair ends the command here
 //   MultipleOutcome outcome = SendConcurrently(names.size(), [&](std::size_t i, RequestClient& client) {
 //     client.Delete(address + EscapePathSegment(names[i])).SetDebug(debugValue);
 //     auth.ApplyTo(client);

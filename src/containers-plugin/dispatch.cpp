@@ -1,24 +1,24 @@
 // MultiCmd::Run: the plug-in's side of a command run. It turns every abort into an exit status,
-// normalises the command line, answers help, checks endpoint and login, derives the values every
-// handler needs and routes the command word (and the sub-word of compound commands) to its handler.
+// normalises the command line, routes it through the command table, checks endpoint and login for
+// the commands that need them, derives the run context and calls the command's handler.
 #include "containers-plugin/dispatch.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstddef>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "containers-plugin/catalogue.h"
+#include "containers-plugin/command_table.h"
+#include "containers-plugin/help.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/multi_cmd.h"
 #include "containers-plugin/request/request_client.h"
+#include "containers-plugin/run_context.h"
 #include "containers-plugin/usage.h"
 #include "platform/environment.h"
 #include "sdk/common/abort.h"
@@ -32,31 +32,8 @@ namespace zt {
 
 namespace {
 
-// Docker commands handed to the local docker client.
-constexpr std::array<std::string_view, 24> supported_docker_cmds = {
-    "attach", "build", "cp",      "create",  "exec", "images", "inspect", "kill",
-    "logs",   "pause", "port",    "ps",      "rename", "restart", "rm",   "rmi",
-    "run",    "start", "stats",   "stop",    "top",  "unpause", "version", "wait"};
-
-// Docker commands the service cannot serve; the user is pointed to docker itself.
-constexpr std::array<std::string_view, 17> not_supported_docker_cmds = {
-    "daemon", "commit", "diff",   "events", "export", "history", "import", "load", "login",
-    "logout", "network", "pull",  "push",   "search", "save",    "tag",    "update"};
-
 constexpr std::string_view kPrivilegedFlag = "--privileged";
 constexpr std::size_t kTokenTypeLength = 7;  // "bearer" and the blank after it
-
-// The values every run derives once from the context and hands to its handler.
-struct RunValues {
-  std::string tok;
-  std::string spaceId;
-  std::string spaceName;
-  std::string orgId;
-  std::string orgName;
-  std::string email;
-  std::string cfApi;
-  std::string apiVersion;
-};
 
 // The command line after the verbose switch and the split of a compound word.
 struct CommandLine {
@@ -64,134 +41,8 @@ struct CommandLine {
   Args list;
 };
 
-using Handler = void (*)(MultiCmd&, const RunValues&, const Args& all, const Args& rest);
-
-constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
-constexpr std::size_t kNoPrivilegedCheck = kUnlimited;
-
-struct CommandRoute {
-  std::string_view word;
-  std::string_view subWord;  // empty: the row takes any second element
-  std::string_view typedAs;  // non-empty: the row applies only when the user typed this word
-  std::size_t minArgs;       // bounds of the argument count n, the main word included
-  std::size_t maxArgs;
-  std::size_t privilegedFrom;  // first argument position checked for --privileged
-  Handler call;
-};
-
-Args DockerArgs(const Args& all) {
-  Args args{"zt"};
-  args.insert(args.end(), all.begin(), all.end());
-  return args;
-}
-
-// Tried from top to bottom; the first row whose words match decides.
-const std::array kRoutes = std::to_array<CommandRoute>({
-    {"init", "", "", 0, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) {
-       m.ShellInit(v.tok, v.spaceId, v.orgId, v.email, v.cfApi, true, all);
-     }},
-    {"groups", "", "", 0, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) { m.GroupList(v.tok, v.spaceId, all); }},
-    {"group", "remove", "", 3, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.GroupRemove(v.tok, v.spaceId, rest); }},
-    {"group", "create", "", 4, kUnlimited, 2,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.GroupCreate(v.tok, v.spaceId, rest); }},
-    {"group", "inspect", "", 3, 3, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.GroupInspect(v.tok, v.spaceId, rest); }},
-    {"group", "update", "", 4, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.GroupUpdate(v.tok, v.spaceId, rest); }},
-    {"group", "instances", "", 3, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.GroupInstances(v.tok, v.spaceId, rest); }},
-    {"volumes", "", "", 0, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) { m.VolumeList(v.tok, v.spaceId, all); }},
-    {"volume", "remove", "", 3, 3, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.VolumeRemove(v.tok, v.spaceId, rest); }},
-    {"volume", "create", "", 3, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.VolumeCreate(v.tok, v.spaceId, rest); }},
-    {"volume", "inspect", "", 3, 4, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.VolumeInspect(v.tok, v.spaceId, rest); }},
-    {"volume", "space-add", "", 4, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.VolumeAddSpace(v.tok, v.spaceId, rest); }},
-    {"volume", "space-remove", "", 4, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) {
-       m.VolumeRemoveSpace(v.tok, v.spaceId, rest);
-     }},
-    {"volume", "fs", "", 0, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args&) { m.VolumeFsList(v.tok, v.spaceId); }},
-    {"volume", "fs-create", "", 5, 5, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.VolumeFsCreate(v.tok, v.spaceId, rest); }},
-    {"volume", "fs-remove", "", 3, 3, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.VolumeFsRemove(v.tok, v.spaceId, rest); }},
-    {"volume", "fs-inspect", "", 3, 3, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.VolumeFsInspect(v.tok, v.spaceId, rest); }},
-    {"volume", "fs-flavors", "", 0, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) {
-       m.VolumeFsFlavorList(v.tok, v.spaceId, rest);
-     }},
-    {"ips", "", "", 0, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) { m.IPList(v.tok, v.spaceId, all); }},
-    {"ip", "request", "", 0, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.IPRequest(v.tok, v.spaceId, rest); }},
-    {"ip", "release", "", 3, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.IPRelease(v.tok, v.spaceId, rest); }},
-    {"ip", "bind", "", 4, 4, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.IPBind(v.tok, v.spaceId, rest); }},
-    {"ip", "unbind", "", 4, 4, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.IPUnbind(v.tok, v.spaceId, rest); }},
-    {"namespace", "set", "", 3, 3, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.SetNamespace(v.tok, v.spaceId, rest); }},
-    {"namespace", "get", "", 0, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args&) { m.GetNamespace(v.tok, v.spaceId); }},
-    {"route", "map", "", 3, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.RouteMap(v.tok, v.spaceId, rest); }},
-    {"route", "unmap", "", 3, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.RouteUnmap(v.tok, v.spaceId, rest); }},
-    {"service", "bind", "", 4, 4, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) {
-       m.ServiceBindAction(v.tok, v.spaceId, "bind", all);
-     }},
-    {"service", "unbind", "", 4, 4, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) {
-       m.ServiceBindAction(v.tok, v.spaceId, "unbind", all);
-     }},
-    {"info", "", "", 0, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args&) {
-       m.GetInfo(v.tok, v.spaceId, v.spaceName, v.orgId, v.orgName, v.cfApi, v.apiVersion);
-     }},
-    {"build", "", "", 2, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) { m.ZtDocker(v.spaceId, DockerArgs(all)); }},
-    {"cpi", "", "", 3, 3, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) { m.CopyImage(v.tok, v.spaceId, all); }},
-    {"run", "", "", 0, kUnlimited, 1,
-     [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) { m.ZtDocker(v.spaceId, DockerArgs(all)); }},
-    {"wait", "status", "wait-status", 3, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args&, const Args& rest) { m.WaitStatus(v.tok, v.spaceId, rest); }},
-    {"devinit", "", "", 0, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) {
-       m.DevInit(v.tok, v.spaceId, v.orgId, v.email, v.cfApi, all);
-     }},
-    {"reprovision", "", "", 0, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) {
-       m.ReprovisionSpace(v.tok, v.spaceId, v.orgId, v.email, v.cfApi, all);
-     }},
-    {"unprovision", "", "", 0, kUnlimited, kNoPrivilegedCheck,
-     [](MultiCmd& m, const RunValues& v, const Args& all, const Args&) { m.UnprovisionSpace(v.tok, v.spaceId, all); }},
-});
-
 bool InList(const auto& words, std::string_view word) {
   return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-const CommandRoute* FindRoute(const CommandLine& line) {
-  const Args& list = line.list;
-  for (const CommandRoute& route : kRoutes) {
-    if (list[0] != route.word) continue;
-    if (!route.subWord.empty() && (list.size() < 2 || list[1] != route.subWord)) continue;
-    if (!route.typedAs.empty() && line.word != route.typedAs) continue;
-    return &route;
-  }
-  return nullptr;
 }
 
 // A status carried by an abort text: a decimal integer with an optional sign, nothing else.
@@ -235,27 +86,25 @@ std::string WithoutTokenType(const std::string& accessToken) {
   return accessToken.size() < kTokenTypeLength ? std::string() : accessToken.substr(kTokenTypeLength);
 }
 
-RunValues DeriveRunValues(PluginContext& context) {
-  RunValues values;
-  values.cfApi = context.APIEndpoint();
+// The values every handler of the run needs, derived once from the context.
+void DeriveRunValues(RunContext& run) {
+  PluginContext& context = *run.context;
+  run.cfApi = context.APIEndpoint();
   // An endpoint registered over plain http is still reached over https.
   constexpr std::string_view kPlainApi = "http://api";
-  if (values.cfApi.starts_with(kPlainApi)) values.cfApi = "https://api" + values.cfApi.substr(kPlainApi.size());
-  values.tok = WithoutTokenType(context.AccessToken());
-  values.email = context.Username();
+  if (run.cfApi.starts_with(kPlainApi)) run.cfApi = "https://api" + run.cfApi.substr(kPlainApi.size());
+  run.ccsHost = ReplaceHostLabel(run.cfApi, "api", "containers-api");
+  run.tok = WithoutTokenType(context.AccessToken());
+  run.email = context.Username();
   Organization org = context.CurrentOrg();
-  values.orgId = org.GUID;
-  values.orgName = org.Name;
+  run.orgId = org.GUID;
+  run.orgName = org.Name;
   Space space = context.CurrentSpace();
-  values.spaceId = space.GUID;
-  values.spaceName = space.Name;
-  values.apiVersion = context.APIVersion();
-  return values;
-}
-
-void SayNotRegistered(const std::string& word) {
-  StdUI().Say(T("{{.Skyloft}}: '{{.InvalidCommand}}' is not a registered command. See '{{.HelpCommand}}'.\n",
-                {{"Skyloft", "skyloft"}, {"InvalidCommand", word}, {"HelpCommand", CommandColor("skyloft zt help")}}));
+  run.spaceId = space.GUID;
+  run.spaceName = space.Name;
+  run.apiVersion = context.APIVersion();
+  run.headers = {{"X-Auth-Token", run.tok}, {"X-Auth-Project-Id", run.spaceId}};
+  run.httpTimeout = context.HTTPTimeout();
 }
 
 void SayUseDocker(const std::string& word) {
@@ -276,50 +125,48 @@ void RefusePrivileged(const Args& list, std::size_t from) {
   }
 }
 
-void Dispatch(MultiCmd& cmd, const CommandLine& line, const RunValues& values) {
-  const Args& all = line.list;
-  if (const auto* route = FindRoute(line)) {
-    if (route->privilegedFrom != kNoPrivilegedCheck) RefusePrivileged(all, route->privilegedFrom);
-    if (all.size() < route->minArgs || all.size() > route->maxArgs) FailedWithUsage(getUsageForCommand(line.word));
-    const Args rest(all.begin() + 1, all.end());
-    route->call(cmd, values, all, rest);
-  } else if (InList(supported_docker_cmds, all[0])) {
-    cmd.ZtDocker(values.spaceId, DockerArgs(all));
-  } else {
+// The usage failure of the command line: the row's own usage when its name was typed, else
+// (a two-word form) whatever the typed first word names.
+[[noreturn]] void FailWithTypedUsage(const CommandRow& row, const CommandLine& line) {
+  FailedWithUsage(line.word == row.name ? UsageOf(row) : GetUsageForCommand(line.word));
+}
+
+// The arguments a handler receives start with the last word of its command's name.
+Args HandlerArgs(const CommandRow& row, const Args& list) {
+  if (row.name.find('-') == std::string_view::npos || list.empty()) return list;
+  return Args(list.begin() + 1, list.end());
+}
+
+void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, Args args) {
+  ApplyVerboseSwitch(args);
+  SetLogger(NewLogger(context->Trace()));
+
+  const CommandLine line = SplitCommandWord(std::move(args));
+  const CommandRow* row = RouteCommand(rows, line.word, line.list);
+  RunContext run{.context = std::move(context), .command = row};
+  if (row == nullptr || row->needsLogin) {
+    PanicOnNoEndpoint(*run.context, StdUI(), [] {
+      return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", GetCommandPrompt("api")}});
+    });
+    PanicOnNotLoggedIn(*run.context, StdUI(), [] {
+      return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", GetCommandPrompt("login")}});
+    });
+    DeriveRunValues(run);
+    SetRunHttpTimeout(run.httpTimeout);
+  }
+
+  if (row == nullptr) {
     // A mistyped or docker-only word runs nothing; status 1 lets a script tell it from success.
-    if (InList(not_supported_docker_cmds, all[0])) {
+    if (InList(DockerOnlyWords(), line.list[0])) {
       SayUseDocker(line.word);
     } else {
       SayNotRegistered(line.word);
     }
     throw ExitRequest(1);
   }
-}
-
-void RunCommand(MultiCmd& cmd, std::shared_ptr<PluginContext> context, Args args) {
-  ApplyVerboseSwitch(args);
-  SetLogger(NewLogger(context->Trace()));
-
-  CommandLine line = SplitCommandWord(std::move(args));
-  if (line.word == "help") {
-    RunHelp(line.list);
-    return;
-  }
-
-  PanicOnNoEndpoint(*context, StdUI(), [] {
-    return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", GetCommandPrompt("api")}});
-  });
-  PanicOnNotLoggedIn(*context, StdUI(), [] {
-    return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", GetCommandPrompt("login")}});
-  });
-
-  RunValues values = DeriveRunValues(*context);
-  cmd.ccsHost = ReplaceHostLabel(values.cfApi, "api", "containers-api");
-  cmd.context = std::move(context);
-  header = {{"X-Auth-Token", values.tok}, {"X-Auth-Project-Id", values.spaceId}};
-  SetRunHttpTimeout(cmd.context->HTTPTimeout());
-
-  Dispatch(cmd, line, values);
+  if (row->privilegedFrom != kNoLimit) RefusePrivileged(line.list, row->privilegedFrom);
+  if (line.list.size() < row->minArgs || line.list.size() > row->maxArgs) FailWithTypedUsage(*row, line);
+  row->handler(run, HandlerArgs(*row, line.list));
 }
 
 }  // namespace
@@ -333,9 +180,15 @@ std::string ReplaceHostLabel(std::string_view address, std::string_view label, s
   return result;
 }
 
+PluginMetadata MultiCmd::GetMetadata() { return BuildPluginMetadata(); }
+
 void MultiCmd::Run(std::shared_ptr<PluginContext> context, const Args& args) {
+  RunCommandLine(Commands(), std::move(context), args);
+}
+
+void RunCommandLine(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, const Args& args) {
   try {
-    RunCommand(*this, std::move(context), args);
+    RunCommand(rows, std::move(context), args);
   } catch (const ExitRequest&) {
     throw;
   } catch (const Abort& abort) {

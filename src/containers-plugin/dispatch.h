@@ -1,10 +1,23 @@
-// Host names the run derives from the API endpoint.
+// A command run from the command line to the handler: the recovery that turns every way a
+// command ends into an exit status, the verbose switch, the routing through the command table,
+// the endpoint and login guards and the run context.
 #pragma once
 
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "containers-plugin/command_table.h"
+
 namespace zt {
+
+class PluginContext;
+
+// Runs one command line (the host's arguments) with the rows of a command table: MultiCmd::Run
+// gives the plug-in's own, tests a copy with handlers of their own. Returns when the handler
+// returns; every other ending becomes an ExitRequest with the exit status.
+void RunCommandLine(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, const Args& args);
 
 // The address with its first "://<label>." turned into "://<replacement>." (unchanged when it has
 // none): the containers API host and the registry host sit beside the API host this way.

@@ -6,7 +6,6 @@ namespace zt {
 
 bool icDev = false;
 bool debugValue = false;
-std::map<std::string, std::string> header;
 
 void InitModuleState() {
   icDev = GetDevValue();

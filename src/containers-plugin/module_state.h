@@ -1,11 +1,8 @@
-// State of the command front end shared by every handler of a run. InitModuleState fixes the
-// start-up flags from the environment; the dispatcher fills `header` (and may switch `debugValue`
-// on for the verbose option) before any handler or task runs. After that the state is only read,
-// also by the concurrent tasks of a command.
+// What the command front end fixes once per process, before any command runs: the start-up flags
+// from the environment and the constants of the containers API. Everything that belongs to one
+// run is in the run context (run_context.h). Only the verbose switch changes debugValue, before
+// any handler or task runs; after that the state is only read, also by concurrent tasks.
 #pragma once
-
-#include <map>
-#include <string>
 
 namespace zt {
 
@@ -15,12 +12,10 @@ extern bool icDev;
 // Request tracing and DebugLog output (SKYLOFT_TRACE as a truth value).
 extern bool debugValue;
 
-// The containers API: its version path and the port of normal operation.
-inline constexpr char VerNum[] = "v3";
-inline constexpr char nginxPort[] = "8443";
-
-// The per-run authentication headers (X-Auth-Token, X-Auth-Project-Id, ...), keyed by name.
-extern std::map<std::string, std::string> header;
+// The containers API: its version path and the port of normal operation, on which the service's
+// Docker endpoint listens too.
+inline constexpr char kVerNum[] = "v3";
+inline constexpr char kNginxPort[] = "8443";
 
 // Start-up of the front end's flags; main's start-up sequence calls it once for every process.
 void InitModuleState();

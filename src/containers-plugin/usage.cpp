@@ -1,6 +1,8 @@
 #include "containers-plugin/usage.h"
 
+#include "containers-plugin/command_table.h"
 #include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/run_context.h"
 #include "sdk/common/abort.h"
 #include "sdk/terminal/ui.h"
 
@@ -17,6 +19,10 @@ void FailedWithUsage(std::string_view usage) {
   line.push_back('\n');
   ui.Say(line);
   throw ExitRequest(1);
+}
+
+void FailedWithUsage(const RunContext& run) {
+  FailedWithUsage(run.command != nullptr ? UsageOf(*run.command) : std::string());
 }
 
 }  // namespace zt

@@ -11,9 +11,11 @@
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/registry_settings.h"
+#include "containers-plugin/run_context.h"
 #include "containers-plugin/registry_namespace.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
 #include "platform/filesystem.h"
@@ -56,8 +58,7 @@ void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId
 
 }  // namespace
 
-void MultiCmd::DevInit(const std::string& tok, const std::string& spaceId, const std::string& orgId,
-                       const std::string& /*email*/, const std::string& /*cfApi*/, const Args& all) {
+void DevInit(RunContext& run, const Args& all) {
   FlagSet flags;
   std::string host;
   flags.Var(host, "host", "CCSAPI_HOST");
@@ -65,26 +66,26 @@ void MultiCmd::DevInit(const std::string& tok, const std::string& spaceId, const
   if (host.empty()) StdUI().Failed(T("Development mode must have --host set.\n"));
   // The space travels in a header, not a folder name, but a GUID that could leave a folder is
   // refused the same way everywhere.
-  checkCertFolderNames("", spaceId);
+  checkCertFolderNames("", run.spaceId);
 
-  ccsHost = host.starts_with("http") ? host : "http://" + host;
-  const ParsedURL parsed = UrlParsing(ccsHost);
-  const std::string apiBase = parsed.url + "/" + VerNum;
+  run.ccsHost = host.starts_with("http") ? host : "http://" + host;
+  const ParsedURL parsed = UrlParsing(run.ccsHost);
+  const std::string apiBase = parsed.url + "/" + kVerNum;
   const std::string devAddress = parsed.host + ":" + parsed.port;
   const std::string registryHost(settings::DevRegistryHost);
 
   RemoveLegacyConfigFile();
-  setConfig(registryHost);
+  StoreRegistrySettings(run, registryHost);
 
   StdUI().Say(T("Checking local Docker configuration..."));
   if (!LocalDockerAnswers()) {
     WarnDockerUnreachable();
     return;
   }
-  LoginToRegistry(registryHost, tok, orgId);
+  LoginToRegistry(registryHost, run.tok, run.orgId);
 
   RequestClient client;
-  client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).SetHeader(RunHeader());
+  client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).SetHeader(RunHeaders(run));
   client.Do();
   const std::string body = client.Parse().body;
   StdUI().Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
@@ -92,7 +93,7 @@ void MultiCmd::DevInit(const std::string& tok, const std::string& spaceId, const
 
   StdUI().Say("Successfully logged into the dev mode on " + devAddress);
   StdUI().Warn("Adding Headers to docker configuration file...");
-  AddHeadersToDockerConfig(tok, spaceId);
+  AddHeadersToDockerConfig(run.tok, run.spaceId);
   StdUI().Say("Do the following to use developer mode");
   StdUI().Warn("export ZT_DEV=true\n");
   StdUI().Ok();

@@ -8,7 +8,8 @@
 #include "base/error.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/run_context.h"
 #include "containers-plugin/util.h"
 #include "platform/child_process.h"
 #include "platform/environment.h"
@@ -19,9 +20,6 @@
 namespace zt {
 
 namespace {
-
-// The service's Docker endpoint always listens on this port, whatever port the API address names.
-constexpr std::string_view kDockerPort = "8443";
 
 // Ends the command unless `init` has created the certificate folder. Only the folder is looked
 // at: missing files show up as docker's own TLS error.
@@ -38,41 +36,32 @@ void RequireInitialisedFolder(const std::string& certDir) {
 
 // The options that point docker at the service: TLS with the stored certificates, or in developer
 // mode the plain development endpoint.
-Args EndpointOptions(const std::string& ccsHost, const std::string& spaceId) {
+Args EndpointOptions(const RunContext& run) {
   if (icDev) {
     // A certificate setting inherited from the user's shell would make docker try TLS.
     platform::UnsetEnv("DOCKER_CERT_PATH");
     platform::UnsetEnv("DOCKER_TLS_VERIFY");
-    if (ccsHost.find("containers") != std::string::npos) StdUI().Failed("unset ZT_DEV and try again.");
-    return {"-H=" + std::string(WithoutPrefix(ccsHost, "http://"))};
+    if (run.ccsHost.find("containers") != std::string::npos) StdUI().Failed("unset ZT_DEV and try again.");
+    return {"-H=" + std::string(WithoutPrefix(run.ccsHost, "http://"))};
   }
-  const std::string certDir = getCertHome(ccsHost, spaceId);
+  const std::string certDir = getCertHome(run.ccsHost, run.spaceId);
   RequireInitialisedFolder(certDir);
   return {
       "--tlsverify",
       "--tlscacert=" + certDir + "/ca.pem",
       "--tlscert=" + certDir + "/cert.pem",
       "--tlskey=" + certDir + "/key.pem",
-      "-H=" + std::string(WithoutPrefix(ccsHost, "https://")) + ":" + std::string(kDockerPort),
+      "-H=" + std::string(WithoutPrefix(run.ccsHost, "https://")) + ":" + std::string(kNginxPort),
   };
-}
-
-// Containers started through the service run detached unless the user asked for an interactive
-// session with exactly "-it".
-Args SubcommandArgs(const Args& args) {
-  Args rest(args.begin() + 1, args.end());
-  if (rest.size() >= 2 && rest[0] == "run" && rest[1] != "-it") rest.insert(rest.begin() + 1, "-d");
-  return rest;
 }
 
 }  // namespace
 
-void MultiCmd::ZtDocker(const std::string& spaceId, const Args& args) {
-  if (args.size() < 2) commandFail();  // dispatch always passes "zt" and the subcommand
-  platform::ChildCommand docker{.program = "docker", .args = EndpointOptions(ccsHost, spaceId),
+void ZtDocker(RunContext& run, const Args& args) {
+  if (args.empty()) commandFail();  // the docker command word always comes first
+  platform::ChildCommand docker{.program = "docker", .args = EndpointOptions(run),
                                 .streams = platform::ChildStreams::ToOurOutput};
-  const Args rest = SubcommandArgs(args);
-  docker.args.insert(docker.args.end(), rest.begin(), rest.end());
+  docker.args.insert(docker.args.end(), args.begin(), args.end());
 
   StdUI().Writer().Flush();
   const platform::ChildOutcome outcome = platform::RunChild(docker);
@@ -83,6 +72,15 @@ void MultiCmd::ZtDocker(const std::string& spaceId, const Args& args) {
   // A docker that could not be started or was killed has no status to pass on.
   if (outcome.started && outcome.exitStatus > 1) throw ExitRequest(outcome.exitStatus);
   PanicQuietly();
+}
+
+// Containers started through the service run detached unless the user asked for an interactive
+// session with exactly "-it".
+void DockerRun(RunContext& run, const Args& args) {
+  if (args.size() < 2 || args[1] == "-it") return ZtDocker(run, args);
+  Args detached = args;
+  detached.insert(detached.begin() + 1, "-d");
+  ZtDocker(run, detached);
 }
 
 }  // namespace zt

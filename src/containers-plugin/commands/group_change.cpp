@@ -7,13 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "containers-plugin/batch_report.h"
-#include "containers-plugin/catalogue.h"
+#include "containers-plugin/usage.h"
 #include "containers-plugin/commands/group_create.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/multi_cmd.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/run_context.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/usage.h"
 #include "containers-plugin/util.h"
@@ -40,7 +41,7 @@ void groupRemove(const std::string& apiBase, const BatchAuth& auth, const std::s
 
 }  // namespace
 
-void MultiCmd::GroupUpdate(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+void GroupUpdate(RunContext& run, const Args& rest) {
   Instance counts;
   arrayFlags env;
   FlagSet flags;
@@ -51,7 +52,7 @@ void MultiCmd::GroupUpdate(const std::string& /*tok*/, const std::string& spaceI
   flags.ParseAfterWord(rest);
 
   if (counts.Min.empty() && counts.Max.empty() && counts.Desired.empty() && env.empty()) {
-    FailedWithUsage(getUsageForCommand("group-update"));
+    FailedWithUsage(run);
   }
   DebugLog("env-vars:", env);
   const std::string& groupName = rest.back();
@@ -65,22 +66,22 @@ void MultiCmd::GroupUpdate(const std::string& /*tok*/, const std::string& spaceI
       {"Environment", env.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(env)},
       {"NumberInstances", nlohmann::ordered_json(InstanceJson(counts))},
   };
-  DebugLog("response body:", ContainersApiCall(ccsHost, spaceId, "PATCH", GroupPath(groupName), body));
+  DebugLog("response body:", ContainersApiCall(run, "PATCH", GroupPath(groupName), body));
   StdUI().Ok();
   StdUI().Say(T("Group update was requested."));
 }
 
-void MultiCmd::GroupRemove(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+void GroupRemove(RunContext& run, const Args& rest) {
   bool force = false;
   FlagSet flags;
   flags.Var(force, "force", T("Force Deletion"), "f", T("Force Deletion"));
   const Args names = flags.ParseAfterWord(rest);
   // Options alone name no group: succeeding quietly would hide the mistake.
-  if (names.empty()) FailedWithUsage(getUsageForCommand("group-remove"));
+  if (names.empty()) FailedWithUsage(run);
 
   // Every deletion goes to the same host with the same key pair: both are worked out once, here.
-  const std::string apiBase = ContainersApiBase(ccsHost);
-  const BatchAuth auth(icDev, getCertHome(UrlParsing(apiBase).host, spaceId), RunHeader());
+  const std::string apiBase = ContainersApiBase(run);
+  const BatchAuth auth(icDev, getCertHome(UrlParsing(apiBase).host, run.spaceId), RunHeaders(run));
   const MultipleOutcome outcome = SendConcurrently(names.size(), [&](std::size_t position, RequestClient& client) {
     groupRemove(apiBase, auth, names[position], force, client);
   });
@@ -89,17 +90,26 @@ void MultiCmd::GroupRemove(const std::string& /*tok*/, const std::string& spaceI
   });
 }
 
-void MultiCmd::ServiceBindAction(const std::string& /*tok*/, const std::string& spaceId, const std::string& action,
-                                 const Args& all) {
-  const std::string& groupName = all.at(all.size() - 2);
-  const std::string& serviceName = all.back();
+namespace {
+
+// Adds the service to the group or, with "unbind", takes it away; args end with the group's and
+// the service's names.
+void ServiceBindAction(RunContext& run, const std::string& action, const Args& args) {
+  const std::string& groupName = args.at(args.size() - 2);
+  const std::string& serviceName = args.back();
   nlohmann::ordered_json operation = nlohmann::ordered_json::object();
   if (!action.empty()) operation["Action"] = action;
   operation["Services"] = nlohmann::ordered_json::array({serviceName});
   const nlohmann::ordered_json body = {{"SkyloftServices", operation}};
-  DebugLog("response body:", ContainersApiCall(ccsHost, spaceId, "PATCH", GroupPath(groupName), body));
+  DebugLog("response body:", ContainersApiCall(run, "PATCH", GroupPath(groupName), body));
   StdUI().Ok();
   StdUI().Say(T("Service {{.ServiceName}} successfully requested.", {{"ServiceName", action}}));
 }
+
+}  // namespace
+
+void ServiceBind(RunContext& run, const Args& args) { ServiceBindAction(run, "bind", args); }
+
+void ServiceUnbind(RunContext& run, const Args& args) { ServiceBindAction(run, "unbind", args); }
 
 }  // namespace zt

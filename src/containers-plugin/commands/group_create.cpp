@@ -14,8 +14,10 @@
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/multi_cmd.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/registry_settings.h"
+#include "containers-plugin/run_context.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
 #include "platform/environment.h"
@@ -162,14 +164,13 @@ HeaderMap BindingHeaders(const std::string& bind, const std::string& tok) {
 }
 
 // The standard call, with the binding headers added after the JSON headers.
-std::string PostCreation(const std::string& ccsHost, const std::string& spaceId, nlohmann::ordered_json body,
+std::string PostCreation(const RunContext& run, nlohmann::ordered_json body,
                          const HeaderMap& extraHeaders) {
-  const std::string address = ContainersApiBase(ccsHost) + "/containers/groups";
-  const std::string certFolder = getCertHome(UrlParsing(address).host, spaceId);
+  const std::string address = ContainersApiBase(run) + "/containers/groups";
+  const StandardCallSettings settings = CallSettings(run, address);
   RequestClient client;
-  client.Post(address, std::move(body)).SetDebug(debugValue);
-  // A copy of the run's headers, so that the binding headers go with this request only.
-  client.PickAuth(icDev, certFolder, std::make_shared<HeaderMap>(header));
+  client.Post(address, std::move(body)).SetDebug(settings.debug);
+  client.PickAuth(settings.devMode, settings.certFolder, RunHeaders(run));
   client.SetJson().AppendHeader(extraHeaders);
   client.Do();
   return client.Parse().body;
@@ -257,12 +258,12 @@ std::string CompleteImageName(const std::string& image, const std::string& regis
   return image;
 }
 
-void MultiCmd::GroupCreate(const std::string& tok, const std::string& spaceId, const Args& rest) {
+void GroupCreate(RunContext& run, const Args& rest) {
   CreateOptions options;
   const Args operands = ParseCreateOptions(options, rest);
   nlohmann::json env = EnvironmentEntries(options);
   NormaliseCounts(options);
-  const std::string registryHost = getConfig().first;
+  const std::string registryHost = ReadRegistrySettings(run).registryHost;
 
   UI& ui = StdUI();
   if (options.name.empty()) {
@@ -284,7 +285,7 @@ void MultiCmd::GroupCreate(const std::string& tok, const std::string& spaceId, c
   const Args cmd(operands.begin() + 1, operands.end());
   const nlohmann::json body = CreationBody(options, std::move(env), image, cmd);
   const CreateInfo created =
-      DecodeCreateInfo(PostCreation(ccsHost, spaceId, nlohmann::ordered_json(body), BindingHeaders(options.bind, tok)));
+      DecodeCreateInfo(PostCreation(run, nlohmann::ordered_json(body), BindingHeaders(options.bind, run.tok)));
 
   ui.Ok();
   ui.Say(T("Group creation was requested."));

@@ -7,8 +7,9 @@
 
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/multi_cmd.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/run_context.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/time_text.h"
@@ -40,13 +41,13 @@ std::vector<std::string> PortTexts(const ordered_json& record) {
 
 }  // namespace
 
-void MultiCmd::GroupList(const std::string& /*tok*/, const std::string& spaceId, const Args& all) {
+void GroupList(RunContext& run, const Args& all) {
   bool quiet = false;
   FlagSet flags;
   flags.Var(quiet, "q", "Short ID");
   flags.ParseAfterWord(all);
 
-  const std::string body = ContainersApiCall(ccsHost, spaceId, "GET", "/containers/groups");
+  const std::string body = ContainersApiCall(run, "GET", "/containers/groups");
   UI& ui = StdUI();
   // Rows are built as the records are read; nothing shows before the whole answer was read.
   if (quiet) {
@@ -65,14 +66,14 @@ void MultiCmd::GroupList(const std::string& /*tok*/, const std::string& spaceId,
   table->Print();
 }
 
-void MultiCmd::GroupInspect(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+void GroupInspect(RunContext& run, const Args& rest) {
   const std::string path = "/containers/groups/" + EscapePathSegment(rest.at(1));
-  StdUI().Say(PrintableText(ContainersApiCall(ccsHost, spaceId, "GET", path)));
+  StdUI().Say(PrintableText(ContainersApiCall(run, "GET", path)));
 }
 
-void MultiCmd::GroupInstances(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+void GroupInstances(RunContext& run, const Args& rest) {
   const std::string path = "/containers/json?group=" + EscapeQueryValue(rest.at(1));
-  const std::string body = ContainersApiCall(ccsHost, spaceId, "GET", path);
+  const std::string body = ContainersApiCall(run, "GET", path);
   std::unique_ptr<Table> table = StdUI().MakeTable({T("Container ID"), T("Name"), T("Group"), T("Image"), T("Created"),
                                                     T("Updated"), T("State"), T("Private IP"), T("Port")});
   VisitRecords(body, [&](const ordered_json& container) {

@@ -8,7 +8,8 @@
 #include <system_error>
 
 #include "base/error.h"
-#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/run_context.h"
 #include "containers-plugin/util.h"
 
 namespace zt {
@@ -50,12 +51,12 @@ Result<void> WriteDockerfile(const std::string& path, const std::string& sourceI
 
 }  // namespace
 
-void MultiCmd::CopyImage(const std::string& /*tok*/, const std::string& spaceId, const Args& all) {
+void CopyImage(RunContext& run, const Args& all) {
   if (all.size() != 3) commandFail();  // dispatch passes exactly: cpi SOURCE TARGET
   const std::string folder = MakeBuildFolder();
   check(WriteDockerfile(folder + "/Dockerfile", all[1]));
   // The folder stays: docker may still be sending it when a failed build ends the command.
-  ZtDocker(spaceId, {"zt", "build", "--tag", all[2], folder});
+  ZtDocker(run, {"build", "--tag", all[2], folder});
 }
 
 }  // namespace zt

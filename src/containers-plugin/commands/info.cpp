@@ -15,9 +15,12 @@
 
 #include "containers-plugin/holding_ui.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/help.h"
+#include "containers-plugin/registry_settings.h"
+#include "containers-plugin/run_context.h"
 #include "containers-plugin/registry_namespace.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/task_pool.h"
 #include "containers-plugin/util.h"
@@ -67,11 +70,11 @@ std::string QuotaText(const ordered_json& record, std::string_view key) {
 // The four service queries run side by side; the rows land in a fixed order whichever answers
 // first. A query that fails ends the command here, on the main thread, before the table shows:
 // the first failure in waiting order is the one the user sees.
-void runParallel(Table& table, const std::string& ccsHost, const std::string& spaceId, UI& ui) {
-  DebugLog("spaceId", spaceId);
+void RunParallel(Table& table, const RunContext& run, UI& ui) {
+  DebugLog("spaceId", run.spaceId);
   HoldingUI taskUI(ui);
   const auto get = [&](std::string_view path) {
-    return ContainersApiCall(ccsHost, spaceId, "GET", path, std::nullopt, taskUI);
+    return ContainersApiCall(run, "GET", path, std::nullopt, taskUI);
   };
 
   std::vector<std::string> usage;
@@ -117,8 +120,8 @@ void runParallel(Table& table, const std::string& ccsHost, const std::string& sp
   table.Add({T("Public IPs bound"), boundIps});
   table.Print();
 
-  DebugLog("spaceId", spaceId);
-  SayMessages(ContainersApiCall(ccsHost, spaceId, "GET", "/containers/messages", std::nullopt, ui), ui);
+  DebugLog("spaceId", run.spaceId);
+  SayMessages(ContainersApiCall(run, "GET", "/containers/messages", std::nullopt, ui), ui);
 }
 
 std::vector<std::string> UsageListOfAnswer(const ordered_json& answer) {
@@ -134,8 +137,8 @@ std::vector<std::string> UsageListOfAnswer(const ordered_json& answer) {
 
 std::vector<std::string> UsageListOf(std::string_view body) { return UsageListOfAnswer(LenientAnswer(body)); }
 
-std::vector<std::string> GetRawUsage(const std::string& ccsHost, const std::string& spaceId, UI& ui) {
-  const std::string body = ContainersApiCall(ccsHost, spaceId, "GET", "/containers/usage", std::nullopt, ui);
+std::vector<std::string> GetRawUsage(const RunContext& run, UI& ui) {
+  const std::string body = ContainersApiCall(run, "GET", "/containers/usage", std::nullopt, ui);
   // Used to validate the service: an unreadable answer is a failure, not an empty location.
   return UsageListOfAnswer(ReadAnswer(body, ui));
 }
@@ -194,24 +197,22 @@ void SayMessages(std::string_view body, UI& ui) {
   }
 }
 
-void MultiCmd::GetInfo(const std::string& /*tok*/, const std::string& spaceId, const std::string& spaceName,
-                       const std::string& orgId, const std::string& orgName, const std::string& cfApi,
-                       const std::string& /*apiVersion*/) {
+void GetInfo(RunContext& run, const Args& /*args*/) {
   UI& ui = StdUI();
-  const VersionType version = GetMetadata().Version;
-  const auto [registryHost, debugMode] = getConfig();
+  const VersionType version = BuildPluginMetadata().Version;
+  const auto [registryHost, debugMode] = ReadRegistrySettings(run);
 
   std::unique_ptr<Table> table = ui.MakeTable({"", ""});
   table->Add({T("Date/Time"), InfoDateTime(std::chrono::system_clock::now())});
   // These come from the user's and the host's configuration files: shown, never obeyed.
   table->Add({T("Debug mode"), PrintableText(debugMode)});
-  table->Add({T("CCS host/url"), PrintableText(ccsHost)});
+  table->Add({T("CCS host/url"), PrintableText(run.ccsHost)});
   table->Add({T("Registry host"), PrintableText(registryHost)});
-  table->Add({T("Skyloft api host/url"), PrintableText(cfApi)});
-  if (!orgName.empty()) table->Add({T("Skyloft Org"), PrintableText(orgName + "(" + orgId + ")")});
-  if (!spaceName.empty()) table->Add({T("Skyloft Space"), PrintableText(spaceName + "(" + spaceId + ")")});
+  table->Add({T("Skyloft api host/url"), PrintableText(run.cfApi)});
+  if (!run.orgName.empty()) table->Add({T("Skyloft Org"), PrintableText(run.orgName + "(" + run.orgId + ")")});
+  if (!run.spaceName.empty()) table->Add({T("Skyloft Space"), PrintableText(run.spaceName + "(" + run.spaceId + ")")});
   table->Add({T("CCS CLI Version"), fmt::format("{}.{}.{}", version.Major, version.Minor, version.Build)});
-  runParallel(*table, ccsHost, spaceId, ui);
+  RunParallel(*table, run, ui);
 }
 
 }  // namespace zt

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "containers-plugin/run_context.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -26,7 +27,7 @@ std::vector<std::string> UsageListOf(std::string_view body);
 
 // Runs the usage query of the space and returns its usage list; a failed request ends the
 // command.
-std::vector<std::string> GetRawUsage(const std::string& ccsHost, const std::string& spaceId, UI& ui = StdUI());
+std::vector<std::string> GetRawUsage(const RunContext& run, UI& ui = StdUI());
 
 // "Version BuildId BuildTime" of the version answer; two blanks when nothing decodes.
 std::string VersionTextOf(std::string_view body);

@@ -13,9 +13,11 @@
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/registry_settings.h"
+#include "containers-plugin/run_context.h"
 #include "containers-plugin/registry_namespace.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
 #include "platform/child_process.h"
@@ -79,9 +81,9 @@ bool DockerConfigAllowsLogin() {
 }
 
 // Shows the user's registry address; a failed lookup only warns, init goes on.
-void ShowPrivateRepository(const std::string& apiBase, const std::string& certDir, const std::string& registryHost) {
+void ShowPrivateRepository(const RunContext& run, const std::string& apiBase, const std::string& certDir, const std::string& registryHost) {
   RequestClient client;
-  client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).PickAuth(icDev, certDir, RunHeader());
+  client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).PickAuth(icDev, certDir, RunHeaders(run));
   client.Do();
   if (!client.Response || client.Response->status_code != 200) {
     StdUI().Warn(T("Failed to get your private Skyloft repository."));
@@ -93,9 +95,7 @@ void ShowPrivateRepository(const std::string& apiBase, const std::string& certDi
 
 }  // namespace
 
-void MultiCmd::ShellInit(const std::string& tok, const std::string& spaceId, const std::string& orgId,
-                         const std::string& /*email*/, const std::string& /*cfApi*/, bool /*runDocker*/,
-                         const Args& all) {
+void Init(RunContext& run, const Args& all) {
   FlagSet flags;
   std::string host;
   bool force = false;  // accepted for scripts that pass it; a new set is always generated
@@ -103,36 +103,36 @@ void MultiCmd::ShellInit(const std::string& tok, const std::string& spaceId, con
   flags.Var(force, "force", T("Force"), "f", T("Force"));
   flags.ParseAfterWord(all);
 
-  if (!host.empty()) ccsHost = host.starts_with("https") ? host : "https://" + host;
-  ccsHost = RewriteStagingHost(ccsHost);
+  if (!host.empty()) run.ccsHost = host.starts_with("https") ? host : "https://" + host;
+  run.ccsHost = RewriteStagingHost(run.ccsHost);
   // Whatever could stop init is found before anything on disk changes: names that cannot be
   // certificate folders, and a settings file that cannot be read (reading it creates it when
   // missing, as the first write would).
-  checkCertFolderNames(ccsHost, spaceId);
-  (void)getConfig();
+  checkCertFolderNames(run.ccsHost, run.spaceId);
+  (void)ReadRegistrySettings(run);
 
-  const std::string apiBase = ContainersApiBase(ccsHost);
-  const ParsedURL parsed = UrlParsing(ccsHost);
-  const DockerEndpoint endpoint{parsed.host, parsed.port.empty() ? std::string(nginxPort) : parsed.port};
+  const std::string apiBase = ContainersApiBase(run);
+  const ParsedURL parsed = UrlParsing(run.ccsHost);
+  const DockerEndpoint endpoint{parsed.host, parsed.port.empty() ? std::string(kNginxPort) : parsed.port};
 
   RemoveLegacyConfigFile();
-  if (IsNonProductionHost(parsed.host)) setConfig(DerivedRegistryHost(ccsHost));
+  if (IsNonProductionHost(parsed.host)) StoreRegistrySettings(run, DerivedRegistryHost(run.ccsHost));
 
-  header["X-Auth-RefreshToken"] = GetCFConfig().RefreshToken;
-  const StoredCerts certs = FetchClientCertificates(apiBase, ccsHost, spaceId);
+  run.headers["X-Auth-RefreshToken"] = GetCFConfig().RefreshToken;
+  const StoredCerts certs = FetchClientCertificates(apiBase, run);
   WriteDockerWrapper(certs, endpoint);
 
   StdUI().Say(T("Checking local Docker configuration..."));
   const bool dockerAnswers = LocalDockerAnswers();
   if (!DockerConfigAllowsLogin()) return;
-  const std::string certDir = getCertHome(parsed.host, spaceId);
+  const std::string certDir = getCertHome(parsed.host, run.spaceId);
   if (!dockerAnswers) {
     WarnDockerUnreachable();
   } else {
-    LoginToRegistry(certs.regHost, tok, orgId);
-    ShowPrivateRepository(apiBase, certDir, certs.regHost);
+    LoginToRegistry(certs.regHost, run.tok, run.orgId);
+    ShowPrivateRepository(run, apiBase, certDir, certs.regHost);
   }
-  setConfig(certs.regHost);
+  StoreRegistrySettings(run, certs.regHost);
   SayUsageInstructions(endpoint, certDir);
 
   const platform::ChildOutcome finalRun = platform::RunChild({

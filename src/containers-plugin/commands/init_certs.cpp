@@ -6,7 +6,7 @@
 #include "containers-plugin/commands/init_steps.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/outcome.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
@@ -57,20 +57,20 @@ void storeCerts(const std::string& dir, const CertificateSet& set) {
   StoreCertificateFile(folder + "key.pem", set.userKey, 0600);  // the private key: its owner only
 }
 
-StoredCerts getCerts(const std::string& body, const std::string& ccsHost, const std::string& spaceId) {
+StoredCerts getCerts(const std::string& body, const RunContext& run) {
   const CertificateSet set = DecodeCertificateSet(body);
   storeCerts(getCertHome("", ""), set);
-  const std::string dir = getCertHome(ccsHost, spaceId);
+  const std::string dir = getCertHome(run.ccsHost, run.spaceId);
   storeCerts(dir, set);
   return {dir + "/ca.pem", dir + "/cert.pem", dir + "/key.pem", set.regHost};
 }
 
 }  // namespace
 
-StoredCerts FetchClientCertificates(const std::string& apiBase, const std::string& ccsHost, const std::string& spaceId) {
+StoredCerts FetchClientCertificates(const std::string& apiBase, const RunContext& run) {
   StdUI().Say(T("Generating client certificates for Zanthe Containers..."));
   RequestClient client;
-  client.Put(apiBase + "/tlskey/refresh").SetDebug(debugValue).SetHeader(RunHeader());
+  client.Put(apiBase + "/tlskey/refresh").SetDebug(debugValue).SetHeader(RunHeaders(run));
   client.Do();
   if (!client.Response) StdUI().Failed(NoResponseMessage(client.Errors));
 
@@ -93,7 +93,7 @@ StoredCerts FetchClientCertificates(const std::string& apiBase, const std::strin
                    PrintableText(body) + "\n");
   }
 
-  StoredCerts stored = getCerts(body, ccsHost, spaceId);
+  StoredCerts stored = getCerts(body, run);
   StdUI().Ok();
   StdUI().Say(T("Client certificates were retrieved.\n"));
   return stored;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "containers-plugin/run_context.h"
+
 namespace zt {
 
 // Where the stored certificates are, and the registry the service names with them.
@@ -30,7 +32,7 @@ CertificateSet DecodeCertificateSet(const std::string& body);
 // Asks the service for a new certificate set (PUT apiBase/tlskey/refresh with the run's token
 // headers and no certificate), stores it in the default certificate folder and in the folder of
 // the API host and space, and reports the outcome. Every failure ends the command.
-StoredCerts FetchClientCertificates(const std::string& apiBase, const std::string& ccsHost, const std::string& spaceId);
+StoredCerts FetchClientCertificates(const std::string& apiBase, const RunContext& run);
 
 // The address docker is pointed at.
 struct DockerEndpoint {

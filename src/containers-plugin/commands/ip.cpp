@@ -11,8 +11,9 @@
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/multi_cmd.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/run_context.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/util.h"
@@ -50,30 +51,30 @@ void release(const std::string& apiBase, const BatchAuth& auth, const std::strin
 }
 
 // ip-bind and ip-unbind: arguments are the sub-command word, the address and the container id.
-void ChangeBinding(const std::string& ccsHost, const std::string& spaceId, const Args& rest, std::string_view action) {
+void ChangeBinding(const RunContext& run, const Args& rest, std::string_view action) {
   const std::string& address = rest.at(1);
   const std::string& containerId = rest.at(2);
   const std::string path = "/containers/" + EscapePathSegment(containerId) + "/floating-ips/" +
                            EscapePathSegment(address) + "/" + std::string(action);
-  DebugLog("response body", ContainersApiCall(ccsHost, spaceId, "POST", path));
+  DebugLog("response body", ContainersApiCall(run, "POST", path));
 }
 
 }  // namespace
 
-void MultiCmd::IPList(const std::string& /*tok*/, const std::string& spaceId, const Args& all) {
+void IPList(RunContext& run, const Args& all) {
   bool quiet = false;
   FlagSet flags;
   flags.Var(quiet, "q", T("Short IP"));
   flags.ParseAfterWord(all);
 
   const IPListStruct addresses =
-      DecodeIPList(ContainersApiCall(ccsHost, spaceId, "GET", "/containers/floating-ips?all=true"));
+      DecodeIPList(ContainersApiCall(run, "GET", "/containers/floating-ips?all=true"));
   UI& ui = StdUI();
   if (quiet) {
     for (const IPAddressRecord& address : addresses) ui.Say(address.Ipaddress);
     return;
   }
-  ui.Say(T("Listing IP addresses in '{{.Org}}'...", {{"Org", CommandColor(PrintableText(context->CurrentOrg().Name))}}));
+  ui.Say(T("Listing IP addresses in '{{.Org}}'...", {{"Org", CommandColor(PrintableText(run.context->CurrentOrg().Name))}}));
   std::unique_ptr<Table> table = ui.MakeTable({T("IP Address"), T("Container ID")});
   for (const IPAddressRecord& address : addresses) table->Add({address.Ipaddress, address.Bindings.Containerid});
   ui.Say(T("Number of allocated public IP addresses: {{.Number}}", {{"Number", std::to_string(addresses.size())}}) +
@@ -82,13 +83,13 @@ void MultiCmd::IPList(const std::string& /*tok*/, const std::string& spaceId, co
   ui.Say("");
 }
 
-void MultiCmd::IPRequest(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+void IPRequest(RunContext& run, const Args& rest) {
   bool quiet = false;
   FlagSet flags;
   flags.Var(quiet, "q", T("Short IP"));
   flags.ParseAfterWord(rest);
 
-  const std::string body = ContainersApiCall(ccsHost, spaceId, "POST", "/containers/floating-ips/request");
+  const std::string body = ContainersApiCall(run, "POST", "/containers/floating-ips/request");
   UI& ui = StdUI();
   if (quiet) {
     ui.Say(PrintableText(WithoutEnclosingQuotes(body)));
@@ -98,13 +99,13 @@ void MultiCmd::IPRequest(const std::string& /*tok*/, const std::string& spaceId,
   ui.Say(T("IP address {{.IPAddress}} was obtained.", {{"IPAddress", PrintableText(body)}}));
 }
 
-void MultiCmd::IPRelease(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+void IPRelease(RunContext& run, const Args& rest) {
   // Every operand is an address, even one that looks like an option.
   const Args addresses(rest.begin() + 1, rest.end());
 
   // Every release goes to the same host with the same key pair: both are worked out once, here.
-  const std::string apiBase = ContainersApiBase(ccsHost);
-  const BatchAuth auth(icDev, getCertHome(UrlParsing(apiBase).host, spaceId), RunHeader());
+  const std::string apiBase = ContainersApiBase(run);
+  const BatchAuth auth(icDev, getCertHome(UrlParsing(apiBase).host, run.spaceId), RunHeaders(run));
   const MultipleOutcome outcome = SendConcurrently(addresses.size(), [&](std::size_t position, RequestClient& client) {
     release(apiBase, auth, addresses[position], client);
   });
@@ -113,14 +114,14 @@ void MultiCmd::IPRelease(const std::string& /*tok*/, const std::string& spaceId,
   });
 }
 
-void MultiCmd::IPBind(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
-  ChangeBinding(ccsHost, spaceId, rest, "bind");
+void IPBind(RunContext& run, const Args& rest) {
+  ChangeBinding(run, rest, "bind");
   StdUI().Ok();
   StdUI().Say(T("The IP address was bound successfully."));
 }
 
-void MultiCmd::IPUnbind(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
-  ChangeBinding(ccsHost, spaceId, rest, "unbind");
+void IPUnbind(RunContext& run, const Args& rest) {
+  ChangeBinding(run, rest, "unbind");
   StdUI().Ok();
   StdUI().Say(T("The IP address was unbound successfully."));
 }

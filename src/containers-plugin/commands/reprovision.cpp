@@ -10,8 +10,9 @@
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/multi_cmd.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/run_context.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/request/standard_call.h"
 #include "sdk/common/bounded_json.h"
@@ -44,9 +45,9 @@ Args ParseForceFlags(const Args& all, bool& force) {
 
 // The service-instance operations always authenticate with the run's token headers and never
 // with the client certificate, in normal operation as in developer mode; they send no body.
-std::string ServiceInstanceCall(const std::string& ccsHost, std::string_view method, std::string_view path) {
-  return SendStandardCall({.devMode = true, .debug = debugValue, .certFolder = {}, .header = RunHeader()}, method,
-                          ContainersApiBase(ccsHost) + std::string(path));
+std::string ServiceInstanceCall(const RunContext& run, std::string_view method, std::string_view path) {
+  return SendStandardCall({.devMode = true, .debug = debugValue, .certFolder = {}, .headers = run.headers}, method,
+                          ContainersApiBase(run) + std::string(path));
 }
 
 // The answer indented by four blanks per level with its keys sorted; "null" when it is not JSON
@@ -59,8 +60,7 @@ std::string PrettyAnswer(const std::string& body) {
 
 }  // namespace
 
-void MultiCmd::ReprovisionSpace(const std::string& tok, const std::string& spaceId, const std::string& orgId,
-                                const std::string& email, const std::string& cfApi, const Args& all) {
+void ReprovisionSpace(RunContext& run, const Args& all) {
   bool force = false;
   const Args operands = ParseForceFlags(all, force);
   // One operand names nothing: only a second one names the target location.
@@ -73,22 +73,22 @@ void MultiCmd::ReprovisionSpace(const std::string& tok, const std::string& space
                        T("Proceeding to reprovision the service..."), T("Canceling reprovision operation"), ui);
   }
   ui.Warn(T("Removing Zanthe containers and relocating service location. This may take a few moments..."));
-  ui.Say(PrettyAnswer(ServiceInstanceCall(ccsHost, "PUT", "/service/reprovision/" + EscapePathSegment(target))));
+  ui.Say(PrettyAnswer(ServiceInstanceCall(run, "PUT", "/service/reprovision/" + EscapePathSegment(target))));
   ui.Say("");
   ui.Ok();
 
   // The new location issues new client certificates and has its own registry login.
   ui.Warn(T("Updating login tokens for new service location..."));
-  ShellInit(tok, spaceId, orgId, email, cfApi, true, all);
+  Init(run, all);
   ui.Ok();
 
   ui.Warn(T("Validating service location..."));
-  const std::vector<std::string> usage = GetRawUsage(ccsHost, spaceId, ui);
+  const std::vector<std::string> usage = GetRawUsage(run, ui);
   ui.Say(T("Service location is set to: {{.Location}}", {{"Location", usage[kEnvironment]}}));
   ui.Ok();
 }
 
-void MultiCmd::UnprovisionSpace(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& all) {
+void UnprovisionSpace(RunContext& run, const Args& all) {
   bool force = false;
   ParseForceFlags(all, force);
 
@@ -98,7 +98,7 @@ void MultiCmd::UnprovisionSpace(const std::string& /*tok*/, const std::string& /
                        T("Proceeding to unprovision the service..."), T("Canceling unprovision operation"), ui);
   }
   ui.Warn(T("Removing Zanthe Containers. This may take a few moments..."));
-  ServiceInstanceCall(ccsHost, "DELETE", "/service/instance");
+  ServiceInstanceCall(run, "DELETE", "/service/instance");
   ui.Ok();
 }
 

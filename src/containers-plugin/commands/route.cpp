@@ -5,11 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "containers-plugin/catalogue.h"
+#include "containers-plugin/usage.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/multi_cmd.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/run_context.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/usage.h"
 #include "containers-plugin/util.h"
@@ -27,9 +28,8 @@ struct Route {
 };
 
 // Parses the options and the one group name, and sends the route to the group's path ending in
-// `action`; the usage of `command` is shown when there is not exactly one group name.
-Route SendRoute(const std::string& ccsHost, const std::string& spaceId, const Args& rest, std::string_view command,
-                std::string_view action) {
+// `action`; the command's usage is shown when there is not exactly one group name.
+Route SendRoute(const RunContext& run, const Args& rest, std::string_view action) {
   Route route;
   FlagSet flags;
   flags.Var(route.domain, "domain", T("domain name for the route"), "d", T("domain name for the route (shorthand)"));
@@ -37,28 +37,28 @@ Route SendRoute(const std::string& ccsHost, const std::string& spaceId, const Ar
   const Args operands = flags.ParseAfterWord(rest);
   DebugLog("parsedDomain", route.domain);
   DebugLog("parsedHost", route.host);
-  if (operands.size() != 1) FailedWithUsage(getUsageForCommand(command));
+  if (operands.size() != 1) FailedWithUsage(run);
   route.groupName = operands.front();
   DebugLog("parsedGroupName", route.groupName);
 
   const nlohmann::ordered_json body = {{"domain", route.domain}, {"host", route.host}};
   const std::string path = "/containers/groups/" + EscapePathSegment(route.groupName) + "/" + std::string(action);
-  DebugLog("response body:", ContainersApiCall(ccsHost, spaceId, "POST", path, body));
+  DebugLog("response body:", ContainersApiCall(run, "POST", path, body));
   return route;
 }
 
 }  // namespace
 
-void MultiCmd::RouteMap(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
-  const Route route = SendRoute(ccsHost, spaceId, rest, "route-map", "maproute");
+void RouteMap(RunContext& run, const Args& rest) {
+  const Route route = SendRoute(run, rest, "maproute");
   const std::string fullName = route.host.empty() ? route.domain : route.host + "." + route.domain;
   StdUI().Ok();
   StdUI().Say(T("Map route request was submitted for mapping '{{.Name}}' to '{{.FullName}}'.",
                 {{"Name", PrintableText(route.groupName)}, {"FullName", PrintableText(fullName)}}));
 }
 
-void MultiCmd::RouteUnmap(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
-  const Route route = SendRoute(ccsHost, spaceId, rest, "route-unmap", "unmaproute");
+void RouteUnmap(RunContext& run, const Args& rest) {
+  const Route route = SendRoute(run, rest, "unmaproute");
   StdUI().Ok();
   StdUI().Say(T("Unmap route request was submitted for '{{.Name}}'.", {{"Name", PrintableText(route.groupName)}}));
 }

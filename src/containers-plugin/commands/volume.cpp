@@ -9,11 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "containers-plugin/catalogue.h"
+#include "containers-plugin/usage.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/multi_cmd.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/run_context.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/usage.h"
@@ -46,24 +47,24 @@ std::vector<std::string> ByteValues(std::string_view body) {
 
 // volume-space-add and volume-space-remove: arguments are the sub-command word, the volume name and
 // the spaces; the body holds the spaces under `listKey`.
-void ChangeVisibility(const std::string& ccsHost, const std::string& spaceId, const Args& rest,
+void ChangeVisibility(const RunContext& run, const Args& rest,
                       const char* listKey) {
   const std::string& volumeName = rest.at(1);
   const nlohmann::ordered_json body = {{listKey, std::vector<std::string>(rest.begin() + 2, rest.end())}};
-  DebugLog("response body:", ByteValues(ContainersApiCall(ccsHost, spaceId, "POST", VolumePath(volumeName), body)));
+  DebugLog("response body:", ByteValues(ContainersApiCall(run, "POST", VolumePath(volumeName), body)));
   StdUI().Ok();
   StdUI().Say(T("Volume '{{.Name}}' was modified.", {{"Name", PrintableText(volumeName)}}));
 }
 
 }  // namespace
 
-void MultiCmd::VolumeList(const std::string& /*tok*/, const std::string& spaceId, const Args& all) {
+void VolumeList(RunContext& run, const Args& all) {
   bool tableFormat = false;
   FlagSet flags;
   flags.Var(tableFormat, "table", T("Table format"));
   flags.ParseAfterWord(all);
 
-  const VolumeRecords volumes = DecodeVolumes(ContainersApiCall(ccsHost, spaceId, "GET", "/volumes/json"));
+  const VolumeRecords volumes = DecodeVolumes(ContainersApiCall(run, "GET", "/volumes/json"));
   UI& ui = StdUI();
   if (!tableFormat) {
     for (const VolumeRecord& volume : volumes) ui.Say(volume.Volname);
@@ -77,7 +78,7 @@ void MultiCmd::VolumeList(const std::string& /*tok*/, const std::string& spaceId
   table->Print();
 }
 
-void MultiCmd::VolumeInspect(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+void VolumeInspect(RunContext& run, const Args& rest) {
   // With a space id, it comes last and the volume name before it.
   std::string path;
   if (rest.size() > 2) {
@@ -85,36 +86,36 @@ void MultiCmd::VolumeInspect(const std::string& /*tok*/, const std::string& spac
   } else {
     path = VolumePath(rest.back()) + "/json";
   }
-  StdUI().Say(PrintableText(ContainersApiCall(ccsHost, spaceId, "GET", path)));
+  StdUI().Say(PrintableText(ContainersApiCall(run, "GET", path)));
 }
 
-void MultiCmd::VolumeCreate(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+void VolumeCreate(RunContext& run, const Args& rest) {
   // A volume name and, optionally, the file share to create it on; more operands name nothing
   // sensible, and a request for a volume without a name would only be refused by the service.
-  if (rest.size() < 2 || rest.size() > 3) FailedWithUsage(getUsageForCommand("volume-create"));
+  if (rest.size() < 2 || rest.size() > 3) FailedWithUsage(run);
   const std::string& volumeName = rest[1];
   const std::string shareName = rest.size() == 3 ? rest[2] : "";
 
   std::string path = "/volumes/create?name=" + EscapeQueryValue(volumeName);
   if (!shareName.empty()) path += "&fsName=" + EscapeQueryValue(shareName);
-  DebugLog("response body:", ContainersApiCall(ccsHost, spaceId, "POST", path));
+  DebugLog("response body:", ContainersApiCall(run, "POST", path));
   StdUI().Ok();
   StdUI().Say(T("Volume '{{.Name}}' was created.", {{"Name", PrintableText(volumeName)}}));
 }
 
-void MultiCmd::VolumeRemove(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+void VolumeRemove(RunContext& run, const Args& rest) {
   const std::string& volumeName = rest.back();
-  DebugLog("response body:", ContainersApiCall(ccsHost, spaceId, "DELETE", VolumePath(volumeName)));
+  DebugLog("response body:", ContainersApiCall(run, "DELETE", VolumePath(volumeName)));
   StdUI().Ok();
   StdUI().Say(T("Volume '{{.Name}}' was removed.", {{"Name", PrintableText(volumeName)}}));
 }
 
-void MultiCmd::VolumeAddSpace(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
-  ChangeVisibility(ccsHost, spaceId, rest, "addSpaces");
+void VolumeAddSpace(RunContext& run, const Args& rest) {
+  ChangeVisibility(run, rest, "addSpaces");
 }
 
-void MultiCmd::VolumeRemoveSpace(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
-  ChangeVisibility(ccsHost, spaceId, rest, "removeSpaces");
+void VolumeRemoveSpace(RunContext& run, const Args& rest) {
+  ChangeVisibility(run, rest, "removeSpaces");
 }
 
 }  // namespace zt

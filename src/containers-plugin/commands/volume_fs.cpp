@@ -13,8 +13,9 @@
 
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/multi_cmd.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/run_context.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/service_records.h"
@@ -47,8 +48,8 @@ std::string SharePath(const std::string& name) { return "/volumes/fs/" + EscapeP
 // Ordering and removing shares is authorised by the user's token rather than by the space's
 // client certificate, in every mode: these requests carry the run's token headers and present no
 // certificate. Sending and judging the answer are those of every other request.
-std::string SendWithTokenHeaders(RequestClient& client, bool jsonBody) {
-  client.SetDebug(debugValue).SetHeader(std::make_shared<HeaderMap>(header));
+std::string SendWithTokenHeaders(const RunContext& run, RequestClient& client, bool jsonBody) {
+  client.SetDebug(debugValue).SetHeader(RunHeaders(run));
   if (jsonBody) client.SetJson();
   client.Do();
   return client.Parse().body;
@@ -56,8 +57,8 @@ std::string SendWithTokenHeaders(RequestClient& client, bool jsonBody) {
 
 }  // namespace
 
-void MultiCmd::VolumeFsList(const std::string& /*tok*/, const std::string& spaceId) {
-  const FileShareRecords shares = DecodeShares(ContainersApiCall(ccsHost, spaceId, "GET", "/volumes/fs/json"));
+void VolumeFsList(RunContext& run, const Args& /*args*/) {
+  const FileShareRecords shares = DecodeShares(ContainersApiCall(run, "GET", "/volumes/fs/json"));
   std::unique_ptr<Table> table = StdUI().MakeTable({T("Name"), T("Size"), T("IOPS/GB"), T("Created"), T("State")});
   for (const FileShareRecord& share : shares) {
     table->Add({share.Fsname, std::to_string(share.Capacity), fmt::format("{:.2f}", share.Iops), share.CreatedDate,
@@ -66,11 +67,11 @@ void MultiCmd::VolumeFsList(const std::string& /*tok*/, const std::string& space
   table->Print();
 }
 
-void MultiCmd::VolumeFsInspect(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
-  StdUI().Say(PrintableText(ContainersApiCall(ccsHost, spaceId, "GET", SharePath(rest.back()) + "/json")));
+void VolumeFsInspect(RunContext& run, const Args& rest) {
+  StdUI().Say(PrintableText(ContainersApiCall(run, "GET", SharePath(rest.back()) + "/json")));
 }
 
-void MultiCmd::VolumeFsCreate(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& rest) {
+void VolumeFsCreate(RunContext& run, const Args& rest) {
   // The service judges size and rate; they are passed on exactly as typed.
   const std::string& name = rest.at(rest.size() - 3);
   const std::string& size = rest.at(rest.size() - 2);
@@ -78,23 +79,23 @@ void MultiCmd::VolumeFsCreate(const std::string& /*tok*/, const std::string& /*s
   const nlohmann::ordered_json body = {{"fsIOPS", rate}, {"fsName", name}, {"fsSize", size}};
 
   RequestClient client;
-  client.Post(ContainersApiBase(ccsHost) + "/volumes/fs/create", body);
-  DebugLog("response body:", SendWithTokenHeaders(client, true));
+  client.Post(ContainersApiBase(run) + "/volumes/fs/create", body);
+  DebugLog("response body:", SendWithTokenHeaders(run, client, true));
   StdUI().Ok();
   StdUI().Say(T("Create filesystem request accepted: {{.FSName}}.", {{"FSName", PrintableText(name)}}));
 }
 
-void MultiCmd::VolumeFsRemove(const std::string& /*tok*/, const std::string& /*spaceId*/, const Args& rest) {
+void VolumeFsRemove(RunContext& run, const Args& rest) {
   const std::string& name = rest.back();
   RequestClient client;
-  client.Delete(ContainersApiBase(ccsHost) + SharePath(name));
-  DebugLog("response body:", SendWithTokenHeaders(client, false));
+  client.Delete(ContainersApiBase(run) + SharePath(name));
+  DebugLog("response body:", SendWithTokenHeaders(run, client, false));
   StdUI().Ok();
   StdUI().Say(T("Filesystem '{{.FSName}}' was removed.", {{"FSName", PrintableText(name)}}));
 }
 
-void MultiCmd::VolumeFsFlavorList(const std::string& /*tok*/, const std::string& spaceId, const Args& /*rest*/) {
-  StdUI().Say("\n" + PrintableText(ContainersApiCall(ccsHost, spaceId, "GET", "/volumes/fs/flavors/json")) + "\n");
+void VolumeFsFlavorList(RunContext& run, const Args& /*args*/) {
+  StdUI().Say("\n" + PrintableText(ContainersApiCall(run, "GET", "/volumes/fs/flavors/json")) + "\n");
 }
 
 }  // namespace zt

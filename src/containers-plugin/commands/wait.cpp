@@ -6,8 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "containers-plugin/commands/wait_status.h"
-#include "containers-plugin/multi_cmd.h"
-#include "containers-plugin/request/containers_api.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/run_context.h"
+#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/util.h"
@@ -31,11 +32,11 @@ void PollWhileTransient(const std::function<std::string()>& poll, const PollPaus
   }
 }
 
-void MultiCmd::WaitStatus(const std::string& /*tok*/, const std::string& spaceId, const Args& rest) {
+void WaitStatus(RunContext& run, const Args& rest) {
   if (rest.size() < 2) commandFail();  // the dispatcher passes: status NAME ...
   // The name is one path segment, so no name can address another resource.
   const std::string path = "/containers/" + EscapePathSegment(rest[1]) + "/status";
-  PollWhileTransient([&] { return ContainersApiCall(ccsHost, spaceId, "GET", path); },
+  PollWhileTransient([&] { return ContainersApiCall(run, "GET", path); },
                      [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
   StdUI().Ok();
 }

@@ -34,7 +34,7 @@ std::string SendStandardCall(const StandardCallSettings& settings, std::string_v
     client.Url = std::move(address);  // no method: Do collects the error, Parse reports it
   }
   client.SetDebug(settings.debug);
-  client.PickAuth(settings.devMode, settings.certFolder, settings.header);
+  client.PickAuth(settings.devMode, settings.certFolder, std::make_shared<HeaderMap>(settings.headers));
   if (sendsBody) client.SetJson();
   client.Do();
   return client.Parse().body;

@@ -1,6 +1,6 @@
 // The standard containers API call: one fixed sequence of steps with which handlers send a
 // request and get back the body of an accepted response. Handlers normally use
-// ContainersApiCall (containers_api.h), which fills these settings from the run's state.
+// ContainersApiCall, which fills these settings from the run context.
 #pragma once
 
 #include <memory>
@@ -21,7 +21,7 @@ struct StandardCallSettings {
   bool devMode = false;                // token headers instead of the client certificate
   bool debug = false;                  // trace request and response
   std::string certFolder;              // where cert.pem, key.pem and ca.pem are
-  std::shared_ptr<HeaderMap> header;   // the run's token headers, shared (developer mode)
+  HeaderMap headers;                   // the run's token headers (developer mode), copied per request
 };
 
 // Sends method ("GET", "PUT", "DELETE", "POST" or "PATCH") to address and returns the body of

@@ -1,10 +1,12 @@
-// Command dispatch: every route with its arguments, the argument checks, the privileged refusal,
-// the messages for unknown and docker-only words, the recovery that turns aborts into statuses,
-// the verbose switch, the guards and the per-run values handed to handlers.
+// The command table and the command run: every row routable and described once, every route with
+// its arguments, the argument checks, the privileged refusal, the messages for unknown and
+// docker-only words, the recovery that turns aborts into statuses, the verbose switch, the guards
+// and the run context handed to handlers. Runs use a copy of the table whose handlers record.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -12,15 +14,19 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "containers-plugin/catalogue.h"
+#include "containers-plugin/command_table.h"
+#include "containers-plugin/dispatch.h"
+#include "containers-plugin/help.h"
 #include "containers-plugin/i18n/translator.h"
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/registry_settings.h"
+#include "containers-plugin/run_context.h"
 #include "platform/environment.h"
 #include "sdk/common/abort.h"
 #include "sdk/plugin/plugin_config.h"
@@ -79,125 +85,28 @@ std::string Joined(const Args& args) {
   return "[" + text + "]";
 }
 
-// Records each handler call as "Name a|b|[list]"; a test may give a handler something to do.
-class RecordingCmd : public MultiCmd {
- public:
+// What the recording handlers saw: "name [args]" per call, and the last run context.
+struct Recorded {
   std::vector<std::string> calls;
+  std::optional<RunContext> run;
   std::function<void()> action = [] {};
-
-  void Record(const std::string& name, const std::vector<std::string>& values) {
-    std::string text = name;
-    for (std::size_t i = 0; i < values.size(); ++i) text += (i == 0 ? " " : "|") + values[i];
-    calls.push_back(text);
-    action();
-  }
-
-  void ShellInit(const std::string& tok, const std::string& spaceId, const std::string& orgId,
-                 const std::string& email, const std::string& cfApi, bool runDocker, const Args& all) override {
-    Record("ShellInit", {tok, spaceId, orgId, email, cfApi, runDocker ? "true" : "false", Joined(all)});
-  }
-  void ZtDocker(const std::string& spaceId, const Args& args) override { Record("ZtDocker", {spaceId, Joined(args)}); }
-  void DevInit(const std::string& tok, const std::string& spaceId, const std::string& orgId, const std::string& email,
-               const std::string& cfApi, const Args& all) override {
-    Record("DevInit", {tok, spaceId, orgId, email, cfApi, Joined(all)});
-  }
-  void CopyImage(const std::string& tok, const std::string& spaceId, const Args& all) override {
-    Record("CopyImage", {tok, spaceId, Joined(all)});
-  }
-  void GroupList(const std::string& tok, const std::string& spaceId, const Args& all) override {
-    Record("GroupList", {tok, spaceId, Joined(all)});
-  }
-  void GroupInspect(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("GroupInspect", {tok, spaceId, Joined(rest)});
-  }
-  void GroupInstances(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("GroupInstances", {tok, spaceId, Joined(rest)});
-  }
-  void GroupCreate(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("GroupCreate", {tok, spaceId, Joined(rest)});
-  }
-  void GroupUpdate(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("GroupUpdate", {tok, spaceId, Joined(rest)});
-  }
-  void GroupRemove(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("GroupRemove", {tok, spaceId, Joined(rest)});
-  }
-  void ServiceBindAction(const std::string& tok, const std::string& spaceId, const std::string& action,
-                         const Args& all) override {
-    Record("ServiceBindAction", {tok, spaceId, action, Joined(all)});
-  }
-  void RouteMap(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("RouteMap", {tok, spaceId, Joined(rest)});
-  }
-  void RouteUnmap(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("RouteUnmap", {tok, spaceId, Joined(rest)});
-  }
-  void IPList(const std::string& tok, const std::string& spaceId, const Args& all) override {
-    Record("IPList", {tok, spaceId, Joined(all)});
-  }
-  void IPRequest(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("IPRequest", {tok, spaceId, Joined(rest)});
-  }
-  void IPRelease(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("IPRelease", {tok, spaceId, Joined(rest)});
-  }
-  void IPBind(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("IPBind", {tok, spaceId, Joined(rest)});
-  }
-  void IPUnbind(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("IPUnbind", {tok, spaceId, Joined(rest)});
-  }
-  void VolumeList(const std::string& tok, const std::string& spaceId, const Args& all) override {
-    Record("VolumeList", {tok, spaceId, Joined(all)});
-  }
-  void VolumeInspect(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("VolumeInspect", {tok, spaceId, Joined(rest)});
-  }
-  void VolumeCreate(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("VolumeCreate", {tok, spaceId, Joined(rest)});
-  }
-  void VolumeRemove(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("VolumeRemove", {tok, spaceId, Joined(rest)});
-  }
-  void VolumeAddSpace(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("VolumeAddSpace", {tok, spaceId, Joined(rest)});
-  }
-  void VolumeRemoveSpace(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("VolumeRemoveSpace", {tok, spaceId, Joined(rest)});
-  }
-  void VolumeFsList(const std::string& tok, const std::string& spaceId) override { Record("VolumeFsList", {tok, spaceId}); }
-  void VolumeFsInspect(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("VolumeFsInspect", {tok, spaceId, Joined(rest)});
-  }
-  void VolumeFsCreate(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("VolumeFsCreate", {tok, spaceId, Joined(rest)});
-  }
-  void VolumeFsRemove(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("VolumeFsRemove", {tok, spaceId, Joined(rest)});
-  }
-  void VolumeFsFlavorList(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("VolumeFsFlavorList", {tok, spaceId, Joined(rest)});
-  }
-  void GetInfo(const std::string& tok, const std::string& spaceId, const std::string& spaceName,
-               const std::string& orgId, const std::string& orgName, const std::string& cfApi,
-               const std::string& apiVersion) override {
-    Record("GetInfo", {tok, spaceId, spaceName, orgId, orgName, cfApi, apiVersion});
-  }
-  void GetNamespace(const std::string& tok, const std::string& spaceId) override { Record("GetNamespace", {tok, spaceId}); }
-  void SetNamespace(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("SetNamespace", {tok, spaceId, Joined(rest)});
-  }
-  void ReprovisionSpace(const std::string& tok, const std::string& spaceId, const std::string& orgId,
-                        const std::string& email, const std::string& cfApi, const Args& all) override {
-    Record("ReprovisionSpace", {tok, spaceId, orgId, email, cfApi, Joined(all)});
-  }
-  void UnprovisionSpace(const std::string& tok, const std::string& spaceId, const Args& all) override {
-    Record("UnprovisionSpace", {tok, spaceId, Joined(all)});
-  }
-  void WaitStatus(const std::string& tok, const std::string& spaceId, const Args& rest) override {
-    Record("WaitStatus", {tok, spaceId, Joined(rest)});
-  }
 };
+Recorded recorded;
+
+void Record(RunContext& run, const Args& args) {
+  recorded.calls.push_back(std::string(run.command->name) + " " + Joined(args));
+  recorded.run = run;
+  recorded.action();
+}
+
+// The plug-in's table with every handler but help's replaced by Record.
+std::vector<CommandRow> RecordingTable() {
+  std::vector<CommandRow> rows(Commands().begin(), Commands().end());
+  for (CommandRow& row : rows) {
+    if (row.handler != nullptr && row.needsLogin) row.handler = Record;
+  }
+  return rows;
+}
 
 struct Outcome {
   int status = 0;
@@ -221,6 +130,7 @@ class DispatchTest : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     context_ = std::make_shared<FakeContext>(folder_);
+    recorded = Recorded();
     savedTrace_ = platform::GetEnv("SKYLOFT_TRACE");
     platform::UnsetEnv("SKYLOFT_TRACE");
     debugValue = false;
@@ -240,90 +150,84 @@ class DispatchTest : public ::testing::Test {
     Outcome outcome;
     ::testing::internal::CaptureStdout();
     try {
-      cmd_.Run(context_, args);
+      RunCommandLine(rows_, context_, args);
     } catch (const ExitRequest& exit) {
       outcome.status = exit.status();
     }
     std::cout.flush();
     outcome.out = ::testing::internal::GetCapturedStdout();
-    outcome.calls = cmd_.calls;
+    outcome.calls = recorded.calls;
     return outcome;
   }
 
   fs::path folder_;
   std::shared_ptr<FakeContext> context_;
-  RecordingCmd cmd_;
+  std::vector<CommandRow> rows_ = RecordingTable();
   std::optional<std::string> savedTrace_;
 };
 
-// The values the fake context hands out, as the handlers receive them.
-constexpr const char* kTok = "TOKEN";
-constexpr const char* kSpace = "SPACE-GUID";
-
-std::string Call(const std::string& name, const std::string& args) {
-  return name + " " + kTok + "|" + kSpace + "|" + args;
-}
-
 TEST_F(DispatchTest, EveryRouteReachesItsHandlerWithItsArguments) {
-  const std::string api = "https://api.zt.localhost";
   struct Case {
     Args args;
     std::string call;
   };
   const std::vector<Case> cases = {
-      {{"init"}, std::string("ShellInit TOKEN|SPACE-GUID|ORG-GUID|user@zt.localhost|") + api + "|true|[init]"},
-      {{"init", "-p"}, std::string("ShellInit TOKEN|SPACE-GUID|ORG-GUID|user@zt.localhost|") + api + "|true|[init -p]"},
-      {{"groups", "-q"}, Call("GroupList", "[groups -q]")},
-      {{"group-remove", "g1", "g2"}, Call("GroupRemove", "[remove g1 g2]")},
-      {{"group", "remove", "g1"}, Call("GroupRemove", "[remove g1]")},
-      {{"group-create", "--name", "g", "img"}, Call("GroupCreate", "[create --name g img]")},
-      {{"group-create", "--privileged-mode", "img"}, Call("GroupCreate", "[create --privileged-mode img]")},
-      {{"group-create", "-privileged", "img"}, Call("GroupCreate", "[create -privileged img]")},
-      {{"group-inspect", "g"}, Call("GroupInspect", "[inspect g]")},
-      {{"group-update", "g", "--desired", "2"}, Call("GroupUpdate", "[update g --desired 2]")},
-      {{"group-instances", "g"}, Call("GroupInstances", "[instances g]")},
-      {{"volumes"}, Call("VolumeList", "[volumes]")},
-      {{"volume-remove", "v"}, Call("VolumeRemove", "[remove v]")},
-      {{"volume-create", "v"}, Call("VolumeCreate", "[create v]")},
-      {{"volume-inspect", "v"}, Call("VolumeInspect", "[inspect v]")},
-      {{"volume-inspect", "v", "fs"}, Call("VolumeInspect", "[inspect v fs]")},
-      {{"volume-space-add", "v", "s"}, Call("VolumeAddSpace", "[space-add v s]")},
-      {{"volume-space-remove", "v", "s"}, Call("VolumeRemoveSpace", "[space-remove v s]")},
-      {{"volume-fs"}, "VolumeFsList TOKEN|SPACE-GUID"},
-      {{"volume-fs-create", "fs", "20", "4"}, Call("VolumeFsCreate", "[fs-create fs 20 4]")},
-      {{"volume-fs-remove", "fs"}, Call("VolumeFsRemove", "[fs-remove fs]")},
-      {{"volume-fs-inspect", "fs"}, Call("VolumeFsInspect", "[fs-inspect fs]")},
-      {{"volume-fs-flavors"}, Call("VolumeFsFlavorList", "[fs-flavors]")},
-      {{"ips", "-a"}, Call("IPList", "[ips -a]")},
-      {{"ip-request"}, Call("IPRequest", "[request]")},
-      {{"ip-release", "1.2.3.4"}, Call("IPRelease", "[release 1.2.3.4]")},
-      {{"ip-bind", "1.2.3.4", "c"}, Call("IPBind", "[bind 1.2.3.4 c]")},
-      {{"ip-unbind", "1.2.3.4", "c"}, Call("IPUnbind", "[unbind 1.2.3.4 c]")},
-      {{"namespace-set", "ns"}, Call("SetNamespace", "[set ns]")},
-      {{"namespace-get"}, "GetNamespace TOKEN|SPACE-GUID"},
-      {{"route-map", "g"}, Call("RouteMap", "[map g]")},
-      {{"route-unmap", "g"}, Call("RouteUnmap", "[unmap g]")},
-      {{"service-bind", "g", "svc"}, "ServiceBindAction TOKEN|SPACE-GUID|bind|[service bind g svc]"},
-      {{"service-unbind", "g", "svc"}, "ServiceBindAction TOKEN|SPACE-GUID|unbind|[service unbind g svc]"},
-      {{"info"}, std::string("GetInfo TOKEN|SPACE-GUID|the-space|ORG-GUID|the-org|") + api + "|2.54.0"},
-      {{"build", "-t", "img", "."}, "ZtDocker SPACE-GUID|[zt build -t img .]"},
-      {{"cpi", "src", "dst"}, Call("CopyImage", "[cpi src dst]")},
-      {{"run", "--name", "c", "img"}, "ZtDocker SPACE-GUID|[zt run --name c img]"},
-      {{"run", "-privileged", "img"}, "ZtDocker SPACE-GUID|[zt run -privileged img]"},
-      {{"wait-status", "c1"}, Call("WaitStatus", "[status c1]")},
-      {{"wait", "c1"}, "ZtDocker SPACE-GUID|[zt wait c1]"},
-      {{"wait", "status", "c1"}, "ZtDocker SPACE-GUID|[zt wait status c1]"},
-      {{"devinit"}, std::string("DevInit TOKEN|SPACE-GUID|ORG-GUID|user@zt.localhost|") + api + "|[devinit]"},
-      {{"reprovision", "-f"},
-       std::string("ReprovisionSpace TOKEN|SPACE-GUID|ORG-GUID|user@zt.localhost|") + api + "|[reprovision -f]"},
-      {{"unprovision"}, Call("UnprovisionSpace", "[unprovision]")},
-      {{"ps", "-a"}, "ZtDocker SPACE-GUID|[zt ps -a]"},
-      {{"logs", "c"}, "ZtDocker SPACE-GUID|[zt logs c]"},
-      {{"version"}, "ZtDocker SPACE-GUID|[zt version]"},
+      {{"init"}, "init [init]"},
+      {{"init", "-p"}, "init [init -p]"},
+      {{"groups", "-q"}, "groups [groups -q]"},
+      {{"groups-x"}, "groups [groups x]"},
+      {{"group-remove", "g1", "g2"}, "group-remove [remove g1 g2]"},
+      {{"group", "remove", "g1"}, "group-remove [remove g1]"},
+      {{"group-create", "--name", "g", "img"}, "group-create [create --name g img]"},
+      {{"group-create", "--privileged-mode", "img"}, "group-create [create --privileged-mode img]"},
+      {{"group-create", "-privileged", "img"}, "group-create [create -privileged img]"},
+      {{"group-inspect", "g"}, "group-inspect [inspect g]"},
+      {{"group-update", "g", "--desired", "2"}, "group-update [update g --desired 2]"},
+      {{"group-instances", "g"}, "group-instances [instances g]"},
+      {{"volumes"}, "volumes [volumes]"},
+      {{"volume-remove", "v"}, "volume-remove [remove v]"},
+      {{"volume-create", "v"}, "volume-create [create v]"},
+      {{"volume-inspect", "v"}, "volume-inspect [inspect v]"},
+      {{"volume-inspect", "v", "fs"}, "volume-inspect [inspect v fs]"},
+      {{"volume-space-add", "v", "s"}, "volume-space-add [space-add v s]"},
+      {{"volume-space-remove", "v", "s"}, "volume-space-remove [space-remove v s]"},
+      {{"volume-fs"}, "volume-fs [fs]"},
+      {{"volume-fs-create", "fs", "20", "4"}, "volume-fs-create [fs-create fs 20 4]"},
+      {{"volume", "fs-create", "fs", "20", "4"}, "volume-fs-create [fs-create fs 20 4]"},
+      {{"volume-fs-remove", "fs"}, "volume-fs-remove [fs-remove fs]"},
+      {{"volume-fs-inspect", "fs"}, "volume-fs-inspect [fs-inspect fs]"},
+      {{"volume-fs-flavors"}, "volume-fs-flavors [fs-flavors]"},
+      {{"ips", "-a"}, "ips [ips -a]"},
+      {{"ip-request"}, "ip-request [request]"},
+      {{"ip-release", "1.2.3.4"}, "ip-release [release 1.2.3.4]"},
+      {{"ip-bind", "1.2.3.4", "c"}, "ip-bind [bind 1.2.3.4 c]"},
+      {{"ip-unbind", "1.2.3.4", "c"}, "ip-unbind [unbind 1.2.3.4 c]"},
+      {{"namespace-set", "ns"}, "namespace-set [set ns]"},
+      {{"namespace-get"}, "namespace-get [get]"},
+      {{"route-map", "g"}, "route-map [map g]"},
+      {{"route-unmap", "g"}, "route-unmap [unmap g]"},
+      {{"service-bind", "g", "svc"}, "service-bind [bind g svc]"},
+      {{"service-unbind", "g", "svc"}, "service-unbind [unbind g svc]"},
+      {{"info"}, "info [info]"},
+      {{"info-x"}, "info [info x]"},
+      {{"build", "-t", "img", "."}, "build [build -t img .]"},
+      {{"cpi", "src", "dst"}, "cpi [cpi src dst]"},
+      {{"run", "--name", "c", "img"}, "run [run --name c img]"},
+      {{"run", "-privileged", "img"}, "run [run -privileged img]"},
+      {{"wait-status", "c1"}, "wait-status [status c1]"},
+      {{"wait", "c1"}, "wait [wait c1]"},
+      {{"wait", "status", "c1"}, "wait [wait status c1]"},
+      {{"devinit"}, "devinit [devinit]"},
+      {{"reprovision", "-f"}, "reprovision [reprovision -f]"},
+      {{"unprovision"}, "unprovision [unprovision]"},
+      {{"ps", "-a"}, "ps [ps -a]"},
+      {{"ps-a"}, "ps [ps a]"},
+      {{"logs", "c"}, "logs [logs c]"},
+      {{"version"}, "version [version]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.args));
-    cmd_.calls.clear();
+    recorded.calls.clear();
     Outcome outcome = Run(c.args);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "");
@@ -372,11 +276,11 @@ TEST_F(DispatchTest, WrongArgumentCountIsAUsageFailureOfTheTypedWord) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(Joined(args));
-    cmd_.calls.clear();
+    recorded.calls.clear();
     Outcome outcome = Run(args);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_FALSE(getUsageForCommand(args[0]).empty());
-    EXPECT_EQ(outcome.out, UsageFailure(getUsageForCommand(args[0])));
+    EXPECT_FALSE(GetUsageForCommand(args[0]).empty());
+    EXPECT_EQ(outcome.out, UsageFailure(GetUsageForCommand(args[0])));
     EXPECT_TRUE(outcome.calls.empty());
   }
 }
@@ -391,14 +295,14 @@ TEST_F(DispatchTest, TwoWordFormLooksUpTheUsageOfTheMainWord) {
 TEST_F(DispatchTest, VerboseSwitchBeforeOptionsIsTakenAndTurnsTracingOn) {
   // group-create -v VOLUME ... loses its -v: the switch is only looked for in second position.
   Outcome outcome = Run({"group-create", "-v", "vol:/data", "--name", "g", "img"});
-  EXPECT_EQ(outcome.calls, std::vector<std::string>{Call("GroupCreate", "[create vol:/data --name g img]")});
+  EXPECT_EQ(outcome.calls, std::vector<std::string>{"group-create [create vol:/data --name g img]"});
   EXPECT_EQ(platform::GetEnv("SKYLOFT_TRACE"), "true");
   EXPECT_TRUE(debugValue);
 }
 
 TEST_F(DispatchTest, VerboseSwitchLaterInTheLineIsAnOrdinaryArgument) {
   Outcome outcome = Run({"groups", "-q", "--verbose"});
-  EXPECT_EQ(outcome.calls, std::vector<std::string>{Call("GroupList", "[groups -q --verbose]")});
+  EXPECT_EQ(outcome.calls, std::vector<std::string>{"groups [groups -q --verbose]"});
   EXPECT_EQ(platform::GetEnv("SKYLOFT_TRACE"), std::nullopt);
   EXPECT_FALSE(debugValue);
 }
@@ -417,7 +321,7 @@ TEST_F(DispatchTest, PrivilegedContainersAreRefused) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(Joined(args));
-    cmd_.calls.clear();
+    recorded.calls.clear();
     Outcome outcome = Run(args);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, refusal);
@@ -445,7 +349,7 @@ TEST_F(DispatchTest, UnknownWordsAndDockerOnlyCommandsGetAMessageAndStatusOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.args));
-    cmd_.calls.clear();
+    recorded.calls.clear();
     Outcome outcome = Run(c.args);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, c.out);
@@ -456,7 +360,7 @@ TEST_F(DispatchTest, UnknownWordsAndDockerOnlyCommandsGetAMessageAndStatusOne) {
 TEST_F(DispatchTest, EmptyCommandLineIsHelpWithoutArguments) {
   Outcome outcome = Run({});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, UsageFailure(getUsageForCommand("help")));
+  EXPECT_EQ(outcome.out, UsageFailure(GetUsageForCommand("help")));
 }
 
 TEST_F(DispatchTest, HelpNeedsNeitherEndpointNorLogin) {
@@ -477,7 +381,7 @@ TEST_F(DispatchTest, GuardsStopTheRunBeforeAnyHandler) {
   Outcome noEndpoint = Run({"groups"});
   EXPECT_EQ(noEndpoint.status, 1);
   EXPECT_EQ(noEndpoint.out, "No API endpoint set. Use 'skyloft api' to set an endpoint.\n\n");
-  EXPECT_TRUE(cmd_.calls.empty());
+  EXPECT_TRUE(recorded.calls.empty());
 }
 
 TEST_F(DispatchTest, PerRunValuesAndAuthenticationHeaders) {
@@ -495,23 +399,34 @@ TEST_F(DispatchTest, PerRunValuesAndAuthenticationHeaders) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.endpoint);
-    cmd_.calls.clear();
+    recorded.calls.clear();
     context_->endpoint = c.endpoint;
     Outcome outcome = Run({"info"});
-    EXPECT_EQ(cmd_.ccsHost, c.ccsHost);
-    EXPECT_EQ(outcome.calls,
-              std::vector<std::string>{"GetInfo TOKEN|SPACE-GUID|the-space|ORG-GUID|the-org|" + c.cfApi + "|2.54.0"});
+    EXPECT_EQ(outcome.calls, std::vector<std::string>{"info [info]"});
+    ASSERT_TRUE(recorded.run);
+    EXPECT_EQ(recorded.run->ccsHost, c.ccsHost);
+    EXPECT_EQ(recorded.run->cfApi, c.cfApi);
   }
-  EXPECT_EQ(cmd_.context, context_);
-  EXPECT_EQ(header, (std::map<std::string, std::string>{{"X-Auth-Token", "TOKEN"}, {"X-Auth-Project-Id", "SPACE-GUID"}}));
+  const RunContext& run = *recorded.run;
+  EXPECT_EQ(run.context, context_);
+  EXPECT_EQ(run.command, &rows_[std::distance(Commands().data(), FindCommand("info"))]);
+  EXPECT_EQ(run.tok, "TOKEN");
+  EXPECT_EQ(run.spaceId, "SPACE-GUID");
+  EXPECT_EQ(run.spaceName, "the-space");
+  EXPECT_EQ(run.orgId, "ORG-GUID");
+  EXPECT_EQ(run.orgName, "the-org");
+  EXPECT_EQ(run.email, "user@zt.localhost");
+  EXPECT_EQ(run.apiVersion, "2.54.0");
+  EXPECT_EQ(run.headers, (HeaderMap{{"X-Auth-Token", "TOKEN"}, {"X-Auth-Project-Id", "SPACE-GUID"}}));
 }
 
 TEST_F(DispatchTest, AccessTokenShorterThanItsTypeWordGivesAnEmptyToken) {
   context_->accessToken = "bear";
   Outcome outcome = Run({"namespace-get"});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.calls, std::vector<std::string>{"GetNamespace |SPACE-GUID"});
-  EXPECT_EQ(header.at("X-Auth-Token"), "");
+  EXPECT_EQ(outcome.calls, std::vector<std::string>{"namespace-get [get]"});
+  EXPECT_EQ(recorded.run->tok, "");
+  EXPECT_EQ(recorded.run->headers.at("X-Auth-Token"), "");
 }
 
 TEST_F(DispatchTest, RecoveryTurnsAbortsIntoStatuses) {
@@ -532,7 +447,7 @@ TEST_F(DispatchTest, RecoveryTurnsAbortsIntoStatuses) {
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
-    cmd_.action = cases[i].action;
+    recorded.action = cases[i].action;
     Outcome outcome = Run({"groups"});
     EXPECT_EQ(outcome.status, cases[i].status);
     EXPECT_EQ(outcome.out, cases[i].out);
@@ -542,7 +457,7 @@ TEST_F(DispatchTest, RecoveryTurnsAbortsIntoStatuses) {
 TEST_F(DispatchTest, TraceEntriesGoToTheTraceSettingsFile) {
   const fs::path traceFile = folder_ / "trace.log";
   context_->trace = traceFile.string();
-  cmd_.action = [] { StdUI().Failed("it broke"); };
+  recorded.action = [] { StdUI().Failed("it broke"); };
   Outcome outcome = Run({"groups"});
   EXPECT_EQ(outcome.status, 1);
   std::ifstream in(traceFile);
@@ -551,24 +466,90 @@ TEST_F(DispatchTest, TraceEntriesGoToTheTraceSettingsFile) {
   EXPECT_EQ(content.str(), "FAILED\nit broke\n");
 }
 
+// A row's name as the command line has it after the split at the first dash.
+Args SplitName(std::string_view name) {
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return {std::string(name)};
+  return {std::string(name.substr(0, dash)), std::string(name.substr(dash + 1))};
+}
+
+using CommandTable = DispatchTest;
+
+TEST_F(CommandTable, NamesAreUniqueAndEveryRunnableRowIsReachedTypedInOneOrTwoWords) {
+  std::set<std::string_view> names;
+  for (const CommandRow& row : Commands()) {
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_TRUE(names.insert(row.name).second);
+    if (row.handler == nullptr) continue;
+    const Args line = SplitName(row.name);
+    EXPECT_EQ(RouteCommand(Commands(), row.name, line), &row);
+    if (!row.onlyAsTyped) EXPECT_EQ(RouteCommand(Commands(), line[0], line), &row);
+  }
+}
+
+TEST_F(CommandTable, MetadataAndOverviewShowTheRows) {
+  std::vector<std::string> offered;
+  std::vector<int> places;
+  for (const CommandRow& row : Commands()) {
+    if (!row.hidden) offered.push_back(std::string(row.name));
+    if (row.overviewPlace > 0) {
+      places.push_back(row.overviewPlace);
+      EXPECT_FALSE(row.overviewDescription.empty()) << row.name;
+      EXPECT_FALSE(row.hidden) << row.name;
+    }
+  }
+  std::vector<std::string> listed;
+  for (const Command& command : BuildPluginMetadata().Commands) listed.push_back(command.Name);
+  EXPECT_EQ(listed, offered);
+
+  // The overview numbers its rows 1..n without gaps, and lists every offered command but help and *.
+  std::ranges::sort(places);
+  EXPECT_EQ(places.size(), offered.size() - 2);
+  for (std::size_t i = 0; i < places.size(); ++i) EXPECT_EQ(places[i], static_cast<int>(i) + 1);
+}
+
+TEST_F(CommandTable, DockerWordsAreSingleWordsOfTheirOwn) {
+  std::vector<std::string_view> passedOn;
+  for (const CommandRow& row : Commands()) {
+    if (!row.docker) continue;
+    passedOn.push_back(row.name);
+    EXPECT_EQ(row.name.find('-'), std::string_view::npos) << row.name;
+    EXPECT_NE(row.handler, nullptr) << row.name;
+  }
+  EXPECT_EQ(passedOn.size(), 24u);
+  EXPECT_EQ(DockerOnlyWords().size(), 17u);
+  for (std::string_view word : DockerOnlyWords()) {
+    EXPECT_EQ(FindCommand(word), nullptr) << word;
+    EXPECT_EQ(std::ranges::count(DockerOnlyWords(), word), 1) << word;
+    for (const CommandRow& row : Commands()) EXPECT_NE(SplitName(row.name)[0], word) << row.name;
+  }
+}
+
+TEST_F(CommandTable, OnlyHelpRunsWithoutALogin) {
+  for (const CommandRow& row : Commands()) {
+    if (row.handler != nullptr) EXPECT_EQ(row.needsLogin, row.name != "help") << row.name;
+  }
+}
+
 // Registry settings kept in the plug-in's settings file.
 class RegistrySettingsTest : public DispatchTest {};
 
 TEST_F(RegistrySettingsTest, WithoutAStoredHostTheRegistryIsDerivedAndDebugIsOff) {
   platform::SetEnv("SKYLOFT_TRACE", "true");
-  cmd_.context = context_;
-  cmd_.ccsHost = "https://containers-api.zt.localhost";
-  EXPECT_EQ(cmd_.getConfig(), std::make_pair(std::string("https://registry.zt.localhost"), std::string("false")));
+  RunContext run{.context = context_, .ccsHost = "https://containers-api.zt.localhost"};
+  const RegistrySettings settings = ReadRegistrySettings(run);
+  EXPECT_EQ(settings.registryHost, "https://registry.zt.localhost");
+  EXPECT_EQ(settings.debugText, "false");
   EXPECT_TRUE(fs::exists(folder_ / "config.json"));
 }
 
 TEST_F(RegistrySettingsTest, StoredHostComesBackWithTheTraceVariable) {
-  cmd_.context = context_;
-  cmd_.ccsHost = "https://containers-api.zt.localhost";
-  cmd_.setConfig("registry.zt.localhost");
-  EXPECT_EQ(cmd_.getConfig(), std::make_pair(std::string("registry.zt.localhost"), std::string("")));
+  RunContext run{.context = context_, .ccsHost = "https://containers-api.zt.localhost"};
+  StoreRegistrySettings(run, "registry.zt.localhost");
+  EXPECT_EQ(ReadRegistrySettings(run).registryHost, "registry.zt.localhost");
+  EXPECT_EQ(ReadRegistrySettings(run).debugText, "");
   platform::SetEnv("SKYLOFT_TRACE", "true");
-  EXPECT_EQ(cmd_.getConfig().second, "true");
+  EXPECT_EQ(ReadRegistrySettings(run).debugText, "true");
 
   std::ifstream in(folder_ / "config.json");
   std::stringstream content;

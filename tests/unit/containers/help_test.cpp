@@ -1,10 +1,11 @@
-#include "containers-plugin/catalogue.h"
+#include "containers-plugin/help.h"
 
 #include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "containers-plugin/command_table.h"
 #include "containers-plugin/i18n/translator.h"
 #include "sdk/plugin/metadata_json.h"
 
@@ -67,17 +68,18 @@ TEST_F(Catalogue, LookupsAreExactAndTranslated) {
       {"*", "", ""},
       {"Groups", "", ""},
       {"group", "", ""},
+      {"devinit", "", ""},  // routed, but not offered
       {"", "", ""},
   };
   for (const Case& c : cases) {
     if (c.description) {
-      EXPECT_EQ(getDescriptionForCommand(c.name), c.description) << c.name;
+      EXPECT_EQ(GetDescriptionForCommand(c.name), c.description) << c.name;
     }
     if (c.usage) {
-      EXPECT_EQ(getUsageForCommand(c.name), c.usage) << c.name;
+      EXPECT_EQ(GetUsageForCommand(c.name), c.usage) << c.name;
     }
   }
-  EXPECT_NE(getUsageForCommand("group-create").find("[--bind SERVICE_INSTANCE_NAME] IMAGE_NAME [COMMAND [COMMAND ...]]"),
+  EXPECT_NE(GetUsageForCommand("group-create").find("[--bind SERVICE_INSTANCE_NAME] IMAGE_NAME [COMMAND [COMMAND ...]]"),
             std::string::npos);
 }
 

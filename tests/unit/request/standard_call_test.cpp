@@ -27,13 +27,12 @@ class StandardCall : public ::testing::Test {
   }
   test::TempFolder certs;
   CapturedUI captured;
-  std::shared_ptr<HeaderMap> header =
-      std::make_shared<HeaderMap>(HeaderMap{{"X-Auth-Token", "tok"}, {"X-Auth-Project-Id", "space-1"}});
+  HeaderMap header{{"X-Auth-Token", "tok"}, {"X-Auth-Project-Id", "space-1"}};
 };
 
 TEST_F(StandardCall, NormalModePresentsTheCertificateAndNoTokenHeaders) {
   FakeTransport transport(Answer("200 OK", R"({"namespace":"ns"})"));
-  const std::string body = SendStandardCall({.devMode = false, .debug = false, .certFolder = certs.path(), .header = header},
+  const std::string body = SendStandardCall({.devMode = false, .debug = false, .certFolder = certs.path(), .headers = header},
                                             "GET", "https://127.0.0.3:8443/v3/registry/namespaces", std::nullopt,
                                             captured.ui);
   EXPECT_EQ(body, R"({"namespace":"ns"})");
@@ -50,7 +49,7 @@ TEST_F(StandardCall, NormalModePresentsTheCertificateAndNoTokenHeaders) {
 
 TEST_F(StandardCall, DeveloperModeSendsTheTokenHeadersAndNoCertificate) {
   FakeTransport transport(Answer("204 No Content"));
-  const std::string body = SendStandardCall({.devMode = true, .debug = false, .certFolder = "/nonexistent", .header = header},
+  const std::string body = SendStandardCall({.devMode = true, .debug = false, .certFolder = "/nonexistent", .headers = header},
                                             "DELETE", "http://127.0.0.3:8080/v3/service/instance", std::nullopt,
                                             captured.ui);
   EXPECT_EQ(body, "");
@@ -62,21 +61,26 @@ TEST_F(StandardCall, DeveloperModeSendsTheTokenHeadersAndNoCertificate) {
   EXPECT_TRUE(sent.use_environment_proxy);
 }
 
-TEST_F(StandardCall, ABodyGoesWithTheJsonHeadersWhichStayOnTheSharedMapInDeveloperMode) {
+TEST_F(StandardCall, ABodyGoesWithTheJsonHeadersOfThatRequestOnly) {
+  // Each request copies the run's headers, so the JSON headers of one request never go with a
+  // later request that sends no body.
   FakeTransport transport(Answer("201 Created", "{}"));
-  SendStandardCall({.devMode = true, .debug = false, .certFolder = "", .header = header}, "POST",
-                   "http://127.0.0.3:8080/v3/containers/groups", nlohmann::ordered_json{{"Name", "g"}}, captured.ui);
-  ASSERT_EQ(transport.sent().size(), 1u);
+  const StandardCallSettings devMode{.devMode = true, .debug = false, .certFolder = "", .headers = header};
+  SendStandardCall(devMode, "POST", "http://127.0.0.3:8080/v3/containers/groups", nlohmann::ordered_json{{"Name", "g"}},
+                   captured.ui);
+  SendStandardCall(devMode, "GET", "http://127.0.0.3:8080/v3/containers/groups", std::nullopt, captured.ui);
+  ASSERT_EQ(transport.sent().size(), 2u);
   EXPECT_EQ(transport.sent()[0].body, R"({"Name":"g"})");
   EXPECT_EQ(HeaderValue(transport.sent()[0], "Content-Type"), "application/json");
-  EXPECT_EQ(header->at("Accept"), "application/json") << "later requests of the run carry them too";
+  EXPECT_EQ(HeaderValue(transport.sent()[1], "Content-Type"), "<absent>");
+  EXPECT_EQ(HeaderValue(transport.sent()[1], "Accept"), "<absent>");
+  EXPECT_EQ(HeaderValue(transport.sent()[1], "X-Auth-Token"), "tok");
+  EXPECT_EQ(header.size(), 2u);
 
-  auto pristine = std::make_shared<HeaderMap>(HeaderMap{{"X-Auth-Token", "tok"}});
-  SendStandardCall({.devMode = false, .debug = false, .certFolder = certs.path(), .header = pristine}, "PATCH",
+  SendStandardCall({.devMode = false, .debug = false, .certFolder = certs.path(), .headers = header}, "PATCH",
                    "https://127.0.0.3:8443/v3/containers/groups/g", nlohmann::ordered_json{{"Memory", 64}}, captured.ui);
-  EXPECT_EQ(pristine->size(), 1u) << "with the certificate the run's headers are left alone";
-  EXPECT_EQ(HeaderValue(transport.sent()[1], "Accept"), "application/json");
-  EXPECT_EQ(HeaderValue(transport.sent()[1], "X-Auth-Token"), "<absent>");
+  EXPECT_EQ(HeaderValue(transport.sent()[2], "Accept"), "application/json");
+  EXPECT_EQ(HeaderValue(transport.sent()[2], "X-Auth-Token"), "<absent>") << "the certificate replaces the tokens";
 }
 
 }  // namespace

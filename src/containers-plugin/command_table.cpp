@@ -1,0 +1,289 @@
+#include "containers-plugin/command_table.h"
+
+#include <algorithm>
+#include <array>
+
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/i18n/i18n.h"
+
+namespace zt {
+
+namespace {
+
+// The catalogue order is what the host lists; each name occurs once. Routing tries the rows in
+// this order, after a row named exactly as typed. Rows name only the fields that differ from the
+// defaults of CommandRow.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr auto kCommands = std::to_array<CommandRow>({
+    {.name = "attach", .description = N_("Attach to a running container (docker is required)"),
+     .usage = N_("skyloft zt attach [OPTIONS] CONTAINER"), .overviewPlace = 1,
+     .overviewDescription = N_("Attach to a running container"), .docker = true, .handler = ZtDocker},
+    {.name = "build", .description = N_("Build an image from a Dockerfile (docker is required)"),
+     .usage = N_("skyloft zt build [--tag|-t TAG_NAME] [--no-cache] [--pull] [--quiet] DOCKER_FILE_PATH"),
+     .overviewPlace = 2, .overviewDescription = N_("Build an image from a Dockerfile"), .docker = true, .minArgs = 2,
+     .handler = ZtDocker},
+    {.name = "cp",
+     .description = N_("Copy files/folders between a container and the local filesystem (docker is required)"),
+     .usage = N_("skyloft zt cp [OPTIONS] CONTAINER:SRC_PATH DEST_PATH|-\n"
+                 "   skyloft zt cp [OPTIONS] SRC_PATH|- CONTAINER:DEST_PATH"),
+     .overviewPlace = 3, .overviewDescription = N_("Copy files/folders between a container and the local filesystem"),
+     .docker = true, .handler = ZtDocker},
+    {.name = "cpi", .description = N_("Copy image"), .usage = N_("skyloft zt cpi SOURCE_IMAGE DESTINATION_IMAGE"),
+     .overviewPlace = 4, .overviewDescription = N_("Copy image"), .minArgs = 3, .maxArgs = 3, .handler = CopyImage},
+    {.name = "create", .description = N_("Create a new container (docker is required)"),
+     .usage = N_("skyloft zt create [OPTIONS] IMAGE [COMMAND] [ARGUMENTS...]"), .overviewPlace = 5,
+     .overviewDescription = N_("Create a new container"), .docker = true, .handler = ZtDocker},
+    {.name = "exec", .description = N_("Run a command in a running container (docker is required)"),
+     .usage = N_("skyloft zt exec [OPTIONS] CONTAINER COMMAND [ARGUMENTS...]"), .overviewPlace = 6,
+     .overviewDescription = N_("Run a command in a running container"), .docker = true, .handler = ZtDocker},
+    {.name = "groups", .description = N_("List all container groups"), .usage = "skyloft zt groups [-q]",
+     .fixedUsage = true, .overviewPlace = 7, .overviewDescription = N_("List all container groups"),
+     .handler = GroupList},
+    {.name = "group-inspect", .description = N_("View the info of specified container group"),
+     .usage = N_("skyloft zt group-inspect GROUP_NAME"), .overviewPlace = 8,
+     .overviewDescription = N_("View the info of specified container group"), .minArgs = 3, .maxArgs = 3,
+     .handler = GroupInspect},
+    {.name = "group-instances", .description = N_("List instances of specified container group"),
+     .usage = N_("skyloft zt group-instances GROUP_NAME"), .overviewPlace = 9,
+     .overviewDescription = N_("List instances of specified container group"), .minArgs = 3, .handler = GroupInstances},
+    {.name = "group-create", .description = N_("Create a new container group"),
+     .usage = N_("skyloft zt group-create --name GROUP_NAME [--memory,-m MEMORY_SIZE] [-n,--hostname HOSTNAME] "
+                 "[-d,--domain DOMAIN] [--env,-e ENV_KEY=ENV_VAL] [--env-file ENVIRONMENT_VARIABLE_FILE] "
+                 "[--publish,-p PORT] [-P false|true] [--volume,-v VOLUME_NAME] [--min MIN_INSTANCE_COUNT] "
+                 "[--max MAX_INSTANCE_COUNT] [--desired DESIRED_INSTANCE_COUNT] [--anti false|true] "
+                 "[--bind SERVICE_INSTANCE_NAME] IMAGE_NAME [COMMAND [COMMAND ...]]"),
+     .overviewPlace = 10, .overviewDescription = N_("Create a new container group"), .minArgs = 4, .privilegedFrom = 2,
+     .handler = GroupCreate},
+    {.name = "group-update", .description = N_("Update an existing container group"),
+     .usage = N_("skyloft zt group-update [--min MIN_INSTANCE_COUNT] [--max MAX_INSTANCE_COUNT] "
+                 "[--desired DESIRED_INSTANCE_COUNT] [-e ENV_KEY=ENV_VAL] GROUP_NAME"),
+     .overviewPlace = 11, .overviewDescription = N_("Update an existing container group"), .minArgs = 4,
+     .handler = GroupUpdate},
+    {.name = "group-remove", .description = N_("Remove a container group"),
+     .usage = N_("skyloft zt group-remove GROUP_NAME [GROUP_NAME2 [...]] [--force, -f]"), .overviewPlace = 12,
+     .overviewDescription = N_("Remove a container group"), .minArgs = 3, .handler = GroupRemove},
+    {.name = "images", .description = N_("List images (docker is required)"),
+     .usage = N_("skyloft zt images [COMMAND OPTIONS] [ARGUMENTS...]"), .overviewPlace = 13,
+     .overviewDescription = N_("List images"), .docker = true, .handler = ZtDocker},
+    {.name = "inspect", .description = N_("Return low-level information on a container or image (docker is required)"),
+     .usage = N_("skyloft zt inspect [OPTIONS] CONTAINER|IMAGE [CONTAINER|IMAGE...]"), .overviewPlace = 14,
+     .overviewDescription = N_("Return low-level information on a container or image"), .docker = true,
+     .handler = ZtDocker},
+    {.name = "info", .description = N_("Display information about Zanthe Containers"), .usage = "skyloft zt info",
+     .fixedUsage = true, .overviewPlace = 15, .overviewDescription = N_("Display information about Zanthe Containers"),
+     .handler = GetInfo},
+    {.name = "init", .description = N_("Initialize Zanthe Containers CLI"), .usage = "skyloft zt init",
+     .fixedUsage = true, .overviewPlace = 16, .overviewDescription = N_("Initialize Zanthe Containers CLI"),
+     .handler = Init},
+    {.name = "ips", .description = N_("List all IP addresses"), .usage = "skyloft zt ips [-q]", .fixedUsage = true,
+     .overviewPlace = 17, .overviewDescription = N_("List all IP addresses"), .handler = IPList},
+    {.name = "ip-request", .description = N_("Request an IP address"), .usage = "skyloft zt ip-request [-q]",
+     .fixedUsage = true, .overviewPlace = 18, .overviewDescription = N_("Request an IP address"), .handler = IPRequest},
+    {.name = "ip-release", .description = N_("Release an IP address"),
+     .usage = N_("skyloft zt ip-release IP_ADDRESS [IP_ADDRESS2 [...]]"), .overviewPlace = 19,
+     .overviewDescription = N_("Release an IP address"), .minArgs = 3, .handler = IPRelease},
+    {.name = "ip-bind", .description = N_("Bind an IP address to a container instance"),
+     .usage = N_("skyloft zt ip-bind IP_ADDRESS CONTAINER_INSTANCE_ID"), .overviewPlace = 20,
+     .overviewDescription = N_("Bind an IP address to a container instance"), .minArgs = 4, .maxArgs = 4,
+     .handler = IPBind},
+    {.name = "ip-unbind", .description = N_("Unbind an IP address from a container instance"),
+     .usage = N_("skyloft zt ip-unbind IP_ADDRESS CONTAINER_INSTANCE_ID"), .overviewPlace = 21,
+     .overviewDescription = N_("Unbind an IP address from a container instance"), .minArgs = 4, .maxArgs = 4,
+     .handler = IPUnbind},
+    {.name = "kill", .description = N_("Kill a running container (docker is required)"),
+     .usage = N_("skyloft zt kill [OPTIONS] CONTAINER [CONTAINER...]"), .overviewPlace = 22,
+     .overviewDescription = N_("Kill a running container"), .docker = true, .handler = ZtDocker},
+    {.name = "logs", .description = N_("Fetch the logs of a container (docker is required)"),
+     .usage = N_("skyloft zt logs [OPTIONS] CONTAINER"), .overviewPlace = 23,
+     .overviewDescription = N_("Fetch the logs of a container"), .docker = true, .handler = ZtDocker},
+    {.name = "namespace-get", .description = N_("Get current container namespace"), .usage = "skyloft zt namespace-get",
+     .fixedUsage = true, .overviewPlace = 24, .overviewDescription = N_("Get current container namespace"),
+     .handler = GetNamespace},
+    {.name = "namespace-set", .description = N_("Set container namespace"),
+     .usage = N_("skyloft zt namespace-set NAMESPACE"), .overviewPlace = 25,
+     .overviewDescription = N_("Set container namespace"), .minArgs = 3, .maxArgs = 3, .handler = SetNamespace},
+    {.name = "pause", .description = N_("Pause all processes within a container (docker is required)"),
+     .usage = N_("skyloft zt pause [COMMAND OPTIONS] [ARGUMENTS...]"), .overviewPlace = 26,
+     .overviewDescription = N_("Pause all processes within a container"), .docker = true, .handler = ZtDocker},
+    {.name = "port",
+     .description = N_("List port mappings or a specific mapping for the contaner (docker is required)"),
+     .usage = N_("skyloft zt port [OPTIONS] CONTAINER [PRIVATE_PORT[/PROTOCAL]]"), .overviewPlace = 27,
+     .overviewDescription = N_("List port mappings or a specific mapping for the container"), .docker = true,
+     .handler = ZtDocker},
+    {.name = "ps", .description = N_("List containers (docker is required)"),
+     .usage = N_("skyloft zt ps [COMMAND OPTIONS] [ARGUMENTS...]"), .overviewPlace = 28,
+     .overviewDescription = N_("List containers"), .docker = true, .handler = ZtDocker},
+    {.name = "restart", .description = N_("Restart a running container (docker is required)"),
+     .usage = N_("skyloft zt restart [COMMAND OPTIONS] [ARGUMENTS...]"), .overviewPlace = 31,
+     .overviewDescription = N_("Restart a running container"), .docker = true, .handler = ZtDocker},
+    {.name = "rename", .description = N_("Rename a container (docker is required)"),
+     .usage = N_("skyloft zt rename OLD_NAME NEW_NAME"), .overviewPlace = 29,
+     .overviewDescription = N_("Rename a container"), .docker = true, .handler = ZtDocker},
+    {.name = "route-map", .description = N_("Map a route to container group"),
+     .usage = N_("skyloft zt route-map [--hostname,-n HOST_NAME] [--domain,-d DOMAIN] GROUP_NAME"), .overviewPlace = 35,
+     .overviewDescription = N_("Map a route to container group"), .minArgs = 3, .handler = RouteMap},
+    {.name = "route-unmap", .description = N_("Unmap a route from container group"),
+     .usage = N_("skyloft zt route-unmap [--hostname,-n HOST_NAME] [--domain,-d DOMAIN] GROUP_NAME"),
+     .overviewPlace = 36, .overviewDescription = N_("Unmap a route from container group"), .minArgs = 3,
+     .handler = RouteUnmap},
+    {.name = "reprovision", .description = N_("Delete a space from the Zanthe Containers service and recreate it"),
+     .usage = N_("skyloft zt reprovision [TARGET_CLOUD_ID] [--force, -f]"), .overviewPlace = 30,
+     .overviewDescription = N_("Delete a space from the Zanthe Containers service and recreate it"),
+     .handler = ReprovisionSpace},
+    {.name = "unprovision", .description = N_("Delete a space from the Zanthe Containers service"),
+     .usage = N_("skyloft zt unprovision [--force, -f]"), .overviewPlace = 44,
+     .overviewDescription = N_("Delete a space from the Zanthe Containers service"), .handler = UnprovisionSpace},
+    {.name = "rm", .description = N_("Remove one or more containers (docker is required)"),
+     .usage = N_("skyloft zt rm CONTAINER_INSTANCE_IDs..."), .overviewPlace = 32,
+     .overviewDescription = N_("Remove one or more containers"), .docker = true, .handler = ZtDocker},
+    {.name = "rmi", .description = N_("Remove one or more images (docker is required)"),
+     .usage = N_("skyloft zt rmi IMAGE_NAMES..."), .overviewPlace = 33,
+     .overviewDescription = N_("Remove one or more images"), .docker = true, .handler = ZtDocker},
+    {.name = "run", .description = N_("Run a command in a new container (docker is required)"),
+     .usage = N_("skyloft zt run [COMMAND OPTIONS] [ARGUMENTS...]"), .overviewPlace = 34,
+     .overviewDescription = N_("Run a command in a new container"), .docker = true, .privilegedFrom = 1,
+     .handler = DockerRun},
+    {.name = "start", .description = N_("Start a stopped container (docker is required)"),
+     .usage = N_("skyloft zt start [COMMAND OPTIONS] [ARGUMENTS...]"), .overviewPlace = 37,
+     .overviewDescription = N_("Start a stopped container"), .docker = true, .handler = ZtDocker},
+    {.name = "service-bind", .description = N_("Add a service to a running container group"),
+     .usage = N_("skyloft zt service-bind GROUP_NAME SERVICE_NAME"), .overviewPlace = 39,
+     .overviewDescription = N_("Add a service to a running container group"), .minArgs = 4, .maxArgs = 4,
+     .handler = ServiceBind},
+    {.name = "service-unbind", .description = N_("Remove a service from a running container group"),
+     .usage = N_("skyloft zt service-unbind GROUP_NAME SERVICE_NAME"), .overviewPlace = 40,
+     .overviewDescription = N_("Remove a service from a running container group"), .minArgs = 4, .maxArgs = 4,
+     .handler = ServiceUnbind},
+    {.name = "stats",
+     .description = N_("Display a live stream of container(s) resource usage statistics (docker is required)"),
+     .usage = N_("skyloft zt stats [OPTIONS] CONTAINER [CONTAINER...]"), .overviewPlace = 38,
+     .overviewDescription = N_("Display a live stream of container(s) resource usage statistics"), .docker = true,
+     .handler = ZtDocker},
+    {.name = "stop", .description = N_("Stop a running container (docker is required)"),
+     .usage = N_("skyloft zt stop [COMMAND OPTIONS] [ARGUMENTS...]"), .overviewPlace = 41,
+     .overviewDescription = N_("Stop a running container"), .docker = true, .handler = ZtDocker},
+    {.name = "top", .description = N_("Display the running processes of a container (docker is required)"),
+     .usage = N_("skyloft zt top [OPTIONS] CONTAINER [ps OPTIONS]"), .overviewPlace = 42,
+     .overviewDescription = N_("Display the running processes of a container"), .docker = true, .handler = ZtDocker},
+    {.name = "unpause", .description = N_("Unpause a paused container (docker is required)"),
+     .usage = N_("skyloft zt unpause [COMMAND OPTIONS] [ARGUMENTS...]"), .overviewPlace = 43,
+     .overviewDescription = N_("Unpause a paused container"), .docker = true, .handler = ZtDocker},
+    {.name = "version", .description = N_("Show the Docker version information (docker is required)"),
+     .usage = "skyloft zt version", .fixedUsage = true, .overviewPlace = 56,
+     .overviewDescription = N_("Show the Docker version information"), .docker = true, .handler = ZtDocker},
+    {.name = "volumes", .description = N_("List all volumes"), .usage = "skyloft zt volumes [-table]",
+     .fixedUsage = true, .overviewPlace = 45, .overviewDescription = N_("List all volumes"), .handler = VolumeList},
+    {.name = "volume-inspect", .description = N_("View the info of specified volume"),
+     .usage = N_("skyloft zt volume-inspect VOLUME_NAME [spaceId]"), .overviewPlace = 46,
+     .overviewDescription = N_("View the info of specified volume"), .minArgs = 3, .maxArgs = 4,
+     .handler = VolumeInspect},
+    {.name = "volume-create", .description = N_("Create a new volume"),
+     .usage = N_("skyloft zt volume-create VOLUME_NAME [FILESYSTEM_NAME]"), .overviewPlace = 47,
+     .overviewDescription = N_("Create a new volume"), .minArgs = 3, .handler = VolumeCreate},
+    {.name = "volume-remove", .description = N_("Remove a volume"), .usage = N_("skyloft zt volume-remove VOLUME_NAME"),
+     .overviewPlace = 48, .overviewDescription = N_("Remove a volume"), .minArgs = 3, .maxArgs = 3,
+     .handler = VolumeRemove},
+    {.name = "volume-fs", .description = N_("List filesystems"), .usage = "skyloft zt volume-fs", .fixedUsage = true,
+     .overviewPlace = 51, .overviewDescription = N_("List filesystems"), .handler = VolumeFsList},
+    {.name = "volume-fs-create", .description = N_("Create a new filesystem"),
+     .usage = N_("skyloft zt volume-fs-create FILESYSTEM_NAME FILESYSTEM_SIZE FILESYSTEM_IO_PER_SECOND\n\n"
+                 "POSITIONAL ARGUMENTS:\n\n"
+                 "   FILESYSTEM_NAME: filesystem name\n"
+                 "   FILESYSTEM_SIZE: filesystem size in GB (Use 'skyloft zt volume-fs-flavors' to listdown all valid "
+                 "sizes)\n"
+                 "   FILESYSTEM_IO_PER_SECOND: filesystem I/O per second per GB "
+                 "(permissible values are 0.25, 2 and 4)"),
+     .overviewPlace = 52, .overviewDescription = N_("Create a new filesystem"), .minArgs = 5, .maxArgs = 5,
+     .handler = VolumeFsCreate},
+    {.name = "volume-fs-remove", .description = N_("Remove a filesystem"),
+     .usage = N_("skyloft zt volume-fs-remove FILESYSTEM_NAME"), .overviewPlace = 53,
+     .overviewDescription = N_("Remove a filesystem"), .minArgs = 3, .maxArgs = 3, .handler = VolumeFsRemove},
+    {.name = "volume-fs-inspect", .description = N_("Inspect a filesystem"),
+     .usage = N_("skyloft zt volume-fs-inspect FILESYSTEM_NAME"), .overviewPlace = 54,
+     .overviewDescription = N_("Inspect a filesystem"), .minArgs = 3, .maxArgs = 3, .handler = VolumeFsInspect},
+    {.name = "volume-fs-flavors", .description = N_("List filesystem flavors"), .usage = "skyloft zt volume-fs-flavors",
+     .fixedUsage = true, .overviewPlace = 55, .overviewDescription = N_("List filesystem flavors"),
+     .handler = VolumeFsFlavorList},
+    {.name = "volume-space-add", .description = N_("Add a space to a volume"),
+     .usage = "skyloft zt volume-space-add VOLUME_NAME SPACE_NAME [SPACE2_NAME [...]]", .fixedUsage = true,
+     .overviewPlace = 49, .overviewDescription = N_("Add a space to a volume"), .minArgs = 4,
+     .handler = VolumeAddSpace},
+    {.name = "volume-space-remove", .description = N_("Remove a space from a volume"),
+     .usage = "skyloft zt volume-space-remove VOLUME_NAME SPACE_NAME [SPACE2_NAME [...]]", .fixedUsage = true,
+     .overviewPlace = 50, .overviewDescription = N_("Remove a space from a volume"), .minArgs = 4,
+     .handler = VolumeRemoveSpace},
+    {.name = "wait", .description = N_("Block until a container stops, then print its exit code (docker is required)"),
+     .usage = N_("skyloft zt wait [OPTIONS] CONTAINER [CONTAINER...]"), .overviewPlace = 57,
+     .overviewDescription = N_("Block until a container stops, then print its exit code"), .docker = true,
+     .handler = ZtDocker},
+    {.name = "wait-status",
+     .description = N_("Wait for a single container or container group to reach a non-transient state"),
+     .usage = N_("skyloft zt wait-status [NAME]"), .overviewPlace = 58,
+     .overviewDescription = N_("Wait for a single container or container group to reach a non-transient state"),
+     .minArgs = 3, .onlyAsTyped = true, .handler = WaitStatus},
+    {.name = "devinit", .hidden = true, .handler = DevInit},
+    {.name = "help", .description = N_("Show help of Zanthe Containers plug-in"),
+     .usage = N_("skyloft zt help COMMAND"), .needsLogin = false, .onlyAsTyped = true, .handler = Help},
+    {.name = "*", .fixedUsage = true},
+});
+#pragma GCC diagnostic pop
+
+constexpr auto kDockerOnlyWords = std::to_array<std::string_view>({
+    "daemon", "commit", "diff",    "events", "export", "history", "import", "load",   "login",
+    "logout", "network", "pull",   "push",   "search", "save",    "tag",    "update",
+});
+
+// "group-create" is the main word "group" and the sub-word "create"; "groups" has no sub-word.
+std::string_view MainWord(std::string_view name) { return name.substr(0, name.find('-')); }
+std::string_view SubWord(std::string_view name) {
+  const std::size_t dash = name.find('-');
+  return dash == std::string_view::npos ? std::string_view() : name.substr(dash + 1);
+}
+
+bool MatchesWords(const CommandRow& row, const Args& line) {
+  if (line.empty() || line[0] != MainWord(row.name)) return false;
+  const std::string_view sub = SubWord(row.name);
+  return sub.empty() || (line.size() >= 2 && line[1] == sub);
+}
+
+std::string TranslatedOrEmpty(std::string_view id) { return id.empty() ? std::string() : T(id); }
+
+}  // namespace
+
+std::span<const CommandRow> Commands() { return kCommands; }
+
+std::span<const std::string_view> DockerOnlyWords() { return kDockerOnlyWords; }
+
+const CommandRow* FindCommand(std::string_view name) {
+  const auto row = std::ranges::find(kCommands, name, &CommandRow::name);
+  return row == kCommands.end() ? nullptr : &*row;
+}
+
+const CommandRow* RouteCommand(std::span<const CommandRow> rows, std::string_view typed, const Args& line) {
+  for (const CommandRow& row : rows) {
+    if (row.handler != nullptr && row.name == typed) return &row;
+  }
+  for (const CommandRow& row : rows) {
+    if (row.handler != nullptr && !row.onlyAsTyped && MatchesWords(row, line)) return &row;
+  }
+  return nullptr;
+}
+
+std::string DescriptionOf(const CommandRow& row) { return TranslatedOrEmpty(row.description); }
+
+std::string UsageOf(const CommandRow& row) {
+  return row.fixedUsage ? std::string(row.usage) : TranslatedOrEmpty(row.usage);
+}
+
+std::string GetUsageForCommand(std::string_view name) {
+  const CommandRow* row = FindCommand(name);
+  return row != nullptr && !row->hidden ? UsageOf(*row) : std::string();
+}
+
+std::string GetDescriptionForCommand(std::string_view name) {
+  const CommandRow* row = FindCommand(name);
+  return row != nullptr && !row->hidden ? DescriptionOf(*row) : std::string();
+}
+
+}  // namespace zt

@@ -1,0 +1,67 @@
+// The commands of the plug-in, described once. The metadata the host reads, the help overview,
+// `help COMMAND`, the usage failures and the routing of a command line are all derived from
+// kCommands; adding a command is one row here, its handler in commands/ and its catalogue texts.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "containers-plugin/run_context.h"
+
+namespace zt {
+
+// A handler receives the arguments from the last word of its command's name on: "groups -q"
+// gives {groups, -q}; "group-remove a b" and "group remove a b" give {remove, a, b}.
+using CommandHandler = void (*)(RunContext& run, const Args& args);
+
+inline constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+struct CommandRow {
+  std::string_view name;         // as typed: "group-create"
+  std::string_view description;  // message ID of the catalogue; empty for the catch-all entry
+  std::string_view usage;        // message ID, or shown as it stands when fixedUsage
+  bool fixedUsage = false;
+  // The overview lists the commands in an order of its own, with descriptions of its own (the
+  // docker commands without "(docker is required)"); place 0 leaves the row out.
+  int overviewPlace = 0;
+  std::string_view overviewDescription;
+  bool docker = false;  // run by the local docker client: "(Docker)" in the overview
+  // Bounds of the argument count, the command word(s) included.
+  std::size_t minArgs = 0;
+  std::size_t maxArgs = kNoLimit;
+  // First argument position checked for --privileged; kNoLimit: not checked.
+  std::size_t privilegedFrom = kNoLimit;
+  bool needsLogin = true;
+  // Reached only when typed as this one word: "wait status" is docker's wait, "help-me" no help.
+  bool onlyAsTyped = false;
+  bool hidden = false;  // routed, but not offered to the host nor listed (a developer's command)
+  CommandHandler handler = nullptr;  // none: listed for the host, never run (the catch-all "*")
+};
+
+// Every command in the order of the catalogue the host reads.
+std::span<const CommandRow> Commands();
+// Docker commands the service cannot serve; the user is pointed to docker itself.
+std::span<const std::string_view> DockerOnlyWords();
+
+// The row named exactly `name` (case-sensitive), or nullptr.
+const CommandRow* FindCommand(std::string_view name);
+
+// The row a command line is routed to: the typed word itself when a row has that name;
+// otherwise, for the line split at the first dash of the typed word, the first row whose main
+// word is the first element and whose sub-word (if it has one) is the second. nullptr: none.
+// Tests route through a table of their own.
+const CommandRow* RouteCommand(std::span<const CommandRow> rows, std::string_view typed, const Args& line);
+
+// The catalogue texts of a row, translated unless fixed.
+std::string DescriptionOf(const CommandRow& row);
+std::string UsageOf(const CommandRow& row);
+
+// The usage and description of the row named exactly `name`; empty when there is none.
+std::string GetUsageForCommand(std::string_view name);
+std::string GetDescriptionForCommand(std::string_view name);
+
+}  // namespace zt

@@ -1,0 +1,42 @@
+// The state of one command run, handed by reference to every command handler: what the run
+// derived from the plug-in context before routing (token, space, organisation, hosts, the
+// authentication headers), the context itself and the command the user typed. Only values fixed
+// at start-up stay process-wide (module_state.h).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zt {
+
+class PluginContext;
+struct CommandRow;
+using Args = std::vector<std::string>;
+using HeaderMap = std::map<std::string, std::string>;
+
+struct RunContext {
+  std::shared_ptr<PluginContext> context;
+  const CommandRow* command = nullptr;  // the row the command line was routed to
+
+  std::string tok;  // the access token without its type word
+  std::string spaceId;
+  std::string spaceName;
+  std::string orgId;
+  std::string orgName;
+  std::string email;
+  std::string cfApi;       // the API endpoint, plain http turned into https
+  std::string apiVersion;
+  std::string ccsHost;     // the containers API host; init and devinit may point it elsewhere
+
+  // The token headers (X-Auth-Token, X-Auth-Project-Id, and for init X-Auth-RefreshToken).
+  // Every request copies them: what one request adds stays with that request.
+  HeaderMap headers;
+  // The host configuration's HTTPTimeout in seconds; zero or less: none.
+  int httpTimeout = 0;
+};
+
+}  // namespace zt
