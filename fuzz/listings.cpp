@@ -10,7 +10,7 @@
 #include "containers-plugin/commands/volume.h"
 #include "containers-plugin/commands/volume_fs.h"
 #include "containers-plugin/service_records.h"
-#include "containers-plugin/time_text.h"
+#include "containers-plugin/commands/time_text.h"
 #include "fuzz_input.h"
 #include "silent_ui.h"
 #include "sdk/common/abort.h"

@@ -255,6 +255,8 @@ std::span<const CommandRow> Commands() { return kCommands; }
 
 std::span<const std::string_view> DockerOnlyWords() { return kDockerOnlyWords; }
 
+const CommandRow& HelpCommand() { return *FindCommand("help"); }
+
 const CommandRow* FindCommand(std::string_view name) {
   const auto row = std::ranges::find(kCommands, name, &CommandRow::name);
   return row == kCommands.end() ? nullptr : &*row;

@@ -14,14 +14,14 @@
 
 namespace zt {
 
-// A handler receives the arguments from the last word of its command's name on: "groups -q"
-// gives {groups, -q}; "group-remove a b" and "group remove a b" give {remove, a, b}.
+// A handler receives the arguments from the last word of its command's name on: groups -q gives
+// {groups, -q}; group-remove a b and group remove a b give {remove, a, b}.
 using CommandHandler = void (*)(RunContext& run, const Args& args);
 
 inline constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
 struct CommandRow {
-  std::string_view name;         // as typed: "group-create"
+  std::string_view name;         // as typed, e.g. group-create
   std::string_view description;  // message ID of the catalogue; empty for the catch-all entry
   std::string_view usage;        // message ID, or shown as it stands when fixedUsage
   bool fixedUsage = false;
@@ -39,13 +39,15 @@ struct CommandRow {
   // Reached only when typed as this one word: "wait status" is docker's wait, "help-me" no help.
   bool onlyAsTyped = false;
   bool hidden = false;  // routed, but not offered to the host nor listed (a developer's command)
-  CommandHandler handler = nullptr;  // none: listed for the host, never run (the catch-all "*")
+  CommandHandler handler = nullptr;  // none: listed for the host, never run (the catch-all *)
 };
 
 // Every command in the order of the catalogue the host reads.
 std::span<const CommandRow> Commands();
 // Docker commands the service cannot serve; the user is pointed to docker itself.
 std::span<const std::string_view> DockerOnlyWords();
+// The help command, which an empty command line runs.
+const CommandRow& HelpCommand();
 
 // The row named exactly `name` (case-sensitive), or nullptr.
 const CommandRow* FindCommand(std::string_view name);

@@ -73,7 +73,7 @@ void ApplyVerboseSwitch(Args& args) {
 
 // group-create becomes group and create; the typed word stays for messages and usages.
 CommandLine SplitCommandWord(Args args) {
-  if (args.empty()) return {"help", {}};
+  if (args.empty()) return {std::string(HelpCommand().name), {}};
   std::string word = args[0];
   if (std::size_t dash = word.find('-'); dash != std::string::npos) {
     args[0] = word.substr(0, dash);

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "containers-plugin/docker_config.h"
+#include "containers-plugin/commands/docker_config.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/util.h"
 #include "platform/child_process.h"

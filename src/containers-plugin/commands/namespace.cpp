@@ -4,7 +4,7 @@
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/run_context.h"
-#include "containers-plugin/registry_namespace.h"
+#include "containers-plugin/commands/registry_namespace.h"
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/request/request_client.h"

@@ -25,7 +25,7 @@
 #include "containers-plugin/help.h"
 #include "containers-plugin/i18n/translator.h"
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/registry_settings.h"
+#include "containers-plugin/commands/registry_settings.h"
 #include "containers-plugin/run_context.h"
 #include "platform/environment.h"
 #include "sdk/common/abort.h"

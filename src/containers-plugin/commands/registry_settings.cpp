@@ -1,4 +1,4 @@
-#include "containers-plugin/registry_settings.h"
+#include "containers-plugin/commands/registry_settings.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "containers-plugin/docker_config.h"
+#include "containers-plugin/commands/docker_config.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "containers-plugin/envfile.h"
+#include "containers-plugin/commands/envfile.h"
 
 #include <cerrno>
 #include <cstdio>

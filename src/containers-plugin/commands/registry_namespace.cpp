@@ -1,4 +1,4 @@
-#include "containers-plugin/registry_namespace.h"
+#include "containers-plugin/commands/registry_namespace.h"
 
 #include <optional>
 

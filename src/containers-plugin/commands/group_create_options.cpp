@@ -1,6 +1,6 @@
-// group-create: validates the options, completes the image name with the registry host, sends
-// the creation request and reports the new group with the instance counts that were asked for.
-#include "containers-plugin/commands/group_create.h"
+// The pieces of group-create (commands/group.cpp): its options, their checks, the request body
+// and the creation request, and the helpers group-update shares.
+#include "containers-plugin/commands/group_create_options.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,14 +10,13 @@
 #include <fmt/format.h>
 
 #include "base/operator_settings.h"
-#include "containers-plugin/envfile.h"
+#include "containers-plugin/commands/envfile.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/commands/handlers.h"
-#include "containers-plugin/registry_settings.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/api_call.h"
+#include "containers-plugin/request/escape.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
 #include "platform/environment.h"
@@ -66,23 +65,9 @@ bool IsVolumeSpec(std::string_view volume) {
   return colon != std::string_view::npos && colon >= 1 && colon + 1 < volume.size();
 }
 
-struct CreateOptions {
-  std::string name;
-  std::string hostname;
-  std::string domain;
-  int memory = 256;
-  arrayFlags env;
-  arrayFlags envFiles;
-  std::string publish;
-  arrayFlags volumes;
-  std::string min = "1";
-  std::string max;
-  std::string desired = "2";
-  bool autoRecovery = false;
-  bool antiAffinity = false;
-  bool publishAll = false;
-  std::string bind;
-};
+}  // namespace
+
+std::string GroupPath(const std::string& name) { return "/containers/groups/" + EscapePathSegment(name); }
 
 Args ParseCreateOptions(CreateOptions& o, const Args& rest) {
   FlagSet flags;
@@ -205,7 +190,22 @@ std::string PlainValueText(const nlohmann::ordered_json& value) {
   return value.dump();  // numbers and truth values
 }
 
-}  // namespace
+void CheckCreateOptions(const CreateOptions& options, const Args& operands) {
+  UI& ui = StdUI();
+  if (options.name.empty()) {
+    ui.Failed(T("Specify a name for your group by using the '{{.Option}}' option and try again.", {{"Option", "--name"}}));
+  }
+  if (!std::all_of(options.volumes.begin(), options.volumes.end(), IsVolumeSpec)) {
+    ui.Failed(T("Invalid '{{.Option}}' or '{{.ShortOption}}' option syntax. Try again.",
+                {{"Option", "--volume"}, {"ShortOption", "-v"}}));
+  }
+  if (std::find(MEM_FLAVORS.begin(), MEM_FLAVORS.end(), options.memory) == MEM_FLAVORS.end()) {
+    ui.Failed(T("The configuration request was not valid. Allowed memory configurations in MB are:\n{{.Flavors}}\nTry again.",
+                {{"Flavors", FlavorList()}}));
+  }
+  if (operands.empty()) ui.Failed(T("Specify an image for your group and try again."));
+}
+
 
 CreateInfo DecodeCreateInfo(const std::string& body) {
   CreateInfo info;
@@ -257,44 +257,4 @@ std::string CompleteImageName(const std::string& image, const std::string& regis
   if (image.find('/') != std::string::npos || isPublicImage(image)) return registryHost + "/" + image;
   return image;
 }
-
-void GroupCreate(RunContext& run, const Args& rest) {
-  CreateOptions options;
-  const Args operands = ParseCreateOptions(options, rest);
-  nlohmann::json env = EnvironmentEntries(options);
-  NormaliseCounts(options);
-  const std::string registryHost = ReadRegistrySettings(run).registryHost;
-
-  UI& ui = StdUI();
-  if (options.name.empty()) {
-    ui.Failed(T("Specify a name for your group by using the '{{.Option}}' option and try again.", {{"Option", "--name"}}));
-  }
-  if (!std::all_of(options.volumes.begin(), options.volumes.end(), IsVolumeSpec)) {
-    ui.Failed(T("Invalid '{{.Option}}' or '{{.ShortOption}}' option syntax. Try again.",
-                {{"Option", "--volume"}, {"ShortOption", "-v"}}));
-  }
-  if (std::find(MEM_FLAVORS.begin(), MEM_FLAVORS.end(), options.memory) == MEM_FLAVORS.end()) {
-    ui.Failed(T("The configuration request was not valid. Allowed memory configurations in MB are:\n{{.Flavors}}\nTry again.",
-                {{"Flavors", FlavorList()}}));
-  }
-  if (operands.empty()) ui.Failed(T("Specify an image for your group and try again."));
-  DebugLog("Image", operands.front());
-  const std::string image = CompleteImageName(operands.front(), registryHost);
-  DebugLog("Processed Image", image);
-
-  const Args cmd(operands.begin() + 1, operands.end());
-  const nlohmann::json body = CreationBody(options, std::move(env), image, cmd);
-  const CreateInfo created =
-      DecodeCreateInfo(PostCreation(run, nlohmann::ordered_json(body), BindingHeaders(options.bind, run.tok)));
-
-  ui.Ok();
-  ui.Say(T("Group creation was requested."));
-  if (!created.Warnings.empty()) ui.Warn(PrintableText(PlainValueText(created.Warnings)));
-  ui.Say(T("Created group \"{{.Name}}\" (id: {{.ID}}).",
-           {{"Name", CommandColor(PrintableText(options.name))}, {"ID", CommandColor(PrintableText(created.ID))}}));
-  ui.Say(T("Minimum container instances: ") + options.min);
-  ui.Say(T("Maximum container instances: ") + options.max);
-  ui.Say(T("Desired container instances: ") + options.desired);
-}
-
 }  // namespace zt

@@ -1,5 +1,4 @@
-#include "base/split.h"
-#include "containers-plugin/time_text.h"
+#include "containers-plugin/commands/time_text.h"
 
 #include <array>
 #include <charconv>
@@ -8,6 +7,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "base/split.h"
 
 namespace zt {
 

@@ -1,0 +1,186 @@
+// groups, group-inspect, group-instances, group-create, group-update and group-remove: the
+// container groups of the space.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "containers-plugin/api_call.h"
+#include "containers-plugin/batch_report.h"
+#include "containers-plugin/commands/group_create_options.h"
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/commands/registry_settings.h"
+#include "containers-plugin/commands/time_text.h"
+#include "containers-plugin/flags.h"
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/module_state.h"
+#include "containers-plugin/request/escape.h"
+#include "containers-plugin/run_context.h"
+#include "containers-plugin/service_records.h"
+#include "containers-plugin/usage.h"
+#include "containers-plugin/util.h"
+#include "sdk/configuration/config_helpers/json_fields.h"
+#include "sdk/terminal/colors.h"
+#include "sdk/terminal/printable_text.h"
+#include "sdk/terminal/ui.h"
+
+namespace zt {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// Published ports in decimal; an element that is not an integer shows as 0.
+std::vector<std::string> PortTexts(const ordered_json& record) {
+  const ordered_json* ports = FindMember(record, "Ports");
+  std::vector<std::string> texts;
+  if (ports == nullptr || !ports->is_array()) return texts;
+  for (const ordered_json& port : *ports) {
+    if (port.is_number_integer()) {
+      texts.push_back(std::to_string(port.get<std::int64_t>()));
+    } else {
+      texts.push_back("0");
+    }
+  }
+  return texts;
+}
+
+// Builds and sends the deletion of one group on the client it is given; the response is judged
+// by the caller together with the other deletions. Runs concurrently with the other deletions:
+// it only reads the run's state.
+void groupRemove(const std::string& apiBase, const BatchAuth& auth, const std::string& groupName, bool force,
+                 RequestClient& client) {
+  std::string address = apiBase + GroupPath(groupName);
+  if (force) address += "?force=true";
+  client.Delete(std::move(address)).SetDebug(debugValue);
+  auth.ApplyTo(client);
+  client.Do();
+}
+
+}  // namespace
+
+void GroupList(RunContext& run, const Args& all) {
+  bool quiet = false;
+  FlagSet flags;
+  flags.Var(quiet, "q", "Short ID");
+  flags.ParseAfterWord(all);
+
+  const std::string body = ContainersApiCall(run, "GET", "/containers/groups");
+  UI& ui = StdUI();
+  // Rows are built as the records are read; nothing shows before the whole answer was read.
+  if (quiet) {
+    std::vector<std::string> ids;
+    VisitRecords(body, [&](const ordered_json& group) { ids.push_back(TextMember(group, "Id")); });
+    for (const std::string& id : ids) ui.Say(id);
+    return;
+  }
+  std::unique_ptr<Table> table =
+      ui.MakeTable({T("Group Id"), T("Name"), T("Status"), T("Created"), T("Updated"), T("Port"), T("Routes")});
+  VisitRecords(body, [&](const ordered_json& group) {
+    table->Add({TextMember(group, "Id"), TextMember(group, "Name"), TextMember(group, "Status"),
+                ServiceTimeCell(TextMember(group, "Creation_time")), ServiceTimeCell(TextMember(group, "Updated_time")),
+                std::to_string(IntegerMember(group, "Port")), Joined(TextListMember(group, "Routes"), ", ")});
+  });
+  table->Print();
+}
+
+void GroupInspect(RunContext& run, const Args& rest) {
+  const std::string path = "/containers/groups/" + EscapePathSegment(rest.at(1));
+  StdUI().Say(PrintableText(ContainersApiCall(run, "GET", path)));
+}
+
+void GroupInstances(RunContext& run, const Args& rest) {
+  const std::string path = "/containers/json?group=" + EscapeQueryValue(rest.at(1));
+  const std::string body = ContainersApiCall(run, "GET", path);
+  std::unique_ptr<Table> table = StdUI().MakeTable({T("Container ID"), T("Name"), T("Group"), T("Image"), T("Created"),
+                                                    T("Updated"), T("State"), T("Private IP"), T("Port")});
+  VisitRecords(body, [&](const ordered_json& container) {
+    table->Add({TextMember(container, "Id"), TextMember(container, "Name"), TextMember(RecordMember(container, "Group"), "Name"),
+                TextMember(container, "Image"), EpochSecondsCell(IntegerMember(container, "Created")),
+                EpochSecondsCell(IntegerMember(container, "Started")), TextMember(container, "ContainerState"),
+                TextMember(RecordMember(container, "NetworkSettings"), "IpAddress"),
+                Joined(PortTexts(container), ",")});
+  });
+  table->Print();
+}
+
+void GroupCreate(RunContext& run, const Args& args) {
+  CreateOptions options;
+  const Args operands = ParseCreateOptions(options, args);
+  nlohmann::json env = EnvironmentEntries(options);
+  NormaliseCounts(options);
+  const std::string registryHost = ReadRegistrySettings(run).registryHost;
+
+  CheckCreateOptions(options, operands);
+  DebugLog("Image", operands.front());
+  const std::string image = CompleteImageName(operands.front(), registryHost);
+  DebugLog("Processed Image", image);
+
+  const Args cmd(operands.begin() + 1, operands.end());
+  const nlohmann::json body = CreationBody(options, std::move(env), image, cmd);
+  const CreateInfo created =
+      DecodeCreateInfo(PostCreation(run, nlohmann::ordered_json(body), BindingHeaders(options.bind, run.tok)));
+
+  UI& ui = StdUI();
+  ui.Ok();
+  ui.Say(T("Group creation was requested."));
+  if (!created.Warnings.empty()) ui.Warn(PrintableText(PlainValueText(created.Warnings)));
+  ui.Say(T("Created group \"{{.Name}}\" (id: {{.ID}}).",
+           {{"Name", CommandColor(PrintableText(options.name))}, {"ID", CommandColor(PrintableText(created.ID))}}));
+  ui.Say(T("Minimum container instances: ") + options.min);
+  ui.Say(T("Maximum container instances: ") + options.max);
+  ui.Say(T("Desired container instances: ") + options.desired);
+}
+
+void GroupUpdate(RunContext& run, const Args& rest) {
+  Instance counts;
+  arrayFlags env;
+  FlagSet flags;
+  flags.Var(counts.Min, "min", T("Minimum Instances"));
+  flags.Var(counts.Max, "max", T("Maximum Instances"));
+  flags.Var(counts.Desired, "desired", T("Desired Instances"));
+  flags.Var(env, "e", T("Environment Variables (shorthand)"));
+  flags.ParseAfterWord(rest);
+
+  if (counts.Min.empty() && counts.Max.empty() && counts.Desired.empty() && env.empty()) {
+    FailedWithUsage(run);
+  }
+  DebugLog("env-vars:", env);
+  const std::string& groupName = rest.back();
+  for (std::string* count : {&counts.Desired, &counts.Max, &counts.Min}) {
+    auto [error, normalised] = trimQuote(*count);
+    *count = std::move(normalised);
+    notANumber(error);
+  }
+
+  const nlohmann::ordered_json body = {
+      {"Environment", env.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(env)},
+      {"NumberInstances", nlohmann::ordered_json(InstanceJson(counts))},
+  };
+  DebugLog("response body:", ContainersApiCall(run, "PATCH", GroupPath(groupName), body));
+  StdUI().Ok();
+  StdUI().Say(T("Group update was requested."));
+}
+
+void GroupRemove(RunContext& run, const Args& rest) {
+  bool force = false;
+  FlagSet flags;
+  flags.Var(force, "force", T("Force Deletion"), "f", T("Force Deletion"));
+  const Args names = flags.ParseAfterWord(rest);
+  // Options alone name no group: succeeding quietly would hide the mistake.
+  if (names.empty()) FailedWithUsage(run);
+
+  // Every deletion goes to the same host with the same key pair: both are worked out once, here.
+  const std::string apiBase = ContainersApiBase(run);
+  const BatchAuth auth(icDev, getCertHome(UrlParsing(apiBase).host, run.spaceId), RunHeaders(run));
+  const MultipleOutcome outcome = SendConcurrently(names.size(), [&](std::size_t position, RequestClient& client) {
+    groupRemove(apiBase, auth, names[position], force, client);
+  });
+  ReportBatchOutcome(outcome, [&](std::size_t position) {
+    return T("Group removal for '{{.Name}}' was requested.", {{"Name", PrintableText(names[position])}});
+  });
+}
+
+}  // namespace zt

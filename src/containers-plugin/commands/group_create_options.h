@@ -1,0 +1,112 @@
+// The pieces of group-create (its handler is in commands/group.cpp): the options, their checks,
+// the request and the answer, and the helpers group-update shares.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "containers-plugin/flags.h"
+#include "containers-plugin/request/request_client.h"
+#include "containers-plugin/run_context.h"
+#include "base/error.h"
+
+namespace zt {
+
+// The memory sizes (MB) a group may have. The first is also the memory per processor.
+inline constexpr std::array<int, 9> MEM_FLAVORS = {64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384};
+
+// Instance counts as decimal texts; an empty count is left out of the JSON object.
+struct Instance {
+  std::string Desired;
+  std::string Max;
+  std::string Min;
+};
+nlohmann::json InstanceJson(const Instance& counts);
+
+// A count as the user typed it, normalised: the empty text stays empty; otherwise surrounding
+// single quotes, then surrounding double quotes are removed and the rest is read as a decimal
+// integer with an optional sign, written back without plus sign or leading zeros ("'07'" -> "7").
+// A text that is not an integer gives "0" and an error.
+std::pair<std::optional<Error>, std::string> trimQuote(std::string_view text);
+
+// Ends the command with the count message when there is an error.
+void notANumber(const std::optional<Error>& error);
+
+// The entries of every environment file, in file and line order, followed by the overrides.
+// The first file that cannot be read or holds a malformed line fails the whole lookup.
+Result<std::vector<std::string>> readKVStrings(const std::vector<std::string>& files,
+                                               const std::vector<std::string>& overrides);
+
+// The service's path of the named group.
+std::string GroupPath(const std::string& name);
+
+// The options of group-create as typed.
+struct CreateOptions {
+  std::string name;
+  std::string hostname;
+  std::string domain;
+  int memory = 256;
+  arrayFlags env;
+  arrayFlags envFiles;
+  std::string publish;
+  arrayFlags volumes;
+  std::string min = "1";
+  std::string max;
+  std::string desired = "2";
+  bool autoRecovery = false;
+  bool antiAffinity = false;
+  bool publishAll = false;
+  std::string bind;
+};
+
+// Parses the options; returns the operands (the image and the command).
+Args ParseCreateOptions(CreateOptions& options, const Args& args);
+
+// The environment entries to send; null when no environment option was given at all. A file
+// that cannot be used ends the command before anything is sent.
+nlohmann::json EnvironmentEntries(const CreateOptions& options);
+
+// Normalises the counts in place; the desired count never exceeds the maximum.
+void NormaliseCounts(CreateOptions& options);
+
+// Ends the command when the name, a volume, the memory size or the image is missing or wrong.
+void CheckCreateOptions(const CreateOptions& options, const Args& operands);
+
+// The body of the creation request.
+nlohmann::json CreationBody(const CreateOptions& options, nlohmann::json env, const std::string& image,
+                            const Args& cmd);
+
+// The headers that let the service act for the user when an application is bound.
+HeaderMap BindingHeaders(const std::string& bind, const std::string& tok);
+
+// Sends the creation request (the standard call with the extra headers after the JSON headers)
+// and returns the body of the accepted answer.
+std::string PostCreation(const RunContext& run, nlohmann::ordered_json body, const HeaderMap& extraHeaders);
+
+// A JSON value in the plain text form of a value list: texts as they are, lists as "[a b]",
+// objects as "map[key:value ...]" with the keys in ascending order, null as "<nil>".
+std::string PlainValueText(const nlohmann::ordered_json& value);
+
+// The service's answer to a creation request: the new group's id and its warnings. Whatever does
+// not decode stays empty.
+struct CreateInfo {
+  std::string ID;
+  nlohmann::ordered_json Warnings = nlohmann::ordered_json::array();
+};
+CreateInfo DecodeCreateInfo(const std::string& body);
+
+// Whether the image is one of the service's public images, which live in the registry although
+// their names hold no namespace.
+bool isPublicImage(std::string_view image);
+
+// The image as the service must be given it: a name with a namespace, or a public image, is
+// prefixed with the registry host unless it already names that host somewhere.
+std::string CompleteImageName(const std::string& image, const std::string& registryHost);
+
+}  // namespace zt
