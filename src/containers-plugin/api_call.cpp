@@ -13,7 +13,7 @@ std::string ContainersApiBase(const RunContext& run) { return ApiBaseAddress(run
 
 StandardCallSettings CallSettings(const RunContext& run, const std::string& address) {
   return {.devMode = icDev, .debug = debugValue, .certFolder = getCertHome(UrlParsing(address).host, run.spaceId),
-          .headers = run.headers};
+          .headers = run.headers, .timeoutSeconds = run.httpTimeout};
 }
 
 std::string ContainersApiCall(const RunContext& run, std::string_view method, std::string_view path,

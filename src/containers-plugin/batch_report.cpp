@@ -10,14 +10,15 @@
 
 namespace zt {
 
-BatchAuth::BatchAuth(bool devMode, const std::string& certFolder, std::shared_ptr<HeaderMap> header, UI& ui)
-    : devMode_(devMode), chosen_(ui) {
-  chosen_.PickAuth(devMode, certFolder, std::move(header));
+BatchAuth::BatchAuth(const StandardCallSettings& settings, UI& ui)
+    : devMode_(settings.devMode), chosen_(ui, settings.timeoutSeconds) {
+  chosen_.PickAuth(settings.devMode, settings.certFolder, std::make_shared<HeaderMap>(settings.headers));
 }
 
 void BatchAuth::ApplyTo(RequestClient& client) const {
   if (devMode_) {
-    client.SetHeader(chosen_.Header);  // the run's shared token headers, as PickAuth gives them
+    client.SetHeader(chosen_.Header);  // the run's token headers, as PickAuth gives them
+    client.Client.timeout = chosen_.Client.timeout;
     return;
   }
   client.TlsOption = chosen_.TlsOption;

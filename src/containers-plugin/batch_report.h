@@ -3,7 +3,7 @@
 // for all of them in the order in which the user named the items, whatever order the answers
 // arrive in.
 //
-//   const BatchAuth auth(icDev, certFolder, RunHeaders(run));  // a missing key pair ends the command here
+//   const BatchAuth auth(CallSettings(run, apiBase));  // a missing key pair ends the command here
 //   MultipleOutcome outcome = SendConcurrently(names.size(), [&](std::size_t i, RequestClient& client) {
 //     client.Delete(address + EscapePathSegment(names[i])).SetDebug(debugValue);
 //     auth.ApplyTo(client);
@@ -19,6 +19,7 @@
 
 #include "containers-plugin/request/parse_multiple.h"
 #include "containers-plugin/request/request_client.h"
+#include "containers-plugin/request/standard_call.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -28,8 +29,10 @@ namespace zt {
 // request is sent, and a missing or broken pair ends the command here with its one message.
 class BatchAuth {
  public:
-  BatchAuth(bool devMode, const std::string& certFolder, std::shared_ptr<HeaderMap> header, UI& ui = StdUI());
-  // Gives the client the chosen authentication, as PickAuth would; call it after the method.
+  // The authentication and time-out of the settings (CallSettings of the run for the address).
+  explicit BatchAuth(const StandardCallSettings& settings, UI& ui = StdUI());
+  // Gives the client the chosen authentication, as PickAuth would, and the time-out; call it
+  // after the method.
   // Only reads this object, so the tasks of a batch may call it at the same time.
   void ApplyTo(RequestClient& client) const;
 

@@ -143,7 +143,9 @@ void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext>
 
   const CommandLine line = SplitCommandWord(std::move(args));
   const CommandRow* row = RouteCommand(rows, line.word, line.list);
-  RunContext run{.context = std::move(context), .command = row};
+  RunContext run;
+  run.context = std::move(context);
+  run.command = row;
   if (row == nullptr || row->needsLogin) {
     PanicOnNoEndpoint(*run.context, StdUI(), [] {
       return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", GetCommandPrompt("api")}});
@@ -152,7 +154,6 @@ void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext>
       return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", GetCommandPrompt("login")}});
     });
     DeriveRunValues(run);
-    SetRunHttpTimeout(run.httpTimeout);
   }
 
   if (row == nullptr) {

@@ -84,7 +84,7 @@ void DevInit(RunContext& run, const Args& all) {
   }
   LoginToRegistry(registryHost, run.tok, run.orgId);
 
-  RequestClient client;
+  RequestClient client(StdUI(), run.httpTimeout);
   client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).SetHeader(RunHeaders(run));
   client.Do();
   const std::string body = client.Parse().body;

@@ -174,7 +174,7 @@ void GroupRemove(RunContext& run, const Args& rest) {
 
   // Every deletion goes to the same host with the same key pair: both are worked out once, here.
   const std::string apiBase = ContainersApiBase(run);
-  const BatchAuth auth(icDev, getCertHome(UrlParsing(apiBase).host, run.spaceId), RunHeaders(run));
+  const BatchAuth auth(CallSettings(run, apiBase));
   const MultipleOutcome outcome = SendConcurrently(names.size(), [&](std::size_t position, RequestClient& client) {
     groupRemove(apiBase, auth, names[position], force, client);
   });

@@ -153,7 +153,7 @@ std::string PostCreation(const RunContext& run, nlohmann::ordered_json body,
                          const HeaderMap& extraHeaders) {
   const std::string address = ContainersApiBase(run) + "/containers/groups";
   const StandardCallSettings settings = CallSettings(run, address);
-  RequestClient client;
+  RequestClient client(StdUI(), run.httpTimeout);
   client.Post(address, std::move(body)).SetDebug(settings.debug);
   client.PickAuth(settings.devMode, settings.certFolder, RunHeaders(run));
   client.SetJson().AppendHeader(extraHeaders);

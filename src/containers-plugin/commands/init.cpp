@@ -82,7 +82,7 @@ bool DockerConfigAllowsLogin() {
 
 // Shows the user's registry address; a failed lookup only warns, init goes on.
 void ShowPrivateRepository(const RunContext& run, const std::string& apiBase, const std::string& certDir, const std::string& registryHost) {
-  RequestClient client;
+  RequestClient client(StdUI(), run.httpTimeout);
   client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).PickAuth(icDev, certDir, RunHeaders(run));
   client.Do();
   if (!client.Response || client.Response->status_code != 200) {

@@ -69,7 +69,7 @@ StoredCerts getCerts(const std::string& body, const RunContext& run) {
 
 StoredCerts FetchClientCertificates(const std::string& apiBase, const RunContext& run) {
   StdUI().Say(T("Generating client certificates for Zanthe Containers..."));
-  RequestClient client;
+  RequestClient client(StdUI(), run.httpTimeout);
   client.Put(apiBase + "/tlskey/refresh").SetDebug(debugValue).SetHeader(RunHeaders(run));
   client.Do();
   if (!client.Response) StdUI().Failed(NoResponseMessage(client.Errors));

@@ -105,7 +105,7 @@ void IPRelease(RunContext& run, const Args& rest) {
 
   // Every release goes to the same host with the same key pair: both are worked out once, here.
   const std::string apiBase = ContainersApiBase(run);
-  const BatchAuth auth(icDev, getCertHome(UrlParsing(apiBase).host, run.spaceId), RunHeaders(run));
+  const BatchAuth auth(CallSettings(run, apiBase));
   const MultipleOutcome outcome = SendConcurrently(addresses.size(), [&](std::size_t position, RequestClient& client) {
     release(apiBase, auth, addresses[position], client);
   });

@@ -22,7 +22,7 @@ void SetNamespace(RunContext& run, const Args& rest) {
   if (rest.size() != 2) commandFail();  // the dispatcher passes exactly: set NAME
   // Setting the namespace always authenticates with the token headers, never a certificate.
   // The name is one path segment, so no name can address another resource.
-  RequestClient client;
+  RequestClient client(StdUI(), run.httpTimeout);
   client.Put(ContainersApiBase(run) + "/registry/namespaces/" + EscapePathSegment(rest[1]))
       .SetDebug(debugValue)
       .SetHeader(RunHeaders(run));

@@ -46,7 +46,8 @@ Args ParseForceFlags(const Args& all, bool& force) {
 // The service-instance operations always authenticate with the run's token headers and never
 // with the client certificate, in normal operation as in developer mode; they send no body.
 std::string ServiceInstanceCall(const RunContext& run, std::string_view method, std::string_view path) {
-  return SendStandardCall({.devMode = true, .debug = debugValue, .certFolder = {}, .headers = run.headers}, method,
+  return SendStandardCall({.devMode = true, .debug = debugValue, .certFolder = {}, .headers = run.headers,
+                           .timeoutSeconds = run.httpTimeout}, method,
                           ContainersApiBase(run) + std::string(path));
 }
 

@@ -78,7 +78,7 @@ void VolumeFsCreate(RunContext& run, const Args& rest) {
   const std::string& rate = rest.back();
   const nlohmann::ordered_json body = {{"fsIOPS", rate}, {"fsName", name}, {"fsSize", size}};
 
-  RequestClient client;
+  RequestClient client(StdUI(), run.httpTimeout);
   client.Post(ContainersApiBase(run) + "/volumes/fs/create", body);
   DebugLog("response body:", SendWithTokenHeaders(run, client, true));
   StdUI().Ok();
@@ -87,7 +87,7 @@ void VolumeFsCreate(RunContext& run, const Args& rest) {
 
 void VolumeFsRemove(RunContext& run, const Args& rest) {
   const std::string& name = rest.back();
-  RequestClient client;
+  RequestClient client(StdUI(), run.httpTimeout);
   client.Delete(ContainersApiBase(run) + SharePath(name));
   DebugLog("response body:", SendWithTokenHeaders(run, client, false));
   StdUI().Ok();

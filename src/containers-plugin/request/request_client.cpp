@@ -18,7 +18,6 @@ namespace zt {
 namespace {
 
 std::atomic<net::HttpTransport*> transportOverride{nullptr};
-std::atomic<int> runHttpTimeout{0};
 
 net::HttpTransport& Transport() {
   net::HttpTransport* chosen = transportOverride.load();
@@ -111,18 +110,19 @@ net::TransferLimits LimitsOf(const HttpClient& client) {
 
 }  // namespace
 
-void SetRunHttpTimeout(int seconds) { runHttpTimeout.store(seconds > 0 ? seconds : 0); }
-
 void SetRequestTransport(net::HttpTransport* transport) { transportOverride.store(transport); }
 
-RequestClient::RequestClient(UI& ui) : ui_(&ui), logger_(ui.Writer(), "INFO: ") { Init(); }
+RequestClient::RequestClient(UI& ui, int timeoutSeconds)
+    : ui_(&ui), timeout_(timeoutSeconds > 0 ? timeoutSeconds : 0), logger_(ui.Writer(), "INFO: ") {
+  Init();
+}
 
 RequestClient& RequestClient::Init() {
   Url.clear();
   Method.clear();
   Header = std::make_shared<HeaderMap>();
   Data.reset();
-  Client = HttpClient{.timeout = std::chrono::seconds(runHttpTimeout.load())};
+  Client = HttpClient{.timeout = timeout_};
   TlsOption = {{"useTls", "false"}, {"cert", "cert.pem"}, {"key", "key.pem"}};
   Debug = false;
   Errors.clear();

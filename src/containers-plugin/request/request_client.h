@@ -33,10 +33,6 @@ struct HttpClient {
   std::chrono::seconds timeout{0};
 };
 
-// The time-out every new HTTP client starts with: the host configuration's HTTPTimeout, which
-// the dispatcher sets once before any handler runs. Zero or less: none.
-void SetRunHttpTimeout(int seconds);
-
 // What Parse hands back for an accepted response.
 struct ParseResult {
   std::string status;  // e.g. "200 OK"
@@ -57,10 +53,11 @@ class RequestClient {
   std::optional<net::HttpResponse> Response;
 
   // A client in the state of Init() whose logger writes to the UI's output with the prefix
-  // "INFO: "; failures of SetTLS and Parse are reported through the UI.
-  explicit RequestClient(UI& ui = StdUI());
+  // "INFO: "; failures of SetTLS and Parse are reported through the UI. Every exchange of the
+  // client is limited to timeoutSeconds (the host configuration's HTTPTimeout); zero or less: none.
+  explicit RequestClient(UI& ui = StdUI(), int timeoutSeconds = 0);
 
-  // Resets every field except the logger.
+  // Resets every field except the logger and the time-out.
   RequestClient& Init();
 
   RequestClient& Get(std::string targetUrl);
@@ -91,6 +88,7 @@ class RequestClient {
 
  private:
   UI* ui_;
+  std::chrono::seconds timeout_;
   LineLogger logger_;
 };
 

@@ -15,7 +15,7 @@ std::string ApiBaseAddress(std::string_view ccsHost, bool devMode, std::string_v
 
 std::string SendStandardCall(const StandardCallSettings& settings, std::string_view method, std::string address,
                              std::optional<nlohmann::ordered_json> body, UI& ui) {
-  RequestClient client(ui);
+  RequestClient client(ui, settings.timeoutSeconds);
   bool sendsBody = false;
   if (method == "GET") {
     client.Get(std::move(address));

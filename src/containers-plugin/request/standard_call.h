@@ -22,6 +22,7 @@ struct StandardCallSettings {
   bool debug = false;                  // trace request and response
   std::string certFolder;              // where cert.pem, key.pem and ca.pem are
   HeaderMap headers;                   // the run's token headers (developer mode), copied per request
+  int timeoutSeconds = 0;              // the limit of the exchange (HTTPTimeout); zero: none
 };
 
 // Sends method ("GET", "PUT", "DELETE", "POST" or "PATCH") to address and returns the body of

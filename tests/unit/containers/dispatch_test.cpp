@@ -483,7 +483,9 @@ TEST_F(CommandTable, NamesAreUniqueAndEveryRunnableRowIsReachedTypedInOneOrTwoWo
     if (row.handler == nullptr) continue;
     const Args line = SplitName(row.name);
     EXPECT_EQ(RouteCommand(Commands(), row.name, line), &row);
-    if (!row.onlyAsTyped) EXPECT_EQ(RouteCommand(Commands(), line[0], line), &row);
+    if (!row.onlyAsTyped) {
+      EXPECT_EQ(RouteCommand(Commands(), line[0], line), &row);
+    }
   }
 }
 
@@ -527,7 +529,9 @@ TEST_F(CommandTable, DockerWordsAreSingleWordsOfTheirOwn) {
 
 TEST_F(CommandTable, OnlyHelpRunsWithoutALogin) {
   for (const CommandRow& row : Commands()) {
-    if (row.handler != nullptr) EXPECT_EQ(row.needsLogin, row.name != "help") << row.name;
+    if (row.handler != nullptr) {
+      EXPECT_EQ(row.needsLogin, row.name != "help") << row.name;
+    }
   }
 }
 
@@ -536,7 +540,9 @@ class RegistrySettingsTest : public DispatchTest {};
 
 TEST_F(RegistrySettingsTest, WithoutAStoredHostTheRegistryIsDerivedAndDebugIsOff) {
   platform::SetEnv("SKYLOFT_TRACE", "true");
-  RunContext run{.context = context_, .ccsHost = "https://containers-api.zt.localhost"};
+  RunContext run;
+  run.context = context_;
+  run.ccsHost = "https://containers-api.zt.localhost";
   const RegistrySettings settings = ReadRegistrySettings(run);
   EXPECT_EQ(settings.registryHost, "https://registry.zt.localhost");
   EXPECT_EQ(settings.debugText, "false");
@@ -544,7 +550,9 @@ TEST_F(RegistrySettingsTest, WithoutAStoredHostTheRegistryIsDerivedAndDebugIsOff
 }
 
 TEST_F(RegistrySettingsTest, StoredHostComesBackWithTheTraceVariable) {
-  RunContext run{.context = context_, .ccsHost = "https://containers-api.zt.localhost"};
+  RunContext run;
+  run.context = context_;
+  run.ccsHost = "https://containers-api.zt.localhost";
   StoreRegistrySettings(run, "registry.zt.localhost");
   EXPECT_EQ(ReadRegistrySettings(run).registryHost, "registry.zt.localhost");
   EXPECT_EQ(ReadRegistrySettings(run).debugText, "");

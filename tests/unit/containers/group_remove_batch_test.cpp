@@ -100,7 +100,9 @@ TEST(BatchConcurrencyTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
   CapturedUI captured;
   bool ended = false;
   try {
-    const BatchAuth auth(false, emptyCertFolder.path(), nullptr, captured.ui);
+    StandardCallSettings settings;
+    settings.certFolder = emptyCertFolder.path();
+    const BatchAuth auth(settings, captured.ui);
     SendConcurrently(kNames.size(), [&](std::size_t position, RequestClient& client) {
       client.Delete("https://svc.localhost/" + kNames[position]);
       auth.ApplyTo(client);
@@ -116,15 +118,20 @@ TEST(BatchConcurrencyTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
   EXPECT_EQ(text.find("FAILED", 1), std::string::npos) << text;
 }
 
-TEST(BatchConcurrencyTest, TheChosenAuthenticationReachesEveryRequest) {
+TEST(BatchConcurrencyTest, TheChosenAuthenticationAndTimeOutReachEveryRequest) {
   FakeTransport transport(Answer("204 No Content"));
   test::TempFolder certFolder;
   certFolder.Write("cert.pem", test::kCertPem);
   certFolder.Write("key.pem", test::kKeyPem);
   CapturedUI captured;
-  const BatchAuth certificate(false, certFolder.path(), nullptr, captured.ui);
-  auto tokens = std::make_shared<HeaderMap>(HeaderMap{{"X-Auth-Token", "t0k"}});
-  const BatchAuth developer(true, certFolder.path(), tokens, captured.ui);
+  StandardCallSettings settings;
+  settings.certFolder = certFolder.path();
+  settings.timeoutSeconds = 5;
+  const BatchAuth certificate(settings, captured.ui);
+  settings.devMode = true;
+  settings.headers = {{"X-Auth-Token", "t0k"}};
+  settings.timeoutSeconds = 9;
+  const BatchAuth developer(settings, captured.ui);
   const MultipleOutcome outcome = SendConcurrently(4, [&](std::size_t position, RequestClient& client) {
     client.Delete("https://svc.localhost/" + std::to_string(position));
     (position % 2 == 0 ? certificate : developer).ApplyTo(client);
@@ -135,6 +142,7 @@ TEST(BatchConcurrencyTest, TheChosenAuthenticationReachesEveryRequest) {
     const bool even = (request.url.back() - '0') % 2 == 0;
     EXPECT_EQ(request.client_cert_file.empty(), !even) << request.url;
     EXPECT_EQ(test::HeaderValue(request, "X-Auth-Token"), even ? "<absent>" : "t0k") << request.url;
+    EXPECT_EQ(request.limits.exchange, std::chrono::seconds(even ? 5 : 9)) << request.url;
   }
 }
 

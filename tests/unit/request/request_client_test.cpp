@@ -216,18 +216,17 @@ TEST(RequestClient, TheRunsHttpTimeoutLimitsEachExchange) {
   EXPECT_EQ(transport.sent().back().limits.exchange.count(), 0);
   EXPECT_EQ(transport.sent().back().limits.stall, std::chrono::seconds(120));
 
-  SetRunHttpTimeout(7);
+  RequestClient limited(captured.ui, 7);
   test::TempFolder certs;
   certs.Write("cert.pem", test::kCertPem);
   certs.Write("key.pem", test::kKeyPem);
-  client.Get("https://h.localhost/v3/a").SetTLS(certs.path());
-  EXPECT_EQ(client.Client.timeout, std::chrono::seconds(7)) << "kept by the certificate client";
-  client.Do();
-  SetRunHttpTimeout(0);
+  limited.Get("https://h.localhost/v3/a").SetTLS(certs.path());
+  EXPECT_EQ(limited.Client.timeout, std::chrono::seconds(7)) << "kept by the certificate client";
+  limited.Do();
   EXPECT_EQ(transport.sent().back().limits.exchange, std::chrono::seconds(7));
   EXPECT_EQ(transport.sent().back().limits.stall.count(), 0);
   captured.out.Clear();
-  ExpectParseEndsCommand(client);
+  ExpectParseEndsCommand(limited);
   EXPECT_EQ(captured.Text(),
             "FAILED\n\nThe request to h.localhost timed out: no complete answer within 7 seconds (HTTPTimeout).\n\n\n");
 }
