@@ -4,14 +4,16 @@
 #include "containers-plugin/dispatch.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "base/integer.h"
 #include "containers-plugin/command_table.h"
 #include "containers-plugin/help.h"
 #include "containers-plugin/i18n/i18n.h"
@@ -47,11 +49,11 @@ bool InList(const auto& words, std::string_view word) {
 
 // A status carried by an abort text: a decimal integer with an optional sign, nothing else.
 std::optional<int> StatusFromText(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int status = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), status);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return status;
+  const std::optional<std::int64_t> number = ParseDecimal(text);
+  if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(*number);
 }
 
 // Ends the run for an abort: its text is the exit status when it is an integer; otherwise it is

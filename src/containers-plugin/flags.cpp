@@ -53,7 +53,7 @@ bool UnderscoresWellPlaced(std::string_view s) {
 // Integer option values are read like integer literals: an optional sign, then decimal, or with a
 // prefix 0x (hex), 0o or a leading 0 (octal), 0b (binary); underscores may separate digits. The
 // error is the conversion's message.
-std::optional<std::string_view> ParseInteger(std::string_view text, std::int64_t min, std::int64_t max,
+std::optional<std::string_view> ParseIntegerLiteral(std::string_view text, std::int64_t min, std::int64_t max,
                                              std::int64_t& out) {
   std::string_view s = text;
   if (s.empty()) return kParseError;
@@ -237,7 +237,7 @@ FlagSet::Bound FlagSet::IntBinding(std::int64_t current, std::int64_t min, std::
   return {Kind::Int, std::to_string(current),
           [min, max, store = std::move(store)](const std::string& text) -> std::optional<std::string> {
             std::int64_t value = 0;
-            if (auto error = ParseInteger(text, min, max, value)) return std::string(*error);
+            if (auto error = ParseIntegerLiteral(text, min, max, value)) return std::string(*error);
             store(value);
             return std::nullopt;
           }};

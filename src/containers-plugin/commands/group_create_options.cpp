@@ -3,12 +3,12 @@
 #include "containers-plugin/commands/group_create_options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <memory>
 
 #include <fmt/format.h>
 
+#include "base/integer.h"
 #include "base/operator_settings.h"
 #include "containers-plugin/commands/envfile.h"
 #include "containers-plugin/flags.h"
@@ -31,18 +31,6 @@ namespace zt {
 namespace {
 
 constexpr int kCpuShares = 1024;
-
-// A decimal integer with an optional sign, as the whole text.
-std::optional<std::int64_t> ParseInteger(std::string_view text) {
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-    if (text.starts_with('-')) return std::nullopt;
-  }
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::string_view TrimAll(std::string_view text, char c) {
   while (!text.empty() && text.front() == c) text.remove_prefix(1);
@@ -112,7 +100,7 @@ void NormaliseCounts(CreateOptions& o) {
     notANumber(error);
   }
   if (o.max.empty()) o.max = o.desired;
-  if (ParseInteger(o.desired).value_or(0) > ParseInteger(o.max).value_or(0)) o.desired = o.max;
+  if (ParseDecimal(o.desired).value_or(0) > ParseDecimal(o.max).value_or(0)) o.desired = o.max;
 }
 
 nlohmann::json CreationBody(const CreateOptions& o, nlohmann::json env, const std::string& image, const Args& cmd) {
@@ -130,7 +118,7 @@ nlohmann::json CreationBody(const CreateOptions& o, nlohmann::json env, const st
       {"AntiAffinity", o.antiAffinity ? "true" : "false"},
       {"Volumes", o.volumes.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.volumes)},
   };
-  if (!o.publish.empty()) body["Port"] = ParseInteger(o.publish).value_or(0);
+  if (!o.publish.empty()) body["Port"] = ParseDecimal(o.publish).value_or(0);
   if (o.publishAll) body["PublishAllPorts"] = "true";
   DebugLog("Requesting route map:", "True");
   DebugLog("HostName:", o.hostname);
@@ -227,7 +215,7 @@ nlohmann::json InstanceJson(const Instance& counts) {
 std::pair<std::optional<Error>, std::string> trimQuote(std::string_view text) {
   if (text.empty()) return {std::nullopt, ""};
   const std::string_view bare = TrimAll(TrimAll(text, '\''), '"');
-  const std::optional<std::int64_t> number = ParseInteger(bare);
+  const std::optional<std::int64_t> number = ParseDecimal(bare);
   if (!number) return {Error{fmt::format("\"{}\" is not an integer", bare), "not_a_number"}, "0"};
   return {std::nullopt, std::to_string(*number)};
 }

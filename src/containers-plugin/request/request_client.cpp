@@ -130,41 +130,27 @@ RequestClient& RequestClient::Init() {
   return *this;
 }
 
-RequestClient& RequestClient::Get(std::string targetUrl) {
+RequestClient& RequestClient::Open(std::string method, std::string targetUrl,
+                                   std::optional<nlohmann::ordered_json> data) {
   Init();
-  Method = "GET";
-  Url = std::move(targetUrl);
-  return *this;
-}
-
-RequestClient& RequestClient::Put(std::string targetUrl) {
-  Init();
-  Method = "PUT";
-  Url = std::move(targetUrl);
-  return *this;
-}
-
-RequestClient& RequestClient::Delete(std::string targetUrl) {
-  Init();
-  Method = "DELETE";
-  Url = std::move(targetUrl);
-  return *this;
-}
-
-RequestClient& RequestClient::Post(std::string targetUrl, std::optional<nlohmann::ordered_json> data) {
-  Init();
-  Method = "POST";
+  Method = std::move(method);
   Data = std::move(data);
   Url = std::move(targetUrl);
   return *this;
+}
+
+RequestClient& RequestClient::Get(std::string targetUrl) { return Open("GET", std::move(targetUrl)); }
+
+RequestClient& RequestClient::Put(std::string targetUrl) { return Open("PUT", std::move(targetUrl)); }
+
+RequestClient& RequestClient::Delete(std::string targetUrl) { return Open("DELETE", std::move(targetUrl)); }
+
+RequestClient& RequestClient::Post(std::string targetUrl, std::optional<nlohmann::ordered_json> data) {
+  return Open("POST", std::move(targetUrl), std::move(data));
 }
 
 RequestClient& RequestClient::Patch(std::string targetUrl, std::optional<nlohmann::ordered_json> data) {
-  Init();
-  Method = "PATCH";
-  Data = std::move(data);
-  Url = std::move(targetUrl);
-  return *this;
+  return Open("PATCH", std::move(targetUrl), std::move(data));
 }
 
 RequestClient& RequestClient::SetHeader(std::shared_ptr<HeaderMap> header) {

@@ -60,6 +60,9 @@ class RequestClient {
   // Resets every field except the logger and the time-out.
   RequestClient& Init();
 
+  // Starts a new request (Init, then method, address and data). The verbs below are this with
+  // their method; GET, PUT and DELETE send no data.
+  RequestClient& Open(std::string method, std::string targetUrl, std::optional<nlohmann::ordered_json> data = {});
   RequestClient& Get(std::string targetUrl);
   RequestClient& Put(std::string targetUrl);  // takes no data: the body is null
   RequestClient& Delete(std::string targetUrl);

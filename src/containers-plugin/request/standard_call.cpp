@@ -16,23 +16,9 @@ std::string ApiBaseAddress(std::string_view ccsHost, bool devMode, std::string_v
 std::string SendStandardCall(const StandardCallSettings& settings, std::string_view method, std::string address,
                              std::optional<nlohmann::ordered_json> body, UI& ui) {
   RequestClient client(ui, settings.timeoutSeconds);
-  bool sendsBody = false;
-  if (method == "GET") {
-    client.Get(std::move(address));
-  } else if (method == "PUT") {
-    client.Put(std::move(address));
-  } else if (method == "DELETE") {
-    client.Delete(std::move(address));
-  } else if (method == "POST" || method == "PATCH") {
-    sendsBody = body.has_value();
-    if (method == "POST") {
-      client.Post(std::move(address), std::move(body));
-    } else {
-      client.Patch(std::move(address), std::move(body));
-    }
-  } else {
-    client.Url = std::move(address);  // no method: Do collects the error, Parse reports it
-  }
+  // Only POST and PATCH carry a body; the other methods send null whatever they are given.
+  const bool sendsBody = (method == "POST" || method == "PATCH") && body.has_value();
+  client.Open(std::string(method), std::move(address), sendsBody ? std::move(body) : std::nullopt);
   client.SetDebug(settings.debug);
   client.PickAuth(settings.devMode, settings.certFolder, std::make_shared<HeaderMap>(settings.headers));
   if (sendsBody) client.SetJson();

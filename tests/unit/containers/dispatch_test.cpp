@@ -439,6 +439,8 @@ TEST_F(DispatchTest, RecoveryTurnsAbortsIntoStatuses) {
       {[] { PanicQuietly(); }, 1, ""},
       {[] { throw Abort("3"); }, 3, ""},
       {[] { throw Abort("-2"); }, -2, ""},
+      {[] { throw Abort("+-2"); }, 1, "+-2\n"},  // two signs make no number
+      {[] { throw Abort("99999999999"); }, 1, "99999999999\n"},
       {[] { throw Abort("Configuration error: bad file"); }, 1, "Configuration error: bad file\n"},
       {[] { throw Abort("100%s {{.Name}}"); }, 1, "100%s {{.Name}}\n"},
       {[] { throw std::runtime_error("fault"); }, 1, "fault\n"},
