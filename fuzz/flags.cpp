@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string name;
   std::int8_t small = 0;
   std::int64_t large = 0;
-  zt::arrayFlags env;
+  zt::ArrayFlags env;
   flags.Var(quiet, "q", "quiet");
   flags.Var(name, "name", "name", "n", "name (shorthand)");
   flags.Var(small, "small", "8-bit number");

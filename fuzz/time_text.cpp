@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = zt::fuzz::AsText(data, size);
   const std::string cell = zt::ServiceTimeCell(text);
-  const auto point = zt::translateTime(text);
+  const auto point = zt::TranslateTime(text);
   if (!point) {
     Expect(cell == text, "a text that is no time is not shown as it is");
   } else if (const std::optional<std::string> shown = zt::LocalTimeText(*point)) {
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (shown->size() == 29 && shown->ends_with(" +0000 UTC") && shown->front() != '-') {
       std::string again = shown->substr(0, 19) + "Z";
       again[10] = 'T';
-      const auto reread = zt::translateTime(again);
+      const auto reread = zt::TranslateTime(again);
       Expect(reread && *reread == *point, "a time shown in UTC does not read back as the same point");
     }
   }

@@ -12,7 +12,7 @@ std::shared_ptr<HeaderMap> RunHeaders(const RunContext& run) { return std::make_
 std::string ContainersApiBase(const RunContext& run) { return ApiBaseAddress(run.ccsHost, icDev, kVerNum, kNginxPort); }
 
 StandardCallSettings CallSettings(const RunContext& run, const std::string& address) {
-  return {.devMode = icDev, .debug = debugValue, .certFolder = getCertHome(UrlParsing(address).host, run.spaceId),
+  return {.devMode = icDev, .debug = debugValue, .certFolder = CertFolder(UrlParsing(address).host, run.spaceId),
           .headers = run.headers, .timeoutSeconds = run.httpTimeout};
 }
 

@@ -224,7 +224,7 @@ FlagSet::Bound FlagSet::Binding(std::string& target) {
           }};
 }
 
-FlagSet::Bound FlagSet::Binding(arrayFlags& target) {
+FlagSet::Bound FlagSet::Binding(ArrayFlags& target) {
   // A list shows no default: its text form is always empty.
   return {Kind::List, "", [&target](const std::string& text) -> std::optional<std::string> {
             target.push_back(text);

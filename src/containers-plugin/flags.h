@@ -7,7 +7,7 @@
 //   FlagSet flags;                                    // named "plugin_command"
 //   std::string min = "1";                            // the variable's value is the default
 //   bool quiet = false;
-//   arrayFlags env;
+//   ArrayFlags env;
 //   flags.Var(min, "min", T("Minimum Instances"));
 //   flags.Var(quiet, "q", T("Only display IDs"));
 //   flags.Var(env, "env", T("Environment Variables"), "e", T("Environment Variables (shorthand)"));
@@ -31,11 +31,11 @@
 namespace zt {
 
 // The values of a repeatable option, in command-line order (each occurrence appends one).
-using arrayFlags = std::vector<std::string>;
+using ArrayFlags = std::vector<std::string>;
 
 // The value types an option can be bound to.
 template <class V>
-concept FlagValue = std::same_as<V, bool> || std::same_as<V, std::string> || std::same_as<V, arrayFlags> ||
+concept FlagValue = std::same_as<V, bool> || std::same_as<V, std::string> || std::same_as<V, ArrayFlags> ||
                     (std::signed_integral<V> && !std::same_as<V, bool>);
 
 // The truth values of options and of the start-up flags: "1", "t", "T", "TRUE", "true", "True" and
@@ -94,7 +94,7 @@ class FlagSet {
 
   static Bound Binding(bool& target);
   static Bound Binding(std::string& target);
-  static Bound Binding(arrayFlags& target);
+  static Bound Binding(ArrayFlags& target);
   template <std::signed_integral I>
   static Bound Binding(I& target) {
     return IntBinding(static_cast<std::int64_t>(target), std::numeric_limits<I>::min(),

@@ -53,7 +53,7 @@ PluginMetadata BuildPluginMetadata() {
   return metadata;
 }
 
-const std::string& helpContent() {
+const std::string& HelpContent() {
   if (HelpContentText().empty()) InitHelpContent();  // only help shows it: built at its first use
   return HelpContentText();
 }
@@ -91,7 +91,7 @@ void SayNotRegistered(std::string_view word) {
 void Help(RunContext& run, const Args& args) {
   UI& ui = StdUI();
   if (args.size() == 1) {
-    ui.Writer() << '\n' << T("USAGE:") << "\n   " << ' ' << helpContent() << '\n';
+    ui.Writer() << '\n' << T("USAGE:") << "\n   " << ' ' << HelpContent() << '\n';
     ui.Writer().Flush();
     return;
   }

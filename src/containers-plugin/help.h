@@ -14,8 +14,8 @@ namespace zt {
 PluginMetadata BuildPluginMetadata();
 
 // The overview of all commands, built by InitHelpContent (at the latest by the first call of
-// helpContent, which must come after the locale and the colour decision are made).
-const std::string& helpContent();
+// HelpContent, which must come after the locale and the colour decision are made).
+const std::string& HelpContent();
 void InitHelpContent();
 
 // The answer to a word that names no command: it is not registered, see the help.

@@ -56,24 +56,22 @@ void DebugLog(std::string_view title, const std::vector<std::string>& values) {
 
 void DebugLog(std::string_view title, std::string_view value) { DebugLog(title, std::vector<std::string>{std::string(value)}); }
 
-void commandFail() { StdUI().Failed(T("Command failed")); }
+void CommandFail() { StdUI().Failed(T("Command failed")); }
 
-void check(const Result<void>& result) {
+void Check(const Result<void>& result) {
   if (!result) StdUI().Failed(result.error().text());
 }
 
-bool fileExistingCheck(const std::string& path) { return FileExists(path); }
-
-void createFile(const std::string& path) {
+void CreateEmptyFile(const std::string& path) {
   errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) {
     int code = errno != 0 ? errno : EIO;
-    check(Fail(fmt::format("open {}: {}", path, std::generic_category().message(code))));
+    Check(Fail(fmt::format("open {}: {}", path, std::generic_category().message(code))));
   }
   if (std::fclose(file) != 0) {
     int code = errno != 0 ? errno : EIO;
-    check(Fail(fmt::format("close {}: {}", path, std::generic_category().message(code))));
+    Check(Fail(fmt::format("close {}: {}", path, std::generic_category().message(code))));
   }
 }
 
@@ -100,23 +98,23 @@ ParsedURL UrlParsing(std::string_view text) {
   return parsed;
 }
 
-int stringInSlice(std::string_view text, std::span<const std::string> list) {
+int StringInSlice(std::string_view text, std::span<const std::string> list) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i] == text) return static_cast<int>(i);
   }
   return -1;
 }
 
-int intInSlice(int value, std::span<const int> list) {
+int IntInSlice(int value, std::span<const int> list) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i] == value) return static_cast<int>(i);
   }
   return -1;
 }
 
-std::string getHome() { return UserHomeDir(); }
+std::string HomeFolder() { return UserHomeDir(); }
 
-std::string getDockerHome() { return getHome() + kSeparator + ".ztcli"; }
+std::string ZtHomeFolder() { return HomeFolder() + kSeparator + ".ztcli"; }
 
 bool IsSafeFolderName(std::string_view name) {
   if (name == "." || name == "..") return false;
@@ -129,7 +127,7 @@ bool IsSafeFolderName(std::string_view name) {
   return true;
 }
 
-void checkCertFolderNames(std::string_view host, std::string_view space) {
+void CheckCertFolderNames(std::string_view host, std::string_view space) {
   host = WithoutPrefix(WithoutPrefix(host, "https://"), "http://");
   if (!IsSafeFolderName(host)) {
     StdUI().Failed(T("The host cannot name a folder for client certificates: it must not contain '/', '\\' or "
@@ -143,12 +141,12 @@ void checkCertFolderNames(std::string_view host, std::string_view space) {
   }
 }
 
-std::string getCertHome(std::string_view host, std::string_view space) {
+std::string CertFolder(std::string_view host, std::string_view space) {
   host = WithoutPrefix(WithoutPrefix(host, "https://"), "http://");
   // Developer mode sends token headers instead of certificates, and its addresses keep their path
   // in the host part, so only the space is checked there.
-  checkCertFolderNames(icDev ? std::string_view() : host, space);
-  std::string folder = getDockerHome() + kSeparator + "certs" + kSeparator;
+  CheckCertFolderNames(icDev ? std::string_view() : host, space);
+  std::string folder = ZtHomeFolder() + kSeparator + "certs" + kSeparator;
   if (!host.empty() || !space.empty()) {
     folder += host;
     folder += kSeparator;

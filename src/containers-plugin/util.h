@@ -22,22 +22,19 @@ void DebugLog(std::string_view title, const std::vector<std::string>& values);
 void DebugLog(std::string_view title, std::string_view value);
 
 // Ends the command: FAILED and "Command failed", exit status 1.
-[[noreturn]] void commandFail();
+[[noreturn]] void CommandFail();
 
 // Nothing when the result holds no error; otherwise ends the command with FAILED and the error's
 // text shown as it is.
-void check(const Result<void>& result);
+void Check(const Result<void>& result);
 template <class V>
-V check(Result<V> result) {
-  if (!result) check(Result<void>(std::unexpected(result.error())));
+V Check(Result<V> result) {
+  if (!result) Check(Result<void>(std::unexpected(result.error())));
   return std::move(*result);
 }
 
-// True exactly when the file system can report the path's metadata.
-bool fileExistingCheck(const std::string& path);
-
 // Creates the file, or empties an existing one; a failure ends the command through check.
-void createFile(const std::string& path);
+void CreateEmptyFile(const std::string& path);
 
 // An address split for the certificate folder: url always has a scheme; host is what follows the
 // scheme up to the last ":" (the whole rest when there is no port); port runs from that ":" to the
@@ -56,23 +53,23 @@ std::string_view WithoutPrefix(std::string_view text, std::string_view prefix);
 std::string Joined(const std::vector<std::string>& texts, std::string_view separator);
 
 // Position of the first element equal to the value, or -1.
-int stringInSlice(std::string_view text, std::span<const std::string> list);
-int intInSlice(int value, std::span<const int> list);
+int StringInSlice(std::string_view text, std::span<const std::string> list);
+int IntInSlice(int value, std::span<const int> list);
 
 // The user's home folder, the plug-in's own folder below it (".ztcli") and the folder of the
 // client certificates for an API host and a space ("certs/" + host + "/" + space; the certs folder
 // itself, ending with the separator, when both are empty). A leading https:// or http:// of the
 // host is ignored. A space (or, outside developer mode, a host) that could leave the certificate
-// folder or reach another one ends the command, through checkCertFolderNames.
-std::string getHome();
-std::string getDockerHome();
-std::string getCertHome(std::string_view host, std::string_view space);
+// folder or reach another one ends the command, through CheckCertFolderNames.
+std::string HomeFolder();
+std::string ZtHomeFolder();
+std::string CertFolder(std::string_view host, std::string_view space);
 
 // Whether the text can be one folder name below another: not "." or "..", and no "/", "\" or
 // control character (C0, DEL, C1). The empty text is fine.
 bool IsSafeFolderName(std::string_view name);
 // Ends the command (FAILED, status 1) when the host (a leading https:// or http:// ignored) or the
 // space is not a safe folder name.
-void checkCertFolderNames(std::string_view host, std::string_view space);
+void CheckCertFolderNames(std::string_view host, std::string_view space);
 
 }  // namespace zt

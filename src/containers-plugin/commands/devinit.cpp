@@ -18,6 +18,7 @@
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
+#include "sdk/common/file_helpers.h"
 #include "platform/filesystem.h"
 #include "sdk/configuration/disk_persistor.h"
 #include "sdk/terminal/ui.h"
@@ -32,7 +33,7 @@ namespace {
 void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId) {
   const std::string path = DockerConfigPath();
   std::string text;
-  if (fileExistingCheck(path)) {
+  if (FileExists(path)) {
     Result<std::string> read = platform::ReadFile(path);
     if (!read) {
       StdUI().Warn(read.error().text());
@@ -40,7 +41,7 @@ void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId
     }
     text = std::move(*read);
   } else {
-    check(platform::MakeDirs(platform::DirName(path), 0700));
+    Check(platform::MakeDirs(platform::DirName(path), 0700));
   }
   Result<nlohmann::ordered_json> config = ParseDockerConfig(text);
   if (!config) {
@@ -66,7 +67,7 @@ void DevInit(RunContext& run, const Args& all) {
   if (host.empty()) StdUI().Failed(T("Development mode must have --host set.\n"));
   // The space travels in a header, not a folder name, but a GUID that could leave a folder is
   // refused the same way everywhere.
-  checkCertFolderNames("", run.spaceId);
+  CheckCertFolderNames("", run.spaceId);
 
   run.ccsHost = host.starts_with("http") ? host : "http://" + host;
   const ParsedURL parsed = UrlParsing(run.ccsHost);

@@ -31,7 +31,7 @@ void RequireInitialisedFolder(const std::string& certDir) {
     StdUI().Failed(T("The Zanthe Containers CLI must be initialized. Enter \"{{.Command}}\" to initialize it.\n",
                      {{"Command", CommandColor("skyloft zt init")}}));
   }
-  check(Fail("stat " + certDir + ": " + error.message()));
+  Check(Fail("stat " + certDir + ": " + error.message()));
 }
 
 // The options that point docker at the service: TLS with the stored certificates, or in developer
@@ -44,7 +44,7 @@ Args EndpointOptions(const RunContext& run) {
     if (run.ccsHost.find("containers") != std::string::npos) StdUI().Failed("unset ZT_DEV and try again.");
     return {"-H=" + std::string(WithoutPrefix(run.ccsHost, "http://"))};
   }
-  const std::string certDir = getCertHome(run.ccsHost, run.spaceId);
+  const std::string certDir = CertFolder(run.ccsHost, run.spaceId);
   RequireInitialisedFolder(certDir);
   return {
       "--tlsverify",
@@ -58,7 +58,7 @@ Args EndpointOptions(const RunContext& run) {
 }  // namespace
 
 void ZtDocker(RunContext& run, const Args& args) {
-  if (args.empty()) commandFail();  // the docker command word always comes first
+  if (args.empty()) CommandFail();  // the docker command word always comes first
   platform::ChildCommand docker{.program = "docker", .args = EndpointOptions(run),
                                 .streams = platform::ChildStreams::ToOurOutput};
   docker.args.insert(docker.args.end(), args.begin(), args.end());
@@ -66,7 +66,7 @@ void ZtDocker(RunContext& run, const Args& args) {
   StdUI().Writer().Flush();
   const platform::ChildOutcome outcome = platform::RunChild(docker);
   if (outcome.Succeeded()) return;
-  if (outcome.ExitedWith(1)) commandFail();
+  if (outcome.ExitedWith(1)) CommandFail();
   // Docker's own status says what went wrong (125: docker itself, 126/127: the container's
   // command, anything else: the command's status), so it becomes ours; docker has already said why.
   // A docker that could not be started or was killed has no status to pass on.

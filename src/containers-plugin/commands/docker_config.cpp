@@ -8,9 +8,9 @@
 
 namespace zt {
 
-std::string DockerConfigPath() { return getHome() + "/.docker/config.json"; }
+std::string DockerConfigPath() { return HomeFolder() + "/.docker/config.json"; }
 
-std::string LegacyConfigPath() { return getHome() + "/.ztcli/zt-cfg.ini"; }
+std::string LegacyConfigPath() { return HomeFolder() + "/.ztcli/zt-cfg.ini"; }
 
 Result<nlohmann::ordered_json> ParseDockerConfig(std::string_view text) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return nlohmann::ordered_json::object();

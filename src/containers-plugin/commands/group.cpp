@@ -50,7 +50,7 @@ std::vector<std::string> PortTexts(const ordered_json& record) {
 // Builds and sends the deletion of one group on the client it is given; the response is judged
 // by the caller together with the other deletions. Runs concurrently with the other deletions:
 // it only reads the run's state.
-void groupRemove(const std::string& apiBase, const BatchAuth& auth, const std::string& groupName, bool force,
+void SendGroupRemoval(const std::string& apiBase, const BatchAuth& auth, const std::string& groupName, bool force,
                  RequestClient& client) {
   std::string address = apiBase + GroupPath(groupName);
   if (force) address += "?force=true";
@@ -136,7 +136,7 @@ void GroupCreate(RunContext& run, const Args& args) {
 
 void GroupUpdate(RunContext& run, const Args& rest) {
   Instance counts;
-  arrayFlags env;
+  ArrayFlags env;
   FlagSet flags;
   flags.Var(counts.Min, "min", T("Minimum Instances"));
   flags.Var(counts.Max, "max", T("Maximum Instances"));
@@ -150,9 +150,9 @@ void GroupUpdate(RunContext& run, const Args& rest) {
   DebugLog("env-vars:", env);
   const std::string& groupName = rest.back();
   for (std::string* count : {&counts.Desired, &counts.Max, &counts.Min}) {
-    auto [error, normalised] = trimQuote(*count);
+    auto [error, normalised] = TrimQuote(*count);
     *count = std::move(normalised);
-    notANumber(error);
+    NotANumber(error);
   }
 
   const nlohmann::ordered_json body = {
@@ -176,7 +176,7 @@ void GroupRemove(RunContext& run, const Args& rest) {
   const std::string apiBase = ContainersApiBase(run);
   const BatchAuth auth(CallSettings(run, apiBase));
   const MultipleOutcome outcome = SendConcurrently(names.size(), [&](std::size_t position, RequestClient& client) {
-    groupRemove(apiBase, auth, names[position], force, client);
+    SendGroupRemoval(apiBase, auth, names[position], force, client);
   });
   ReportBatchOutcome(outcome, [&](std::size_t position) {
     return T("Group removal for '{{.Name}}' was requested.", {{"Name", PrintableText(names[position])}});

@@ -40,9 +40,9 @@ std::string_view TrimAll(std::string_view text, char c) {
 
 std::string FlavorList() {
   std::string list = "[";
-  for (std::size_t i = 0; i < MEM_FLAVORS.size(); ++i) {
+  for (std::size_t i = 0; i < kMemFlavors.size(); ++i) {
     if (i > 0) list += ' ';
-    list += std::to_string(MEM_FLAVORS[i]);
+    list += std::to_string(kMemFlavors[i]);
   }
   return list + "]";
 }
@@ -84,7 +84,7 @@ nlohmann::json EnvironmentEntries(const CreateOptions& o) {
   nlohmann::json entries = o.env.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.env);
   if (!o.envFiles.empty()) {
     DebugLog("env-files:", o.envFiles);
-    Result<std::vector<std::string>> fromFiles = readKVStrings(o.envFiles, o.env);
+    Result<std::vector<std::string>> fromFiles = ReadKVStrings(o.envFiles, o.env);
     if (!fromFiles) StdUI().Failed(PrintableText(fromFiles.error().text()));
     entries = *fromFiles;
   }
@@ -95,9 +95,9 @@ nlohmann::json EnvironmentEntries(const CreateOptions& o) {
 // Normalises the counts in place; the desired count never exceeds the maximum.
 void NormaliseCounts(CreateOptions& o) {
   for (std::string* count : {&o.desired, &o.max, &o.min}) {
-    auto [error, normalised] = trimQuote(*count);
+    auto [error, normalised] = TrimQuote(*count);
     *count = std::move(normalised);
-    notANumber(error);
+    NotANumber(error);
   }
   if (o.max.empty()) o.max = o.desired;
   if (ParseDecimal(o.desired).value_or(0) > ParseDecimal(o.max).value_or(0)) o.desired = o.max;
@@ -108,7 +108,7 @@ nlohmann::json CreationBody(const CreateOptions& o, nlohmann::json env, const st
       {"Name", o.name},
       {"Memory", o.memory},
       {"CpuShares", kCpuShares},
-      {"NumberCpus", o.memory / MEM_FLAVORS.front()},
+      {"NumberCpus", o.memory / kMemFlavors.front()},
       {"Env", std::move(env)},
       {"Cmd", cmd},
       {"Image", image},
@@ -187,7 +187,7 @@ void CheckCreateOptions(const CreateOptions& options, const Args& operands) {
     ui.Failed(T("Invalid '{{.Option}}' or '{{.ShortOption}}' option syntax. Try again.",
                 {{"Option", "--volume"}, {"ShortOption", "-v"}}));
   }
-  if (std::find(MEM_FLAVORS.begin(), MEM_FLAVORS.end(), options.memory) == MEM_FLAVORS.end()) {
+  if (std::find(kMemFlavors.begin(), kMemFlavors.end(), options.memory) == kMemFlavors.end()) {
     ui.Failed(T("The configuration request was not valid. Allowed memory configurations in MB are:\n{{.Flavors}}\nTry again.",
                 {{"Flavors", FlavorList()}}));
   }
@@ -212,7 +212,7 @@ nlohmann::json InstanceJson(const Instance& counts) {
   return object;
 }
 
-std::pair<std::optional<Error>, std::string> trimQuote(std::string_view text) {
+std::pair<std::optional<Error>, std::string> TrimQuote(std::string_view text) {
   if (text.empty()) return {std::nullopt, ""};
   const std::string_view bare = TrimAll(TrimAll(text, '\''), '"');
   const std::optional<std::int64_t> number = ParseDecimal(bare);
@@ -220,11 +220,11 @@ std::pair<std::optional<Error>, std::string> trimQuote(std::string_view text) {
   return {std::nullopt, std::to_string(*number)};
 }
 
-void notANumber(const std::optional<Error>& error) {
+void NotANumber(const std::optional<Error>& error) {
   if (error) StdUI().Failed(T("max, min, desired value has to be a number"));
 }
 
-Result<std::vector<std::string>> readKVStrings(const std::vector<std::string>& files,
+Result<std::vector<std::string>> ReadKVStrings(const std::vector<std::string>& files,
                                                const std::vector<std::string>& overrides) {
   std::vector<std::string> entries;
   for (const std::string& file : files) {
@@ -236,13 +236,13 @@ Result<std::vector<std::string>> readKVStrings(const std::vector<std::string>& f
   return entries;
 }
 
-bool isPublicImage(std::string_view image) {
+bool IsPublicImage(std::string_view image) {
   return std::find(settings::PublicImages.begin(), settings::PublicImages.end(), image) != settings::PublicImages.end();
 }
 
 std::string CompleteImageName(const std::string& image, const std::string& registryHost) {
   if (image.find(registryHost) != std::string::npos) return image;
-  if (image.find('/') != std::string::npos || isPublicImage(image)) return registryHost + "/" + image;
+  if (image.find('/') != std::string::npos || IsPublicImage(image)) return registryHost + "/" + image;
   return image;
 }
 }  // namespace zt

@@ -19,7 +19,7 @@
 namespace zt {
 
 // The memory sizes (MB) a group may have. The first is also the memory per processor.
-inline constexpr std::array<int, 9> MEM_FLAVORS = {64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384};
+inline constexpr std::array<int, 9> kMemFlavors = {64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384};
 
 // Instance counts as decimal texts; an empty count is left out of the JSON object.
 struct Instance {
@@ -33,14 +33,14 @@ nlohmann::json InstanceJson(const Instance& counts);
 // single quotes, then surrounding double quotes are removed and the rest is read as a decimal
 // integer with an optional sign, written back without plus sign or leading zeros ("'07'" -> "7").
 // A text that is not an integer gives "0" and an error.
-std::pair<std::optional<Error>, std::string> trimQuote(std::string_view text);
+std::pair<std::optional<Error>, std::string> TrimQuote(std::string_view text);
 
 // Ends the command with the count message when there is an error.
-void notANumber(const std::optional<Error>& error);
+void NotANumber(const std::optional<Error>& error);
 
 // The entries of every environment file, in file and line order, followed by the overrides.
 // The first file that cannot be read or holds a malformed line fails the whole lookup.
-Result<std::vector<std::string>> readKVStrings(const std::vector<std::string>& files,
+Result<std::vector<std::string>> ReadKVStrings(const std::vector<std::string>& files,
                                                const std::vector<std::string>& overrides);
 
 // The service's path of the named group.
@@ -52,10 +52,10 @@ struct CreateOptions {
   std::string hostname;
   std::string domain;
   int memory = 256;
-  arrayFlags env;
-  arrayFlags envFiles;
+  ArrayFlags env;
+  ArrayFlags envFiles;
   std::string publish;
-  arrayFlags volumes;
+  ArrayFlags volumes;
   std::string min = "1";
   std::string max;
   std::string desired = "2";
@@ -103,7 +103,7 @@ CreateInfo DecodeCreateInfo(const std::string& body);
 
 // Whether the image is one of the service's public images, which live in the registry although
 // their names hold no namespace.
-bool isPublicImage(std::string_view image);
+bool IsPublicImage(std::string_view image);
 
 // The image as the service must be given it: a name with a namespace, or a public image, is
 // prefixed with the registry host unless it already names that host somewhere.

@@ -20,6 +20,7 @@
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
+#include "sdk/common/file_helpers.h"
 #include "platform/child_process.h"
 #include "platform/filesystem.h"
 #include "sdk/terminal/printable_text.h"
@@ -62,7 +63,7 @@ std::string DerivedRegistryHost(std::string_view ccsHost) {
 // shown and init stops there.
 bool DockerConfigAllowsLogin() {
   const std::string path = DockerConfigPath();
-  if (!fileExistingCheck(path)) return true;
+  if (!FileExists(path)) return true;
   Result<std::string> text = platform::ReadFile(path);
   if (!text) {
     StdUI().Warn(text.error().text());
@@ -108,7 +109,7 @@ void Init(RunContext& run, const Args& all) {
   // Whatever could stop init is found before anything on disk changes: names that cannot be
   // certificate folders, and a settings file that cannot be read (reading it creates it when
   // missing, as the first write would).
-  checkCertFolderNames(run.ccsHost, run.spaceId);
+  CheckCertFolderNames(run.ccsHost, run.spaceId);
   (void)ReadRegistrySettings(run);
 
   const std::string apiBase = ContainersApiBase(run);
@@ -125,7 +126,7 @@ void Init(RunContext& run, const Args& all) {
   StdUI().Say(T("Checking local Docker configuration..."));
   const bool dockerAnswers = LocalDockerAnswers();
   if (!DockerConfigAllowsLogin()) return;
-  const std::string certDir = getCertHome(parsed.host, run.spaceId);
+  const std::string certDir = CertFolder(parsed.host, run.spaceId);
   if (!dockerAnswers) {
     WarnDockerUnreachable();
   } else {
@@ -141,7 +142,7 @@ void Init(RunContext& run, const Args& all) {
                "-H", endpoint.host + ":" + endpoint.port},
       .streams = platform::ChildStreams::None,
   });
-  if (!finalRun.Succeeded()) check(Fail(finalRun.errorText));
+  if (!finalRun.Succeeded()) Check(Fail(finalRun.errorText));
 }
 
 }  // namespace zt

@@ -44,11 +44,11 @@ namespace {
 // Each file is replaced whole, so an interrupted run never leaves a truncated certificate or key,
 // and gets its mode before it takes the old file's place: a key never shows under a wider mode.
 void StoreCertificateFile(const std::string& path, const std::string& text, unsigned mode) {
-  check(WriteFileAtomically(path, text, mode, ExistingFileMode::Replace));
+  Check(WriteFileAtomically(path, text, mode, ExistingFileMode::Replace));
 }
 
-void storeCerts(const std::string& dir, const CertificateSet& set) {
-  check(platform::MakeDirs(dir, 0777));
+void StoreCertificateSet(const std::string& dir, const CertificateSet& set) {
+  Check(platform::MakeDirs(dir, 0777));
   StdUI().Say(T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", dir}}));
   const std::string folder = dir.ends_with('/') ? dir : dir + "/";
   StoreCertificateFile(folder + "ca.pem", set.caCert, 0644);
@@ -57,11 +57,11 @@ void storeCerts(const std::string& dir, const CertificateSet& set) {
   StoreCertificateFile(folder + "key.pem", set.userKey, 0600);  // the private key: its owner only
 }
 
-StoredCerts getCerts(const std::string& body, const RunContext& run) {
+StoredCerts StoreCertificateSets(const std::string& body, const RunContext& run) {
   const CertificateSet set = DecodeCertificateSet(body);
-  storeCerts(getCertHome("", ""), set);
-  const std::string dir = getCertHome(run.ccsHost, run.spaceId);
-  storeCerts(dir, set);
+  StoreCertificateSet(CertFolder("", ""), set);
+  const std::string dir = CertFolder(run.ccsHost, run.spaceId);
+  StoreCertificateSet(dir, set);
   return {dir + "/ca.pem", dir + "/cert.pem", dir + "/key.pem", set.regHost};
 }
 
@@ -93,7 +93,7 @@ StoredCerts FetchClientCertificates(const std::string& apiBase, const RunContext
                    PrintableText(body) + "\n");
   }
 
-  StoredCerts stored = getCerts(body, run);
+  StoredCerts stored = StoreCertificateSets(body, run);
   StdUI().Ok();
   StdUI().Say(T("Client certificates were retrieved.\n"));
   return stored;

@@ -60,13 +60,13 @@ void SayShellBlock(const std::string& heading, const std::string& host, const st
 }  // namespace
 
 void WriteDockerWrapper(const StoredCerts& certs, const DockerEndpoint& endpoint) {
-  const std::string path = getDockerHome() + "/zanthe-containers";
+  const std::string path = ZtHomeFolder() + "/zanthe-containers";
   const std::string script =
       "#!/bin/sh\n" +
       fmt::format("exec docker --tlsverify --tlscacert={} --tlscert={} --tlskey={} -H={} \"$@\"\n",
                   QuoteForShell(certs.caPath), QuoteForShell(certs.certPath), QuoteForShell(certs.keyPath),
                   ShellWord(HostPort(endpoint)));
-  check(WriteFileAtomically(path, script, 0755, ExistingFileMode::Replace));
+  Check(WriteFileAtomically(path, script, 0755, ExistingFileMode::Replace));
 }
 
 void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& certDir) {

@@ -43,7 +43,7 @@ std::string WithoutEnclosingQuotes(const std::string& body) {
 // Builds and sends the release of one address on the client it is given; the response is judged
 // by the caller together with the other releases. Runs concurrently with the other releases: it
 // only reads the run's state.
-void release(const std::string& apiBase, const BatchAuth& auth, const std::string& address, RequestClient& client) {
+void SendRelease(const std::string& apiBase, const BatchAuth& auth, const std::string& address, RequestClient& client) {
   client.Post(apiBase + "/containers/floating-ips/" + EscapePathSegment(address) + "/release", std::nullopt)
       .SetDebug(debugValue);
   auth.ApplyTo(client);
@@ -107,7 +107,7 @@ void IPRelease(RunContext& run, const Args& rest) {
   const std::string apiBase = ContainersApiBase(run);
   const BatchAuth auth(CallSettings(run, apiBase));
   const MultipleOutcome outcome = SendConcurrently(addresses.size(), [&](std::size_t position, RequestClient& client) {
-    release(apiBase, auth, addresses[position], client);
+    SendRelease(apiBase, auth, addresses[position], client);
   });
   ReportBatchOutcome(outcome, [&](std::size_t position) {
     return T("IP address {{.IPAddress}} was released.", {{"IPAddress", PrintableText(addresses[position])}});

@@ -6,6 +6,7 @@
 #include "containers-plugin/commands/docker_config.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/util.h"
+#include "sdk/common/file_helpers.h"
 #include "platform/child_process.h"
 #include "sdk/terminal/ui.h"
 
@@ -14,7 +15,7 @@ namespace zt {
 void RemoveLegacyConfigFile() {
   StdUI().Say(T("Deleting old configuration file..."));
   const std::string path = LegacyConfigPath();
-  if (!fileExistingCheck(path)) return;
+  if (!FileExists(path)) return;
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
   StdUI().Ok();

@@ -19,7 +19,7 @@ void GetNamespace(RunContext& run, const Args& /*args*/) {
 }
 
 void SetNamespace(RunContext& run, const Args& rest) {
-  if (rest.size() != 2) commandFail();  // the dispatcher passes exactly: set NAME
+  if (rest.size() != 2) CommandFail();  // the dispatcher passes exactly: set NAME
   // Setting the namespace always authenticates with the token headers, never a certificate.
   // The name is one path segment, so no name can address another resource.
   RequestClient client(StdUI(), run.httpTimeout);

@@ -51,7 +51,7 @@ __int128 DaysToMonthStart(__int128 year, int month) {
 
 }  // namespace
 
-Result<std::chrono::sys_seconds> translateTime(std::string_view text) {
+Result<std::chrono::sys_seconds> TranslateTime(std::string_view text) {
   const std::size_t t = text.find('T');
   if (t == std::string_view::npos) return Fail(std::string(kTimeParseError));
   const std::vector<std::string_view> date = Split(text.substr(0, t), '-');
@@ -88,7 +88,7 @@ std::optional<std::string> LocalTimeText(std::chrono::sys_seconds point) {
 }
 
 std::string ServiceTimeCell(std::string_view text) {
-  if (Result<std::chrono::sys_seconds> point = translateTime(text)) {
+  if (Result<std::chrono::sys_seconds> point = TranslateTime(text)) {
     if (std::optional<std::string> shown = LocalTimeText(*point)) return *shown;
   }
   return std::string(text);

@@ -19,7 +19,7 @@ namespace zt {
 // as 0), but the month must be exactly "01" to "12". Out-of-range values roll over as a calendar
 // does (January 32 is February 1). Fails with "Parse Error" without a "T", with fewer than three
 // date or time parts, with another month, or for a point no calendar can show.
-Result<std::chrono::sys_seconds> translateTime(std::string_view text);
+Result<std::chrono::sys_seconds> TranslateTime(std::string_view text);
 
 // The point in the machine's local zone: date, time, numeric offset and zone abbreviation. Empty
 // when the platform cannot convert it (a year far outside any calendar's range).

@@ -33,7 +33,7 @@ void PollWhileTransient(const std::function<std::string()>& poll, const PollPaus
 }
 
 void WaitStatus(RunContext& run, const Args& rest) {
-  if (rest.size() < 2) commandFail();  // the dispatcher passes: status NAME ...
+  if (rest.size() < 2) CommandFail();  // the dispatcher passes: status NAME ...
   // The name is one path segment, so no name can address another resource.
   const std::string path = "/containers/" + EscapePathSegment(rest[1]) + "/status";
   PollWhileTransient([&] { return ContainersApiCall(run, "GET", path); },

@@ -19,7 +19,7 @@ struct GroupOptions {
   int memory = 256;
   bool quiet = false;
   bool publishAll = false;
-  arrayFlags env;
+  ArrayFlags env;
   FlagSet flags;
   platform::StringWriter err;
 
@@ -127,7 +127,7 @@ TEST(FlagParseTest, LongAndShortFormsShareOneVariable) {
   GroupOptions o;
   o.flags.Parse(std::vector<std::string>{"-e", "A=1", "--env=B=2", "-env", "C", "-n", "h1", "--hostname=h2",
                                          "-m", "512", "img"});
-  EXPECT_EQ(o.env, (arrayFlags{"A=1", "B=2", "C"}));
+  EXPECT_EQ(o.env, (ArrayFlags{"A=1", "B=2", "C"}));
   EXPECT_EQ(o.hostname, "h2");
   EXPECT_EQ(o.memory, 512);
   EXPECT_TRUE(o.flags.WasSet("n"));

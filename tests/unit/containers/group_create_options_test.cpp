@@ -36,7 +36,7 @@ TEST(TrimQuoteTest, NormalisesCountsOrReportsThem) {
       {"99999999999999999999", "0", true},
   };
   for (const Case& c : cases) {
-    auto [error, result] = trimQuote(c.text);
+    auto [error, result] = TrimQuote(c.text);
     EXPECT_EQ(result, c.result) << c.text;
     EXPECT_EQ(error.has_value(), c.error) << c.text;
   }
@@ -78,11 +78,11 @@ class ReadKVStringsTest : public ::testing::Test {
 TEST_F(ReadKVStringsTest, FilesInOrderThenOverrides) {
   folder.Write("one", "A=1\nB=2\n");
   folder.Write("two", "# comment\nC=3");
-  auto entries = readKVStrings({Path("one"), Path("two")}, {"D=4", "A=5"});
+  auto entries = ReadKVStrings({Path("one"), Path("two")}, {"D=4", "A=5"});
   ASSERT_TRUE(entries.has_value()) << entries.error().text();
   EXPECT_EQ(*entries, (std::vector<std::string>{"A=1", "B=2", "C=3", "D=4", "A=5"}));
 
-  auto none = readKVStrings({}, {});
+  auto none = ReadKVStrings({}, {});
   ASSERT_TRUE(none.has_value());
   EXPECT_TRUE(none->empty());
 }
@@ -90,11 +90,11 @@ TEST_F(ReadKVStringsTest, FilesInOrderThenOverrides) {
 TEST_F(ReadKVStringsTest, OneBadFileFailsTheWholeLookup) {
   folder.Write("good", "A=1\n");
   folder.Write("bad", "B =2\n");
-  auto missing = readKVStrings({Path("good"), Path("absent")}, {"D=4"});
+  auto missing = ReadKVStrings({Path("good"), Path("absent")}, {"D=4"});
   ASSERT_FALSE(missing.has_value());
   EXPECT_NE(missing.error().text().find(Path("absent")), std::string::npos) << missing.error().text();
 
-  auto malformed = readKVStrings({Path("bad"), Path("good")}, {});
+  auto malformed = ReadKVStrings({Path("bad"), Path("good")}, {});
   ASSERT_FALSE(malformed.has_value());
   EXPECT_EQ(malformed.error().text(), "poorly formatted environment: variable 'B ' has white spaces");
 }

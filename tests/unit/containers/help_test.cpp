@@ -92,7 +92,7 @@ TEST_F(Catalogue, MetadataDocumentEndsWithTheCatchAllEntry) {
 }
 
 TEST_F(Catalogue, OverviewLinesAlignDescriptionsAtColumnTwentyFour) {
-  const std::string& help = helpContent();
+  const std::string& help = HelpContent();
   EXPECT_EQ(help.rfind("skyloft zt COMMAND [COMMAND OPTIONS] [ARGUMENTS...]\n\nZanthe Containers commands:\n\n"
                        "    attach(Docker)      Attach to a running container\n",
                        0),

@@ -13,7 +13,7 @@ namespace {
 
 // Seconds since 1970 of a service time text, or nothing when it is refused.
 std::optional<long long> Seconds(const std::string& text) {
-  auto point = translateTime(text);
+  auto point = TranslateTime(text);
   if (!point) {
     EXPECT_EQ(point.error().text(), "Parse Error") << text;
     return std::nullopt;

@@ -1,4 +1,5 @@
 #include "containers-plugin/util.h"
+#include "sdk/common/file_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -108,8 +109,8 @@ TEST(UrlParsingTest, SplitsHostAndPort) {
 
 TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
   ScopedEnv home("HOME", "/home/ann");
-  EXPECT_EQ(getHome(), "/home/ann");
-  EXPECT_EQ(getDockerHome(), "/home/ann/.ztcli");
+  EXPECT_EQ(HomeFolder(), "/home/ann");
+  EXPECT_EQ(ZtHomeFolder(), "/home/ann/.ztcli");
   const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
       {{"", ""}, "/home/ann/.ztcli/certs/"},
       {{"https://containers-api.sky.localhost", "space-guid"}, "/home/ann/.ztcli/certs/containers-api.sky.localhost/space-guid"},
@@ -118,7 +119,7 @@ TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
       {{"https://", ""}, "/home/ann/.ztcli/certs/"},
   };
   for (const auto& [in, expected] : cases) {
-    EXPECT_EQ(getCertHome(in.first, in.second), expected) << in.first << " " << in.second;
+    EXPECT_EQ(CertFolder(in.first, in.second), expected) << in.first << " " << in.second;
   }
 }
 
@@ -151,11 +152,11 @@ TEST(FoldersTest, NamesThatCouldLeaveTheCertificateFolderEndTheCommand) {
   for (const Case& c : cases) {
     CapturedStdUI ui;
     if (!c.refused) {
-      EXPECT_NO_THROW(getCertHome(c.host, c.space)) << c.host << " " << c.space;
+      EXPECT_NO_THROW(CertFolder(c.host, c.space)) << c.host << " " << c.space;
       EXPECT_EQ(ui.Output(), "") << c.host << " " << c.space;
       continue;
     }
-    EXPECT_THROW(getCertHome(c.host, c.space), Abort) << c.host << " " << c.space;
+    EXPECT_THROW(CertFolder(c.host, c.space), Abort) << c.host << " " << c.space;
     EXPECT_EQ(ui.Output().rfind("FAILED\n", 0), 0u) << ui.Output();
     EXPECT_NE(ui.Output().find(c.says), std::string::npos) << ui.Output();
     // The refused name itself is not echoed: it may hold control characters.
@@ -163,8 +164,8 @@ TEST(FoldersTest, NamesThatCouldLeaveTheCertificateFolderEndTheCommand) {
   }
 
   icDev = true;
-  EXPECT_NO_THROW(getCertHome("containers-api.sky.localhost/v3/containers/groups", "space"));
-  EXPECT_THROW(getCertHome("containers-api.sky.localhost/v3/containers/groups", ".."), Abort);
+  EXPECT_NO_THROW(CertFolder("containers-api.sky.localhost/v3/containers/groups", "space"));
+  EXPECT_THROW(CertFolder("containers-api.sky.localhost/v3/containers/groups", ".."), Abort);
   icDev = false;
 }
 
@@ -173,9 +174,9 @@ TEST(DebugLogTest, WritesTitleAndBracketedValuesOnlyWhenDebugIsOn) {
   SetLogger(std::make_unique<RecordingPrinter>(entries));
   ScopedEnv home("HOME", "/h");
   debugValue = false;
-  getCertHome("", "");
+  CertFolder("", "");
   debugValue = true;
-  getCertHome("", "");
+  CertFolder("", "");
   DebugLog("env-files:", std::vector<std::string>{"a.env", "b.env"});
   DebugLog("env-files:", std::vector<std::string>{});
   debugValue = false;
@@ -186,21 +187,21 @@ TEST(DebugLogTest, WritesTitleAndBracketedValuesOnlyWhenDebugIsOn) {
 
 TEST(ListSearchTest, FirstPositionOrMinusOne) {
   const std::vector<std::string> words{"ps", "logs", "ps"};
-  EXPECT_EQ(stringInSlice("ps", words), 0);
-  EXPECT_EQ(stringInSlice("logs", words), 1);
-  EXPECT_EQ(stringInSlice("PS", words), -1);
+  EXPECT_EQ(StringInSlice("ps", words), 0);
+  EXPECT_EQ(StringInSlice("logs", words), 1);
+  EXPECT_EQ(StringInSlice("PS", words), -1);
   const int sizes[] = {64, 128, 256};
-  EXPECT_EQ(intInSlice(256, sizes), 2);
-  EXPECT_EQ(intInSlice(100, sizes), -1);
+  EXPECT_EQ(IntInSlice(256, sizes), 2);
+  EXPECT_EQ(IntInSlice(100, sizes), -1);
 }
 
 TEST(CheckTest, EndsTheCommandWithTheErrorTextShownAsItIs) {
   CapturedStdUI ui;
-  check(Result<void>{});
-  EXPECT_EQ(check(Result<int>(7)), 7);
+  Check(Result<void>{});
+  EXPECT_EQ(Check(Result<int>(7)), 7);
   EXPECT_EQ(ui.Output(), "");
   try {
-    check(Fail("50% done {{.Name}} %s"));
+    Check(Fail("50% done {{.Name}} %s"));
     ADD_FAILURE() << "check returned";
   } catch (const Abort& abort) {
     EXPECT_TRUE(abort.quiet());
@@ -210,7 +211,7 @@ TEST(CheckTest, EndsTheCommandWithTheErrorTextShownAsItIs) {
 
 TEST(CheckTest, CommandFailEndsTheCommand) {
   CapturedStdUI ui;
-  EXPECT_THROW(commandFail(), Abort);
+  EXPECT_THROW(CommandFail(), Abort);
   EXPECT_EQ(ui.Output(), "FAILED\nCommand failed\n\n");
 }
 
@@ -218,16 +219,16 @@ TEST(CreateFileTest, CreatesOrEmptiesAndFailsTheCommandOtherwise) {
   fs::path dir = fs::temp_directory_path() / ("zt-util-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::create_directories(dir);
   std::string file = (dir / "wrapper").string();
-  createFile(file);
-  EXPECT_TRUE(fileExistingCheck(file));
+  CreateEmptyFile(file);
+  EXPECT_TRUE(FileExists(file));
   std::ofstream(file) << "old content";
-  createFile(file);
+  CreateEmptyFile(file);
   EXPECT_EQ(fs::file_size(file), 0u);
 
   CapturedStdUI ui;
   std::string missing = (dir / "no-folder" / "f").string();
-  EXPECT_THROW(createFile(missing), Abort);
-  EXPECT_FALSE(fileExistingCheck(missing));
+  EXPECT_THROW(CreateEmptyFile(missing), Abort);
+  EXPECT_FALSE(FileExists(missing));
   EXPECT_EQ(ui.Output(), "FAILED\nopen " + missing + ": No such file or directory\n\n");
   fs::remove_all(dir);
 }
