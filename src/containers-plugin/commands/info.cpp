@@ -35,14 +35,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// Answers are read leniently: a member that is absent or of another kind leaves its value empty.
-// Texts are shown: their control characters come back as "?".
-std::string TextOf(const ordered_json& record, std::string_view key) {
-  std::string text;
-  if (!ReadField(record, key, text)) return {};
-  return PrintableText(text);
-}
-
 // The answer as JSON; null when it is not JSON or nests deeper than any answer does. These answers
 // only fill the summary, so what cannot be read shows as empty rather than ending the command.
 ordered_json LenientAnswer(std::string_view body) {
@@ -50,20 +42,8 @@ ordered_json LenientAnswer(std::string_view body) {
   return answer ? std::move(*answer) : ordered_json();
 }
 
-std::int64_t IntegerOf(const ordered_json& record, std::string_view key) {
-  std::int64_t number = 0;
-  if (!ReadField(record, key, number)) return 0;
-  return number;
-}
-
-const ordered_json& RecordOf(const ordered_json& record, std::string_view key) {
-  static const ordered_json kEmptyRecord = ordered_json::object();
-  const ordered_json* member = FindMember(record, key);
-  return member != nullptr && member->is_object() ? *member : kEmptyRecord;
-}
-
 std::string QuotaText(const ordered_json& record, std::string_view key) {
-  const std::int64_t number = IntegerOf(record, key);
+  const std::int64_t number = IntegerMember(record, key);
   return number < 0 ? T("Unlimited") : std::to_string(number);
 }
 
@@ -125,12 +105,12 @@ void RunParallel(Table& table, const RunContext& run, UI& ui) {
 }
 
 std::vector<std::string> UsageListOfAnswer(const ordered_json& answer) {
-  const ordered_json& limits = RecordOf(answer, "Limits");
-  const ordered_json& usage = RecordOf(answer, "Usage");
+  const ordered_json& limits = RecordMember(answer, "Limits");
+  const ordered_json& usage = RecordMember(answer, "Usage");
   return {QuotaText(limits, "containers"), QuotaText(usage, "containers"),   QuotaText(usage, "running"),
           QuotaText(limits, "vcpu"),       QuotaText(usage, "vcpu"),         QuotaText(limits, "memory_MB"),
           QuotaText(usage, "memory_MB"),   QuotaText(limits, "floating_ips"), QuotaText(usage, "floating_ips"),
-          TextOf(answer, "Environment")};
+          TextMember(answer, "Environment")};
 }
 
 }  // namespace
@@ -145,7 +125,7 @@ std::vector<std::string> GetRawUsage(const RunContext& run, UI& ui) {
 
 std::string VersionTextOf(std::string_view body) {
   const ordered_json answer = LenientAnswer(body);
-  return TextOf(answer, "Version") + " " + TextOf(answer, "BuildId") + " " + TextOf(answer, "BuildTime");
+  return TextMember(answer, "Version") + " " + TextMember(answer, "BuildId") + " " + TextMember(answer, "BuildTime");
 }
 
 std::string BoundIpCountOf(std::string_view body) {
@@ -153,7 +133,7 @@ std::string BoundIpCountOf(std::string_view body) {
   std::size_t bound = 0;
   if (answer.is_array()) {
     for (const ordered_json& address : answer) {
-      if (!TextOf(RecordOf(address, "Bindings"), "ContainerId").empty()) ++bound;
+      if (!TextMember(RecordMember(address, "Bindings"), "ContainerId").empty()) ++bound;
     }
   }
   return std::to_string(bound);
@@ -193,7 +173,7 @@ void SayMessages(std::string_view body, UI& ui) {
   ui.Say(heading);
   ui.Say(stars);
   for (const ordered_json& message : answer) {
-    ui.Say(TextOf(message, "message") + T(" || Creation Time: ") + TextOf(message, "created_date"));
+    ui.Say(TextMember(message, "message") + T(" || Creation Time: ") + TextMember(message, "created_date"));
   }
 }
 

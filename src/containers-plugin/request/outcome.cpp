@@ -14,11 +14,7 @@ namespace zt {
 
 namespace {
 
-// Kinds of the errors that carry a message for the user.
 constexpr std::string_view kInvalidUtf8Kind = "invalid_utf8";
-constexpr std::array<std::string_view, 6> kExplainedKinds = {
-    net::kConnectTimeoutKind, net::kHandshakeTimeoutKind, net::kStallTimeoutKind,
-    net::kExchangeTimeoutKind, net::kAnswerTooLargeKind,  kInvalidUtf8Kind};
 
 // "host:port" of an absolute address, without any user information.
 std::string HostOf(std::string_view url) {
@@ -30,6 +26,45 @@ std::string HostOf(std::string_view url) {
 
 // Whole seconds, rounded up: a limit is never shown shorter than it was.
 std::string Seconds(std::chrono::milliseconds limit) { return std::to_string((limit.count() + 999) / 1000); }
+
+// The transport failures that are explained to the user, each with its message.
+struct TransportExplanation {
+  std::string_view kind;
+  std::string (*message)(const std::string& host, const net::TransferLimits& limits);
+};
+const std::array<TransportExplanation, 5> kTransportExplanations = {{
+    {net::kConnectTimeoutKind,
+     [](const std::string& host, const net::TransferLimits& limits) {
+       return T("The connection to {{.Host}} timed out: no connection within {{.Seconds}} seconds.",
+                {{"Host", host}, {"Seconds", Seconds(limits.connect)}});
+     }},
+    {net::kHandshakeTimeoutKind,
+     [](const std::string& host, const net::TransferLimits& limits) {
+       return T("The connection to {{.Host}} timed out: no secure connection within {{.Seconds}} seconds.",
+                {{"Host", host}, {"Seconds", Seconds(limits.handshake)}});
+     }},
+    {net::kStallTimeoutKind,
+     [](const std::string& host, const net::TransferLimits& limits) {
+       return T("The connection to {{.Host}} timed out: nothing arrived for {{.Seconds}} seconds.",
+                {{"Host", host}, {"Seconds", Seconds(limits.stall)}});
+     }},
+    {net::kExchangeTimeoutKind,
+     [](const std::string& host, const net::TransferLimits& limits) {
+       return T("The request to {{.Host}} timed out: no complete answer within {{.Seconds}} seconds "
+                "(HTTPTimeout).",
+                {{"Host", host}, {"Seconds", Seconds(limits.exchange)}});
+     }},
+    {net::kAnswerTooLargeKind,
+     [](const std::string& host, const net::TransferLimits& limits) {
+       return T("The answer from {{.Host}} was refused: it is larger than {{.Size}} MiB.",
+                {{"Host", host}, {"Size", std::to_string(limits.max_answer_bytes >> 20)}});
+     }},
+}};
+
+bool IsExplainedKind(std::string_view kind) {
+  return kind == kInvalidUtf8Kind ||
+         std::ranges::any_of(kTransportExplanations, [&](const TransportExplanation& e) { return e.kind == kind; });
+}
 
 }  // namespace
 
@@ -43,7 +78,7 @@ std::string NetworkErrorMessage() { return T("\nError getting response, check yo
 
 std::optional<std::string> ExplainedNoResponse(const std::vector<Error>& errors) {
   for (auto error = errors.rbegin(); error != errors.rend(); ++error) {
-    if (std::find(kExplainedKinds.begin(), kExplainedKinds.end(), error->kind) != kExplainedKinds.end()) {
+    if (IsExplainedKind(error->kind)) {
       return "\n" + error->message + "\n";
     }
   }
@@ -56,28 +91,8 @@ std::string NoResponseMessage(const std::vector<Error>& errors) {
 
 std::optional<Error> ExplainedTransportFailure(const Error& failure, std::string_view url,
                                                const net::TransferLimits& limits) {
-  const std::string host = HostOf(url);
-  auto explained = [&](std::string message) { return Error{std::move(message), failure.kind}; };
-  if (failure.kind == net::kConnectTimeoutKind) {
-    return explained(T("The connection to {{.Host}} timed out: no connection within {{.Seconds}} seconds.",
-                       {{"Host", host}, {"Seconds", Seconds(limits.connect)}}));
-  }
-  if (failure.kind == net::kHandshakeTimeoutKind) {
-    return explained(T("The connection to {{.Host}} timed out: no secure connection within {{.Seconds}} seconds.",
-                       {{"Host", host}, {"Seconds", Seconds(limits.handshake)}}));
-  }
-  if (failure.kind == net::kStallTimeoutKind) {
-    return explained(T("The connection to {{.Host}} timed out: nothing arrived for {{.Seconds}} seconds.",
-                       {{"Host", host}, {"Seconds", Seconds(limits.stall)}}));
-  }
-  if (failure.kind == net::kExchangeTimeoutKind) {
-    return explained(T("The request to {{.Host}} timed out: no complete answer within {{.Seconds}} seconds "
-                       "(HTTPTimeout).",
-                       {{"Host", host}, {"Seconds", Seconds(limits.exchange)}}));
-  }
-  if (failure.kind == net::kAnswerTooLargeKind) {
-    return explained(T("The answer from {{.Host}} was refused: it is larger than {{.Size}} MiB.",
-                       {{"Host", host}, {"Size", std::to_string(limits.max_answer_bytes >> 20)}}));
+  for (const TransportExplanation& explanation : kTransportExplanations) {
+    if (failure.kind == explanation.kind) return Error{explanation.message(HostOf(url), limits), failure.kind};
   }
   return std::nullopt;
 }
