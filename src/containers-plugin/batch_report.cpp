@@ -21,8 +21,7 @@ void BatchAuth::ApplyTo(RequestClient& client) const {
     client.Client.timeout = chosen_.Client.timeout;
     return;
   }
-  client.TlsOption = chosen_.TlsOption;
-  client.Client = chosen_.Client;
+  client.CopyTLS(chosen_);
 }
 
 MultipleOutcome SendConcurrently(std::size_t count, const BatchRequest& send, UI& ui) {

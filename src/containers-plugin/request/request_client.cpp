@@ -194,6 +194,12 @@ RequestClient& RequestClient::SetTLS(const std::string& certFolder) {
   return *this;
 }
 
+RequestClient& RequestClient::CopyTLS(const RequestClient& other) {
+  TlsOption = other.TlsOption;
+  Client = other.Client;
+  return *this;
+}
+
 RequestClient& RequestClient::PickAuth(bool devMode, const std::string& certFolder, std::shared_ptr<HeaderMap> header) {
   return devMode ? SetHeader(std::move(header)) : SetTLS(certFolder);
 }

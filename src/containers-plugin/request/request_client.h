@@ -77,6 +77,8 @@ class RequestClient {
   // Switches to certificate authentication with certFolder/cert.pem and certFolder/key.pem;
   // a missing or mismatched key pair ends the command with the key-pair message.
   RequestClient& SetTLS(const std::string& certFolder);
+  // The certificate authentication another client's SetTLS chose (its key pair already checked).
+  RequestClient& CopyTLS(const RequestClient& other);
   // Certificate authentication, or in developer mode the token headers; never both.
   RequestClient& PickAuth(bool devMode, const std::string& certFolder, std::shared_ptr<HeaderMap> header);
 
