@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "containers-plugin/command_table.h"
 #include "containers-plugin/help.h"
 #include "containers-plugin/i18n/startup.h"
 #include "containers-plugin/module_state.h"
@@ -41,7 +42,7 @@ void StartUp() {
 // Help shows the plug-in's own texts only: a run of it needs nothing from the login state, and a
 // broken Cloud Foundry file does not stop it. Every other command starts from that state.
 bool CommandUsesLoginState(const std::vector<std::string>& commandArgs) {
-  return !commandArgs.empty() && commandArgs.front() != "help";
+  return !commandArgs.empty() && commandArgs.front() != zt::HelpCommand().name;
 }
 
 int Main(int argc, char** argv) {

@@ -19,7 +19,7 @@ other_meanings = {
     ("build", "containers-plugin/commands/cpi.cpp"),           # cpi builds the copy with docker
     ("info", "containers-plugin/commands/local_docker.cpp"),   # docker info: is docker there?
     ("login", "containers-plugin/commands/local_docker.cpp"),  # docker login to the registry
-    ("login", "sdk/plugin/guards.cpp"),                        # the host's login command
+    ("login", "containers-plugin/dispatch.cpp"),               # the host's login command
     ("help", "containers-plugin/flags.cpp"),                   # the -help option
     ("rename", "platform/filesystem.cpp"),                     # the system call in a failure text
     ("*", "sdk/common/jsonpath.cpp"),                          # the wildcard of a JSON path
