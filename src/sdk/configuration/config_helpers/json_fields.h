@@ -17,6 +17,9 @@ namespace zt {
 const nlohmann::ordered_json* FindMember(const nlohmann::ordered_json& object, std::string_view key);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
+// The failure for a member that is not of the kind the field wants ("object", "bool", ...).
+std::unexpected<Error> WrongKind(std::string_view key, std::string_view wanted, const nlohmann::ordered_json& value);
+
 // Each fills the field when the member is present and not null; a member of another kind fails.
 Result<void> ReadField(const nlohmann::ordered_json& object, std::string_view key, std::string& field);
 Result<void> ReadField(const nlohmann::ordered_json& object, std::string_view key, bool& field);

@@ -24,26 +24,30 @@ constexpr std::array<std::string_view, 9> kQuotaKeys = {
     "non_basic_services_allowed", "app_instance_limit", "total_reserved_route_ports"};
 constexpr std::array<std::string_view, 3> kSpaceKeys = {"GUID", "Name", "AllowSSH"};
 
+// Reads the members in order and stops at the first one of the wrong kind, so that the fields read
+// before it are kept and none after it is.
 class Reading {
  public:
   template <class Field>
   void Read(const ordered_json& object, std::string_view key, Field& field) {
-    Keep(ReadField(object, key, field));
+    if (outcome_) outcome_ = ReadField(object, key, field);
   }
   void Keep(Result<void> step) {
     if (!step && outcome_) outcome_ = step;
   }
-  // The nested object under the key, or null when absent; another kind is a failure.
+  // The nested object under the key, or null when absent or when reading has stopped; another
+  // kind is a failure.
   const ordered_json* Object(const ordered_json& object, std::string_view key) {
+    if (!outcome_) return nullptr;
     const ordered_json* member = FindMember(object, key);
     if (!member || member->is_null()) return nullptr;
     if (!member->is_object()) {
-      Keep(Fail("json: cannot read " + std::string(member->type_name()) + " into field " + std::string(key),
-                "invalid_json"));
+      Keep(WrongKind(key, "object", *member));
       return nullptr;
     }
     return member;
   }
+  bool Stopped() const { return !outcome_; }
   Result<void> outcome() const { return outcome_; }
 
  private:
@@ -79,10 +83,7 @@ CFConfigData DefaultCFConfigData() {
 }
 
 Result<void> FromJSON(const ordered_json& document, CFConfigData& data) {
-  if (!document.is_object()) {
-    return Fail("json: cannot read " + std::string(document.type_name()) + " into the Cloud Foundry configuration",
-                "invalid_json");
-  }
+  if (!document.is_object()) return WrongKind("Config", "object", document);
   Reading reading;
   reading.Read(document, "ConfigVersion", data.ConfigVersion);
   reading.Read(document, "Target", data.Target);
@@ -121,22 +122,21 @@ Result<void> FromJSON(const ordered_json& document, CFConfigData& data) {
   reading.Read(document, "Trace", data.Trace);
   reading.Read(document, "ColorEnabled", data.ColorEnabled);
   reading.Read(document, "Locale", data.Locale);
-  if (const ordered_json* repos = FindMember(document, "PluginRepos"); repos && !repos->is_null()) {
+  const ordered_json* repos = reading.Stopped() ? nullptr : FindMember(document, "PluginRepos");
+  if (repos && !repos->is_null()) {
     if (!repos->is_array()) {
-      reading.Keep(Fail("json: cannot read " + std::string(repos->type_name()) + " into field PluginRepos",
-                        "invalid_json"));
+      reading.Keep(WrongKind("PluginRepos", "list", *repos));
     } else {
       data.PluginRepos.clear();
       for (const ordered_json& entry : *repos) {
-        PluginRepo repo;
+        if (reading.Stopped()) break;
+        PluginRepo& repo = data.PluginRepos.emplace_back();
         if (entry.is_object()) {
           reading.Read(entry, "Name", repo.Name);
           reading.Read(entry, "URL", repo.URL);
         } else if (!entry.is_null()) {
-          reading.Keep(Fail("json: cannot read " + std::string(entry.type_name()) + " into a plug-in repository",
-                            "invalid_json"));
+          reading.Keep(WrongKind("PluginRepos", "list of objects", entry));
         }
-        data.PluginRepos.push_back(std::move(repo));
       }
     }
   }

@@ -62,7 +62,7 @@ struct CFConfigData {
 CFConfigData DefaultCFConfigData();
 
 // Fills the record from the document (members matched ignoring letter case). A member of the wrong
-// kind fails.
+// kind fails and ends the reading there: the fields read before it keep their values.
 Result<void> FromJSON(const nlohmann::ordered_json& document, CFConfigData& data);
 
 // The document to write: the record's members (ConfigVersion always 3) followed, at every level,
