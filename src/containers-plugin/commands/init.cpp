@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/operator_settings.h"
-#include "containers-plugin/cf_config.h"
 #include "containers-plugin/commands/init_steps.h"
 #include "containers-plugin/commands/local_docker.h"
 #include "containers-plugin/commands/docker_config.h"
@@ -21,6 +20,7 @@
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
 #include "sdk/common/file_helpers.h"
+#include "sdk/configuration/core_config/cf_config_file.h"
 #include "platform/child_process.h"
 #include "platform/filesystem.h"
 #include "sdk/terminal/printable_text.h"
@@ -49,14 +49,6 @@ bool IsNonProductionHost(std::string_view host) {
     if (Contains(host, marker)) return true;
   }
   return false;
-}
-
-// The registry that goes with a containers API address: "https://containers-api.x" gives
-// "registry.x".
-std::string DerivedRegistryHost(std::string_view ccsHost) {
-  constexpr std::string_view kApiPrefix = "https://containers-api";
-  if (ccsHost.starts_with(kApiPrefix)) ccsHost.remove_prefix(kApiPrefix.size());
-  return "registry" + std::string(ccsHost);
 }
 
 // False when the user's Docker configuration cannot be read or is not JSON: the warning has been
@@ -119,7 +111,8 @@ void Init(RunContext& run, const Args& all) {
   RemoveLegacyConfigFile();
   if (IsNonProductionHost(parsed.host)) StoreRegistrySettings(run, DerivedRegistryHost(run.ccsHost));
 
-  run.headers["X-Auth-RefreshToken"] = GetCFConfig().RefreshToken;
+  run.headers["X-Auth-RefreshToken"] =
+      ReadCFConfigFile([](const Error& failure) { StdUI().Warn(failure.text()); }).RefreshToken;
   const StoredCerts certs = FetchClientCertificates(apiBase, run);
   WriteDockerWrapper(certs, endpoint);
 

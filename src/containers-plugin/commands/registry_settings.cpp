@@ -1,9 +1,9 @@
 #include "containers-plugin/commands/registry_settings.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
-#include "containers-plugin/dispatch.h"
 #include "containers-plugin/run_context.h"
 #include "platform/environment.h"
 #include "sdk/plugin/plugin_config.h"
@@ -11,10 +11,24 @@
 
 namespace zt {
 
+std::string DerivedRegistryHost(std::string_view ccsHost) {
+  constexpr std::string_view kSchemeEnd = "://";
+  constexpr std::string_view kApiLabel = "containers-api.";
+  const std::size_t at = ccsHost.find(kSchemeEnd);
+  if (at == std::string_view::npos) return std::string(ccsHost);  // not an address: nothing to derive
+  ccsHost.remove_prefix(at + kSchemeEnd.size());
+  if (!ccsHost.starts_with(kApiLabel)) return std::string(ccsHost);
+  ccsHost.remove_prefix(kApiLabel.size());
+  return "registry." + std::string(ccsHost);
+}
+
 RegistrySettings ReadRegistrySettings(RunContext& run) {
   Lookup<std::string> stored = run.context->PluginConfig().GetString("reg_host");
   if (!stored.ok() || stored.value.empty()) {
-    return {ReplaceHostLabel(run.ccsHost, "containers-api", "registry"), "false"};
+    // Without a stored host the derived one is shown with the API address's own scheme.
+    const std::size_t schemeEnd = run.ccsHost.find("://");
+    const std::string scheme = schemeEnd == std::string::npos ? "" : run.ccsHost.substr(0, schemeEnd + 3);
+    return {scheme + DerivedRegistryHost(run.ccsHost), "false"};
   }
   return {stored.value, platform::GetEnv("SKYLOFT_TRACE").value_or("")};
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zt {
 
@@ -14,6 +15,11 @@ struct RegistrySettings {
   std::string debugText;
 };
 
+// The registry host (no scheme) that goes with a containers API address: the address without its
+// scheme, its leading "containers-api." label becoming "registry." ("https://containers-api.x:8443"
+// gives "registry.x:8443"; an address without that label gives its host part unchanged, a text without a scheme is
+// returned as it is).
+std::string DerivedRegistryHost(std::string_view ccsHost);
 // The stored registry host, or the one derived from the run's ccsHost when none is stored.
 RegistrySettings ReadRegistrySettings(RunContext& run);
 // Stores the registry host together with the plug-in's fixed settings.

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "containers-plugin/command_table.h"
@@ -549,6 +550,23 @@ TEST_F(RegistrySettingsTest, WithoutAStoredHostTheRegistryIsDerivedAndDebugIsOff
   EXPECT_EQ(settings.registryHost, "https://registry.zt.localhost");
   EXPECT_EQ(settings.debugText, "false");
   EXPECT_TRUE(fs::exists(folder_ / "config.json"));
+  run.ccsHost = "http://containers-api.zt.localhost:8080";
+  EXPECT_EQ(ReadRegistrySettings(run).registryHost, "http://registry.zt.localhost:8080");
+}
+
+// One derivation for both uses: init stores the bare host, the settings show it with the API's scheme.
+// An http API address or one without the containers label must still give a host name.
+TEST(DerivedRegistryHost, GivesTheHostWithoutAScheme) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://containers-api.zt.localhost", "registry.zt.localhost"},
+      {"https://containers-api.zt.localhost:8443", "registry.zt.localhost:8443"},
+      {"http://containers-api.zt.localhost", "registry.zt.localhost"},
+      {"https://127.0.0.1:9443", "127.0.0.1:9443"},
+      {"https://ccs.containers-api.zt.localhost", "ccs.containers-api.zt.localhost"},
+      {"containers-api.zt.localhost", "containers-api.zt.localhost"},
+      {"", ""},
+  };
+  for (const auto& [address, host] : cases) EXPECT_EQ(DerivedRegistryHost(address), host) << address;
 }
 
 TEST_F(RegistrySettingsTest, StoredHostComesBackWithTheTraceVariable) {
