@@ -23,4 +23,9 @@ std::string ContainersApiCall(const RunContext& run, std::string_view method, st
   return SendStandardCall(settings, method, std::move(address), std::move(body), ui);
 }
 
+std::string ContainersApiCall(const RunContext& run, std::string_view method, std::string_view path,
+                              std::optional<nlohmann::ordered_json> body) {
+  return ContainersApiCall(run, method, path, std::move(body), run.ui);
+}
+
 }  // namespace zt

@@ -35,8 +35,11 @@ StandardCallSettings CallSettings(const RunContext& run, const std::string& addr
 // Sends method to the API base followed by path (starting with "/"), with the client certificate
 // of the address's host and the space, or in developer mode with the token headers, and returns
 // the body of an accepted response; any other outcome has ended the command. A body is sent
-// only with POST and PATCH. Failures are reported through ui (a task's holding UI, for example).
+// only with POST and PATCH. Failures are reported through the run's UI.
 std::string ContainersApiCall(const RunContext& run, std::string_view method, std::string_view path,
-                              std::optional<nlohmann::ordered_json> body = std::nullopt, UI& ui = StdUI());
+                              std::optional<nlohmann::ordered_json> body = std::nullopt);
+// The same, reporting failures through ui (a task's holding UI, for example).
+std::string ContainersApiCall(const RunContext& run, std::string_view method, std::string_view path,
+                              std::optional<nlohmann::ordered_json> body, UI& ui);
 
 }  // namespace zt

@@ -130,7 +130,7 @@ void RefusePrivileged(const Args& list, std::size_t from) {
 // The usage failure of the command line: the row's own usage when its name was typed, else
 // (a two-word form) whatever the typed first word names.
 [[noreturn]] void FailWithTypedUsage(const CommandRow& row, const CommandLine& line) {
-  FailedWithUsage(line.word == row.name ? UsageOf(row) : GetUsageForCommand(line.word));
+  FailedWithUsage(line.word == row.name ? UsageOf(row) : GetUsageForCommand(line.word), StdUI());
 }
 
 // The arguments a handler receives start with the last word of its command's name.
@@ -145,14 +145,14 @@ void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext>
 
   const CommandLine line = SplitCommandWord(std::move(args));
   const CommandRow* row = RouteCommand(rows, line.word, line.list);
-  RunContext run;
+  RunContext run{StdUI()};
   run.context = std::move(context);
   run.command = row;
   if (row == nullptr || row->needsLogin) {
-    PanicOnNoEndpoint(*run.context, StdUI(), [] {
+    PanicOnNoEndpoint(*run.context, run.ui, [] {
       return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", GetCommandPrompt("api")}});
     });
-    PanicOnNotLoggedIn(*run.context, StdUI(), [] {
+    PanicOnNotLoggedIn(*run.context, run.ui, [] {
       return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", GetCommandPrompt("login")}});
     });
     DeriveRunValues(run);
@@ -163,7 +163,7 @@ void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext>
     if (InList(DockerOnlyWords(), line.list[0])) {
       SayUseDocker(line.word);
     } else {
-      SayNotRegistered(line.word);
+      SayNotRegistered(line.word, StdUI());
     }
     throw ExitRequest(1);
   }

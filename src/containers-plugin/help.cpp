@@ -83,13 +83,13 @@ void InitHelpContent() {
   HelpContentText() = std::move(text);
 }
 
-void SayNotRegistered(std::string_view word) {
-  StdUI().Say(T("{{.Skyloft}}: '{{.InvalidCommand}}' is not a registered command. See '{{.HelpCommand}}'.\n",
+void SayNotRegistered(std::string_view word, UI& ui) {
+  ui.Say(T("{{.Skyloft}}: '{{.InvalidCommand}}' is not a registered command. See '{{.HelpCommand}}'.\n",
                 {{"Skyloft", "skyloft"}, {"InvalidCommand", std::string(word)}, {"HelpCommand", CommandColor("skyloft zt help")}}));
 }
 
 void Help(RunContext& run, const Args& args) {
-  UI& ui = StdUI();
+  UI& ui = run.ui;
   if (args.size() == 1) {
     ui.Writer() << '\n' << T("USAGE:") << "\n   " << ' ' << HelpContent() << '\n';
     ui.Writer().Flush();
@@ -99,7 +99,7 @@ void Help(RunContext& run, const Args& args) {
     const std::string& word = args[1];
     const std::string usage = GetUsageForCommand(word);
     if (usage.empty()) {
-      SayNotRegistered(word);
+      SayNotRegistered(word, ui);
       throw ExitRequest(1);
     }
     ui.Say(T("NAME:\n   {{.CommandName}} - {{.CommandDescription}}\n\nUSAGE:\n   {{.CommandUsage}}\n\n",

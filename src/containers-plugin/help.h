@@ -9,6 +9,8 @@
 
 namespace zt {
 
+class UI;
+
 // The plug-in's self-description with the catalogue entries, texts in the start-up locale.
 // Built afresh on every call; MultiCmd::GetMetadata returns it.
 PluginMetadata BuildPluginMetadata();
@@ -18,7 +20,7 @@ PluginMetadata BuildPluginMetadata();
 const std::string& HelpContent();
 void InitHelpContent();
 
-// The answer to a word that names no command: it is not registered, see the help.
-void SayNotRegistered(std::string_view word);
+// The answer through ui to a word that names no command: it is not registered, see the help.
+void SayNotRegistered(std::string_view word, UI& ui);
 
 }  // namespace zt

@@ -1,7 +1,7 @@
 // The state of one command run, handed by reference to every command handler: what the run
 // derived from the plug-in context before routing (token, space, organisation, hosts, the
-// authentication headers), the context itself and the command the user typed. Only values fixed
-// at start-up stay process-wide (module_state.h).
+// authentication headers), the context itself, the command the user typed and the UI the run
+// speaks through. Only values fixed at start-up stay process-wide (module_state.h).
 #pragma once
 
 #include <map>
@@ -14,11 +14,14 @@
 namespace zt {
 
 class PluginContext;
+class UI;
 struct CommandRow;
 using Args = std::vector<std::string>;
 using HeaderMap = std::map<std::string, std::string>;
 
 struct RunContext {
+  // Everything the run shows or asks goes through this UI; tests hand in a recording one.
+  UI& ui;
   std::shared_ptr<PluginContext> context;
   const CommandRow* command = nullptr;  // the row the command line was routed to
 

@@ -24,7 +24,7 @@ std::string UnreadableAnswerMessage();
 
 // The answer as JSON; a body that is not JSON, or nests too deep, ends the command through ui
 // with UnreadableAnswerMessage.
-nlohmann::ordered_json ReadAnswer(std::string_view body, UI& ui = StdUI());
+nlohmann::ordered_json ReadAnswer(std::string_view body, UI& ui);
 
 // Hands each element of the answer's JSON list to visit, in the order received, as soon as it
 // has been parsed, and drops it afterwards: a listing of megabytes never stands in memory as one
@@ -32,7 +32,7 @@ nlohmann::ordered_json ReadAnswer(std::string_view body, UI& ui = StdUI());
 // command like ReadAnswer, possibly after some elements were visited: show nothing before this
 // returns.
 void VisitRecords(std::string_view body, const std::function<void(nlohmann::ordered_json& record)>& visit,
-                  UI& ui = StdUI());
+                  UI& ui);
 
 
 // A member of a record; empty, zero or an empty record when absent or of another kind. Texts are

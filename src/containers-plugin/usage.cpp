@@ -8,8 +8,7 @@
 
 namespace zt {
 
-void FailedWithUsage(std::string_view usage) {
-  UI& ui = StdUI();
+void FailedWithUsage(std::string_view usage, UI& ui) {
   ui.Say(T("Incorrect Usage."));
   ui.Say(T("The command options or arguments were specified incorrectly. Review the following usage "
            "information and try entering the command again.\n"));
@@ -22,7 +21,7 @@ void FailedWithUsage(std::string_view usage) {
 }
 
 void FailedWithUsage(const RunContext& run) {
-  FailedWithUsage(run.command != nullptr ? UsageOf(*run.command) : std::string());
+  FailedWithUsage(run.command != nullptr ? UsageOf(*run.command) : std::string(), run.ui);
 }
 
 }  // namespace zt

@@ -56,10 +56,10 @@ void DebugLog(std::string_view title, const std::vector<std::string>& values) {
 
 void DebugLog(std::string_view title, std::string_view value) { DebugLog(title, std::vector<std::string>{std::string(value)}); }
 
-void CommandFail() { StdUI().Failed(T("Command failed")); }
+void CommandFail(UI& ui) { ui.Failed(T("Command failed")); }
 
-void Check(const Result<void>& result) {
-  if (!result) StdUI().Failed(result.error().text());
+void Check(const Result<void>& result, UI& ui) {
+  if (!result) ui.Failed(result.error().text());
 }
 
 void CreateEmptyFile(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "sdk/terminal/ui.h"
 
 namespace zt {
 
@@ -21,15 +22,15 @@ bool GetDefaultDebugValue();
 void DebugLog(std::string_view title, const std::vector<std::string>& values);
 void DebugLog(std::string_view title, std::string_view value);
 
-// Ends the command: FAILED and "Command failed", exit status 1.
-[[noreturn]] void CommandFail();
+// Ends the command through ui: FAILED and "Command failed", exit status 1.
+[[noreturn]] void CommandFail(UI& ui);
 
-// Nothing when the result holds no error; otherwise ends the command with FAILED and the error's
-// text shown as it is.
-void Check(const Result<void>& result);
+// Nothing when the result holds no error; otherwise ends the command through ui with FAILED and
+// the error's text shown as it is.
+void Check(const Result<void>& result, UI& ui = StdUI());
 template <class V>
-V Check(Result<V> result) {
-  if (!result) Check(Result<void>(std::unexpected(result.error())));
+V Check(Result<V> result, UI& ui = StdUI()) {
+  if (!result) Check(Result<void>(std::unexpected(result.error())), ui);
   return std::move(*result);
 }
 

@@ -52,9 +52,9 @@ Result<void> WriteDockerfile(const std::string& path, const std::string& sourceI
 }  // namespace
 
 void CopyImage(RunContext& run, const Args& all) {
-  if (all.size() != 3) CommandFail();  // dispatch passes exactly: cpi SOURCE TARGET
+  if (all.size() != 3) CommandFail(run.ui);  // dispatch passes exactly: cpi SOURCE TARGET
   const std::string folder = MakeBuildFolder();
-  Check(WriteDockerfile(folder + "/Dockerfile", all[1]));
+  Check(WriteDockerfile(folder + "/Dockerfile", all[1]), run.ui);
   // The folder stays: docker may still be sending it when a failed build ends the command.
   ZtDocker(run, {"build", "--tag", all[2], folder});
 }

@@ -30,31 +30,31 @@ namespace {
 // Adds the token headers to the docker client's configuration, keeping everything else in it.
 // The file then holds the token, so it is readable by its owner only. Problems with an existing
 // file are shown as warnings: the rest of devinit has already worked.
-void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId) {
+void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId, UI& ui) {
   const std::string path = DockerConfigPath();
   std::string text;
   if (FileExists(path)) {
     Result<std::string> read = platform::ReadFile(path);
     if (!read) {
-      StdUI().Warn(read.error().text());
+      ui.Warn(read.error().text());
       return;
     }
     text = std::move(*read);
   } else {
-    Check(platform::MakeDirs(platform::DirName(path), 0700));
+    Check(platform::MakeDirs(platform::DirName(path), 0700), ui);
   }
   Result<nlohmann::ordered_json> config = ParseDockerConfig(text);
   if (!config) {
-    StdUI().Warn(config.error().text());
+    ui.Warn(config.error().text());
     return;
   }
   if (!MergeHttpHeaders(*config, {{"X-Auth-Project-Id", spaceId}, {"X-Auth-Token", tok}})) {
-    StdUI().Warn(T("The HttpHeaders entry of the Docker configuration file was not an object and has been replaced."));
+    ui.Warn(T("The HttpHeaders entry of the Docker configuration file was not an object and has been replaced."));
   }
   // Replacing the mode with the content leaves no moment where the token is readable by others.
   Result<void> written =
       WriteFileAtomically(path, IndentedJSON(*config), 0600, ExistingFileMode::Replace);
-  if (!written) StdUI().Warn(written.error().text());
+  if (!written) ui.Warn(written.error().text());
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void DevInit(RunContext& run, const Args& all) {
   std::string host;
   flags.Var(host, "host", "CCSAPI_HOST");
   flags.ParseAfterWord(all);
-  if (host.empty()) StdUI().Failed(T("Development mode must have --host set.\n"));
+  if (host.empty()) run.ui.Failed(T("Development mode must have --host set.\n"));
   // The space travels in a header, not a folder name, but a GUID that could leave a folder is
   // refused the same way everywhere.
   CheckCertFolderNames("", run.spaceId);
@@ -75,29 +75,29 @@ void DevInit(RunContext& run, const Args& all) {
   const std::string devAddress = parsed.host + ":" + parsed.port;
   const std::string registryHost(settings::DevRegistryHost);
 
-  RemoveLegacyConfigFile();
+  RemoveLegacyConfigFile(run.ui);
   StoreRegistrySettings(run, registryHost);
 
-  StdUI().Say(T("Checking local Docker configuration..."));
+  run.ui.Say(T("Checking local Docker configuration..."));
   if (!LocalDockerAnswers()) {
-    WarnDockerUnreachable();
+    WarnDockerUnreachable(run.ui);
     return;
   }
-  LoginToRegistry(registryHost, run.tok, run.orgId);
+  LoginToRegistry(run.ui, registryHost, run.tok, run.orgId);
 
-  RequestClient client(StdUI(), run.httpTimeout);
+  RequestClient client(run.ui, run.httpTimeout);
   client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).SetHeader(RunHeaders(run));
   client.Do();
   const std::string body = client.Parse().body;
-  StdUI().Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
+  run.ui.Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
                    {{"Host", registryHost}, {"Namespace", NamespaceOf(body)}}));
 
-  StdUI().Say("Successfully logged into the dev mode on " + devAddress);
-  StdUI().Warn("Adding Headers to docker configuration file...");
-  AddHeadersToDockerConfig(run.tok, run.spaceId);
-  StdUI().Say("Do the following to use developer mode");
-  StdUI().Warn("export ZT_DEV=true\n");
-  StdUI().Ok();
+  run.ui.Say("Successfully logged into the dev mode on " + devAddress);
+  run.ui.Warn("Adding Headers to docker configuration file...");
+  AddHeadersToDockerConfig(run.tok, run.spaceId, run.ui);
+  run.ui.Say("Do the following to use developer mode");
+  run.ui.Warn("export ZT_DEV=true\n");
+  run.ui.Ok();
 }
 
 }  // namespace zt

@@ -23,15 +23,15 @@ namespace {
 
 // Ends the command unless `init` has created the certificate folder. Only the folder is looked
 // at: missing files show up as docker's own TLS error.
-void RequireInitialisedFolder(const std::string& certDir) {
+void RequireInitialisedFolder(const std::string& certDir, UI& ui) {
   std::error_code error;
   (void)std::filesystem::status(certDir, error);
   if (!error) return;
   if (error == std::errc::no_such_file_or_directory) {
-    StdUI().Failed(T("The Zanthe Containers CLI must be initialized. Enter \"{{.Command}}\" to initialize it.\n",
+    ui.Failed(T("The Zanthe Containers CLI must be initialized. Enter \"{{.Command}}\" to initialize it.\n",
                      {{"Command", CommandColor("skyloft zt init")}}));
   }
-  Check(Fail("stat " + certDir + ": " + error.message()));
+  Check(Fail("stat " + certDir + ": " + error.message()), ui);
 }
 
 // The options that point docker at the service: TLS with the stored certificates, or in developer
@@ -41,11 +41,11 @@ Args EndpointOptions(const RunContext& run) {
     // A certificate setting inherited from the user's shell would make docker try TLS.
     platform::UnsetEnv("DOCKER_CERT_PATH");
     platform::UnsetEnv("DOCKER_TLS_VERIFY");
-    if (run.ccsHost.find("containers") != std::string::npos) StdUI().Failed("unset ZT_DEV and try again.");
+    if (run.ccsHost.find("containers") != std::string::npos) run.ui.Failed("unset ZT_DEV and try again.");
     return {"-H=" + std::string(WithoutPrefix(run.ccsHost, "http://"))};
   }
   const std::string certDir = CertFolder(run.ccsHost, run.spaceId);
-  RequireInitialisedFolder(certDir);
+  RequireInitialisedFolder(certDir, run.ui);
   return {
       "--tlsverify",
       "--tlscacert=" + certDir + "/ca.pem",
@@ -58,15 +58,15 @@ Args EndpointOptions(const RunContext& run) {
 }  // namespace
 
 void ZtDocker(RunContext& run, const Args& args) {
-  if (args.empty()) CommandFail();  // the docker command word always comes first
+  if (args.empty()) CommandFail(run.ui);  // the docker command word always comes first
   platform::ChildCommand docker{.program = "docker", .args = EndpointOptions(run),
                                 .streams = platform::ChildStreams::ToOurOutput};
   docker.args.insert(docker.args.end(), args.begin(), args.end());
 
-  StdUI().Writer().Flush();
+  run.ui.Writer().Flush();
   const platform::ChildOutcome outcome = platform::RunChild(docker);
   if (outcome.Succeeded()) return;
-  if (outcome.ExitedWith(1)) CommandFail();
+  if (outcome.ExitedWith(1)) CommandFail(run.ui);
   // Docker's own status says what went wrong (125: docker itself, 126/127: the container's
   // command, anything else: the command's status), so it becomes ours; docker has already said why.
   // A docker that could not be started or was killed has no status to pass on.

@@ -68,11 +68,11 @@ void GroupList(RunContext& run, const Args& all) {
   flags.ParseAfterWord(all);
 
   const std::string body = ContainersApiCall(run, "GET", "/containers/groups");
-  UI& ui = StdUI();
+  UI& ui = run.ui;
   // Rows are built as the records are read; nothing shows before the whole answer was read.
   if (quiet) {
     std::vector<std::string> ids;
-    VisitRecords(body, [&](const ordered_json& group) { ids.push_back(TextMember(group, "Id")); });
+    VisitRecords(body, [&](const ordered_json& group) { ids.push_back(TextMember(group, "Id")); }, ui);
     for (const std::string& id : ids) ui.Say(id);
     return;
   }
@@ -82,19 +82,19 @@ void GroupList(RunContext& run, const Args& all) {
     table->Add({TextMember(group, "Id"), TextMember(group, "Name"), TextMember(group, "Status"),
                 ServiceTimeCell(TextMember(group, "Creation_time")), ServiceTimeCell(TextMember(group, "Updated_time")),
                 std::to_string(IntegerMember(group, "Port")), Joined(TextListMember(group, "Routes"), ", ")});
-  });
+ }, ui);
   table->Print();
 }
 
 void GroupInspect(RunContext& run, const Args& rest) {
   const std::string path = "/containers/groups/" + EscapePathSegment(rest.at(1));
-  StdUI().Say(PrintableText(ContainersApiCall(run, "GET", path)));
+  run.ui.Say(PrintableText(ContainersApiCall(run, "GET", path)));
 }
 
 void GroupInstances(RunContext& run, const Args& rest) {
   const std::string path = "/containers/json?group=" + EscapeQueryValue(rest.at(1));
   const std::string body = ContainersApiCall(run, "GET", path);
-  std::unique_ptr<Table> table = StdUI().MakeTable({T("Container ID"), T("Name"), T("Group"), T("Image"), T("Created"),
+  std::unique_ptr<Table> table = run.ui.MakeTable({T("Container ID"), T("Name"), T("Group"), T("Image"), T("Created"),
                                                     T("Updated"), T("State"), T("Private IP"), T("Port")});
   VisitRecords(body, [&](const ordered_json& container) {
     table->Add({TextMember(container, "Id"), TextMember(container, "Name"), TextMember(RecordMember(container, "Group"), "Name"),
@@ -102,18 +102,18 @@ void GroupInstances(RunContext& run, const Args& rest) {
                 EpochSecondsCell(IntegerMember(container, "Started")), TextMember(container, "ContainerState"),
                 TextMember(RecordMember(container, "NetworkSettings"), "IpAddress"),
                 Joined(PortTexts(container), ",")});
-  });
+ }, run.ui);
   table->Print();
 }
 
 void GroupCreate(RunContext& run, const Args& args) {
   CreateOptions options;
   const Args operands = ParseCreateOptions(options, args);
-  nlohmann::json env = EnvironmentEntries(options);
-  NormaliseCounts(options);
+  nlohmann::json env = EnvironmentEntries(options, run.ui);
+  NormaliseCounts(options, run.ui);
   const std::string registryHost = ReadRegistrySettings(run).registryHost;
 
-  CheckCreateOptions(options, operands);
+  CheckCreateOptions(options, operands, run.ui);
   DebugLog("Image", operands.front());
   const std::string image = CompleteImageName(operands.front(), registryHost);
   DebugLog("Processed Image", image);
@@ -123,7 +123,7 @@ void GroupCreate(RunContext& run, const Args& args) {
   const CreateInfo created =
       DecodeCreateInfo(PostCreation(run, nlohmann::ordered_json(body), BindingHeaders(options.bind, run.tok)));
 
-  UI& ui = StdUI();
+  UI& ui = run.ui;
   ui.Ok();
   ui.Say(T("Group creation was requested."));
   if (!created.Warnings.empty()) ui.Warn(PrintableText(PlainValueText(created.Warnings)));
@@ -152,7 +152,7 @@ void GroupUpdate(RunContext& run, const Args& rest) {
   for (std::string* count : {&counts.Desired, &counts.Max, &counts.Min}) {
     auto [error, normalised] = TrimQuote(*count);
     *count = std::move(normalised);
-    NotANumber(error);
+    NotANumber(error, run.ui);
   }
 
   const nlohmann::ordered_json body = {
@@ -160,8 +160,8 @@ void GroupUpdate(RunContext& run, const Args& rest) {
       {"NumberInstances", nlohmann::ordered_json(InstanceJson(counts))},
   };
   DebugLog("response body:", ContainersApiCall(run, "PATCH", GroupPath(groupName), body));
-  StdUI().Ok();
-  StdUI().Say(T("Group update was requested."));
+  run.ui.Ok();
+  run.ui.Say(T("Group update was requested."));
 }
 
 void GroupRemove(RunContext& run, const Args& rest) {
@@ -174,13 +174,13 @@ void GroupRemove(RunContext& run, const Args& rest) {
 
   // Every deletion goes to the same host with the same key pair: both are worked out once, here.
   const std::string apiBase = ContainersApiBase(run);
-  const BatchAuth auth(CallSettings(run, apiBase));
+  const BatchAuth auth(CallSettings(run, apiBase), run.ui);
   const MultipleOutcome outcome = SendConcurrently(names.size(), [&](std::size_t position, RequestClient& client) {
     SendGroupRemoval(apiBase, auth, names[position], force, client);
-  });
+  }, run.ui);
   ReportBatchOutcome(outcome, [&](std::size_t position) {
     return T("Group removal for '{{.Name}}' was requested.", {{"Name", PrintableText(names[position])}});
-  });
+  }, run.ui);
 }
 
 }  // namespace zt

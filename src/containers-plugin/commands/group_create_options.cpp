@@ -80,12 +80,12 @@ Args ParseCreateOptions(CreateOptions& o, const Args& rest) {
 // The environment entries to send; null when no environment option was given at all. A file
 // that cannot be used ends the command before anything is sent: a group created without the
 // variables the user asked for would be reported as a success.
-nlohmann::json EnvironmentEntries(const CreateOptions& o) {
+nlohmann::json EnvironmentEntries(const CreateOptions& o, UI& ui) {
   nlohmann::json entries = o.env.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.env);
   if (!o.envFiles.empty()) {
     DebugLog("env-files:", o.envFiles);
     Result<std::vector<std::string>> fromFiles = ReadKVStrings(o.envFiles, o.env);
-    if (!fromFiles) StdUI().Failed(PrintableText(fromFiles.error().text()));
+    if (!fromFiles) ui.Failed(PrintableText(fromFiles.error().text()));
     entries = *fromFiles;
   }
   DebugLog("env-files:", o.envFiles);
@@ -93,11 +93,11 @@ nlohmann::json EnvironmentEntries(const CreateOptions& o) {
 }
 
 // Normalises the counts in place; the desired count never exceeds the maximum.
-void NormaliseCounts(CreateOptions& o) {
+void NormaliseCounts(CreateOptions& o, UI& ui) {
   for (std::string* count : {&o.desired, &o.max, &o.min}) {
     auto [error, normalised] = TrimQuote(*count);
     *count = std::move(normalised);
-    NotANumber(error);
+    NotANumber(error, ui);
   }
   if (o.max.empty()) o.max = o.desired;
   if (ParseDecimal(o.desired).value_or(0) > ParseDecimal(o.max).value_or(0)) o.desired = o.max;
@@ -141,7 +141,7 @@ std::string PostCreation(const RunContext& run, nlohmann::ordered_json body,
                          const HeaderMap& extraHeaders) {
   const std::string address = ContainersApiBase(run) + "/containers/groups";
   const StandardCallSettings settings = CallSettings(run, address);
-  RequestClient client(StdUI(), run.httpTimeout);
+  RequestClient client(run.ui, run.httpTimeout);
   client.Post(address, std::move(body)).SetDebug(settings.debug);
   client.PickAuth(settings.devMode, settings.certFolder, RunHeaders(run));
   client.SetJson().AppendHeader(extraHeaders);
@@ -178,8 +178,7 @@ std::string PlainValueText(const nlohmann::ordered_json& value) {
   return value.dump();  // numbers and truth values
 }
 
-void CheckCreateOptions(const CreateOptions& options, const Args& operands) {
-  UI& ui = StdUI();
+void CheckCreateOptions(const CreateOptions& options, const Args& operands, UI& ui) {
   if (options.name.empty()) {
     ui.Failed(T("Specify a name for your group by using the '{{.Option}}' option and try again.", {{"Option", "--name"}}));
   }
@@ -220,8 +219,8 @@ std::pair<std::optional<Error>, std::string> TrimQuote(std::string_view text) {
   return {std::nullopt, std::to_string(*number)};
 }
 
-void NotANumber(const std::optional<Error>& error) {
-  if (error) StdUI().Failed(T("max, min, desired value has to be a number"));
+void NotANumber(const std::optional<Error>& error, UI& ui) {
+  if (error) ui.Failed(T("max, min, desired value has to be a number"));
 }
 
 Result<std::vector<std::string>> ReadKVStrings(const std::vector<std::string>& files,

@@ -18,6 +18,8 @@
 
 namespace zt {
 
+class UI;
+
 // The memory sizes (MB) a group may have. The first is also the memory per processor.
 inline constexpr std::array<int, 9> kMemFlavors = {64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384};
 
@@ -36,7 +38,7 @@ nlohmann::json InstanceJson(const Instance& counts);
 std::pair<std::optional<Error>, std::string> TrimQuote(std::string_view text);
 
 // Ends the command with the count message when there is an error.
-void NotANumber(const std::optional<Error>& error);
+void NotANumber(const std::optional<Error>& error, UI& ui);
 
 // The entries of every environment file, in file and line order, followed by the overrides.
 // The first file that cannot be read or holds a malformed line fails the whole lookup.
@@ -70,13 +72,13 @@ Args ParseCreateOptions(CreateOptions& options, const Args& args);
 
 // The environment entries to send; null when no environment option was given at all. A file
 // that cannot be used ends the command before anything is sent.
-nlohmann::json EnvironmentEntries(const CreateOptions& options);
+nlohmann::json EnvironmentEntries(const CreateOptions& options, UI& ui);
 
 // Normalises the counts in place; the desired count never exceeds the maximum.
-void NormaliseCounts(CreateOptions& options);
+void NormaliseCounts(CreateOptions& options, UI& ui);
 
 // Ends the command when the name, a volume, the memory size or the image is missing or wrong.
-void CheckCreateOptions(const CreateOptions& options, const Args& operands);
+void CheckCreateOptions(const CreateOptions& options, const Args& operands, UI& ui);
 
 // The body of the creation request.
 nlohmann::json CreationBody(const CreateOptions& options, nlohmann::json env, const std::string& image,

@@ -178,7 +178,7 @@ void SayMessages(std::string_view body, UI& ui) {
 }
 
 void GetInfo(RunContext& run, const Args& /*args*/) {
-  UI& ui = StdUI();
+  UI& ui = run.ui;
   const VersionType version = BuildPluginMetadata().Version;
   const auto [registryHost, debugMode] = ReadRegistrySettings(run);
 

@@ -27,7 +27,7 @@ std::vector<std::string> UsageListOf(std::string_view body);
 
 // Runs the usage query of the space and returns its usage list; a failed request ends the
 // command.
-std::vector<std::string> GetRawUsage(const RunContext& run, UI& ui = StdUI());
+std::vector<std::string> GetRawUsage(const RunContext& run, UI& ui);
 
 // "Version BuildId BuildTime" of the version answer; two blanks when nothing decodes.
 std::string VersionTextOf(std::string_view body);

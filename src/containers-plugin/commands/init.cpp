@@ -53,21 +53,21 @@ bool IsNonProductionHost(std::string_view host) {
 
 // False when the user's Docker configuration cannot be read or is not JSON: the warning has been
 // shown and init stops there.
-bool DockerConfigAllowsLogin() {
+bool DockerConfigAllowsLogin(UI& ui) {
   const std::string path = DockerConfigPath();
   if (!FileExists(path)) return true;
   Result<std::string> text = platform::ReadFile(path);
   if (!text) {
-    StdUI().Warn(text.error().text());
+    ui.Warn(text.error().text());
     return false;
   }
   Result<nlohmann::ordered_json> config = ParseDockerConfig(*text);
   if (!config) {
-    StdUI().Warn(config.error().text());
+    ui.Warn(config.error().text());
     return false;
   }
   if (config->contains("HttpHeaders")) {
-    StdUI().Warn(T("You have HttpHeader setting in Docker config file, this may fail our authentication if you are "
+    ui.Warn(T("You have HttpHeader setting in Docker config file, this may fail our authentication if you are "
                    "using an expired token"));
   }
   return true;
@@ -75,14 +75,14 @@ bool DockerConfigAllowsLogin() {
 
 // Shows the user's registry address; a failed lookup only warns, init goes on.
 void ShowPrivateRepository(const RunContext& run, const std::string& apiBase, const std::string& certDir, const std::string& registryHost) {
-  RequestClient client(StdUI(), run.httpTimeout);
+  RequestClient client(run.ui, run.httpTimeout);
   client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).PickAuth(icDev, certDir, RunHeaders(run));
   client.Do();
   if (!client.Response || client.Response->status_code != 200) {
-    StdUI().Warn(T("Failed to get your private Skyloft repository."));
+    run.ui.Warn(T("Failed to get your private Skyloft repository."));
     return;
   }
-  StdUI().Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
+  run.ui.Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
                    {{"Host", registryHost}, {"Namespace", PrintableText(NamespaceOf(client.Response->body))}}));
 }
 
@@ -108,26 +108,26 @@ void Init(RunContext& run, const Args& all) {
   const ParsedURL parsed = UrlParsing(run.ccsHost);
   const DockerEndpoint endpoint{parsed.host, parsed.port.empty() ? std::string(kNginxPort) : parsed.port};
 
-  RemoveLegacyConfigFile();
+  RemoveLegacyConfigFile(run.ui);
   if (IsNonProductionHost(parsed.host)) StoreRegistrySettings(run, DerivedRegistryHost(run.ccsHost));
 
   run.headers["X-Auth-RefreshToken"] =
-      ReadCFConfigFile([](const Error& failure) { StdUI().Warn(failure.text()); }).RefreshToken;
+      ReadCFConfigFile([&run](const Error& failure) { run.ui.Warn(failure.text()); }).RefreshToken;
   const StoredCerts certs = FetchClientCertificates(apiBase, run);
-  WriteDockerWrapper(certs, endpoint);
+  WriteDockerWrapper(certs, endpoint, run.ui);
 
-  StdUI().Say(T("Checking local Docker configuration..."));
+  run.ui.Say(T("Checking local Docker configuration..."));
   const bool dockerAnswers = LocalDockerAnswers();
-  if (!DockerConfigAllowsLogin()) return;
+  if (!DockerConfigAllowsLogin(run.ui)) return;
   const std::string certDir = CertFolder(parsed.host, run.spaceId);
   if (!dockerAnswers) {
-    WarnDockerUnreachable();
+    WarnDockerUnreachable(run.ui);
   } else {
-    LoginToRegistry(certs.regHost, run.tok, run.orgId);
+    LoginToRegistry(run.ui, certs.regHost, run.tok, run.orgId);
     ShowPrivateRepository(run, apiBase, certDir, certs.regHost);
   }
   StoreRegistrySettings(run, certs.regHost);
-  SayUsageInstructions(endpoint, certDir);
+  SayUsageInstructions(endpoint, certDir, run.ui);
 
   const platform::ChildOutcome finalRun = platform::RunChild({
       .program = "docker",
@@ -135,7 +135,7 @@ void Init(RunContext& run, const Args& all) {
                "-H", endpoint.host + ":" + endpoint.port},
       .streams = platform::ChildStreams::None,
   });
-  if (!finalRun.Succeeded()) Check(Fail(finalRun.errorText));
+  if (!finalRun.Succeeded()) Check(Fail(finalRun.errorText), run.ui);
 }
 
 }  // namespace zt

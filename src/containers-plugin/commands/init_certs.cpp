@@ -18,12 +18,12 @@
 
 namespace zt {
 
-CertificateSet DecodeCertificateSet(const std::string& body) {
+CertificateSet DecodeCertificateSet(const std::string& body, UI& ui) {
   nlohmann::json answer;
   try {
     answer = nlohmann::json::parse(body);
   } catch (const nlohmann::json::exception& error) {
-    StdUI().Failed(PrintableText(error.what()));
+    ui.Failed(PrintableText(error.what()));
   }
   auto text = [&](const char* key) -> std::optional<std::string> {
     if (!answer.is_object()) return std::nullopt;
@@ -34,7 +34,7 @@ CertificateSet DecodeCertificateSet(const std::string& body) {
   const auto ca = text("ca_cert"), server = text("server_cert"), user = text("user_cert"), key = text("user_key"),
              reg = text("reg_host");
   if (!ca || !server || !user || !key || !reg || ca->empty() || server->empty() || user->empty() || key->empty()) {
-    StdUI().Failed(T("The attempt to get certificates failed. Try again later."));
+    ui.Failed(T("The attempt to get certificates failed. Try again later."));
   }
   return {*ca, *server, *user, *key, *reg};
 }
@@ -43,59 +43,59 @@ namespace {
 
 // Each file is replaced whole, so an interrupted run never leaves a truncated certificate or key,
 // and gets its mode before it takes the old file's place: a key never shows under a wider mode.
-void StoreCertificateFile(const std::string& path, const std::string& text, unsigned mode) {
-  Check(WriteFileAtomically(path, text, mode, ExistingFileMode::Replace));
+void StoreCertificateFile(const std::string& path, const std::string& text, unsigned mode, UI& ui) {
+  Check(WriteFileAtomically(path, text, mode, ExistingFileMode::Replace), ui);
 }
 
-void StoreCertificateSet(const std::string& dir, const CertificateSet& set) {
-  Check(platform::MakeDirs(dir, 0777));
-  StdUI().Say(T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", dir}}));
+void StoreCertificateSet(const std::string& dir, const CertificateSet& set, UI& ui) {
+  Check(platform::MakeDirs(dir, 0777), ui);
+  ui.Say(T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", dir}}));
   const std::string folder = dir.ends_with('/') ? dir : dir + "/";
-  StoreCertificateFile(folder + "ca.pem", set.caCert, 0644);
-  StoreCertificateFile(folder + "server.pem", set.serverCert, 0644);
-  StoreCertificateFile(folder + "cert.pem", set.userCert, 0644);
-  StoreCertificateFile(folder + "key.pem", set.userKey, 0600);  // the private key: its owner only
+  StoreCertificateFile(folder + "ca.pem", set.caCert, 0644, ui);
+  StoreCertificateFile(folder + "server.pem", set.serverCert, 0644, ui);
+  StoreCertificateFile(folder + "cert.pem", set.userCert, 0644, ui);
+  StoreCertificateFile(folder + "key.pem", set.userKey, 0600, ui);  // the private key: its owner only
 }
 
 StoredCerts StoreCertificateSets(const std::string& body, const RunContext& run) {
-  const CertificateSet set = DecodeCertificateSet(body);
-  StoreCertificateSet(CertFolder("", ""), set);
+  const CertificateSet set = DecodeCertificateSet(body, run.ui);
+  StoreCertificateSet(CertFolder("", ""), set, run.ui);
   const std::string dir = CertFolder(run.ccsHost, run.spaceId);
-  StoreCertificateSet(dir, set);
+  StoreCertificateSet(dir, set, run.ui);
   return {dir + "/ca.pem", dir + "/cert.pem", dir + "/key.pem", set.regHost};
 }
 
 }  // namespace
 
 StoredCerts FetchClientCertificates(const std::string& apiBase, const RunContext& run) {
-  StdUI().Say(T("Generating client certificates for Zanthe Containers..."));
-  RequestClient client(StdUI(), run.httpTimeout);
+  run.ui.Say(T("Generating client certificates for Zanthe Containers..."));
+  RequestClient client(run.ui, run.httpTimeout);
   client.Put(apiBase + "/tlskey/refresh").SetDebug(debugValue).SetHeader(RunHeaders(run));
   client.Do();
-  if (!client.Response) StdUI().Failed(NoResponseMessage(client.Errors));
+  if (!client.Response) run.ui.Failed(NoResponseMessage(client.Errors));
 
   const int status = client.Response->status_code;
   const std::string& body = client.Response->body;
   if (status != 201) {
     if (status == 401) {
       if (body.find("AUTH_WITH_NO_NAMESPACE") != std::string::npos) {
-        StdUI().Failed(T("The namespace must be set. Run \"{{.Command}}\" to set the namespace.\n",
+        run.ui.Failed(T("The namespace must be set. Run \"{{.Command}}\" to set the namespace.\n",
                          {{"Command", CommandColor("skyloft zt namespace-set NAMESPACE")}}));
       }
-      StdUI().Warn(PrintableText(body));
-      StdUI().Failed(T("Your login state might have expired. Use '{{.Command}}' to login again.",
+      run.ui.Warn(PrintableText(body));
+      run.ui.Failed(T("Your login state might have expired. Use '{{.Command}}' to login again.",
                        {{"Command", CommandColor("skyloft login")}}) +
                      "\n");
     }
-    StdUI().Failed(T("The attempt to retrieve client certificates failed.\nUse \"{{.Command}}\" to log in again, or "
+    run.ui.Failed(T("The attempt to retrieve client certificates failed.\nUse \"{{.Command}}\" to log in again, or "
                      "try again later.\n\n",
                      {{"Command", CommandColor("skyloft login")}}) +
                    PrintableText(body) + "\n");
   }
 
   StoredCerts stored = StoreCertificateSets(body, run);
-  StdUI().Ok();
-  StdUI().Say(T("Client certificates were retrieved.\n"));
+  run.ui.Ok();
+  run.ui.Say(T("Client certificates were retrieved.\n"));
   return stored;
 }
 

@@ -53,24 +53,23 @@ std::string FishWord(std::string_view text) { return IsPlainWord(text) ? std::st
 // A heading followed by three command lines, each coloured as a whole; printed the way a list of
 // values is printed: separated by blanks, ended by one line end.
 void SayShellBlock(const std::string& heading, const std::string& host, const std::string& certPath,
-                   const std::string& verify) {
-  StdUI().Say(heading + " " + CommandColor(host) + " " + CommandColor(certPath) + " " + CommandColor(verify));
+                   const std::string& verify, UI& ui) {
+  ui.Say(heading + " " + CommandColor(host) + " " + CommandColor(certPath) + " " + CommandColor(verify));
 }
 
 }  // namespace
 
-void WriteDockerWrapper(const StoredCerts& certs, const DockerEndpoint& endpoint) {
+void WriteDockerWrapper(const StoredCerts& certs, const DockerEndpoint& endpoint, UI& ui) {
   const std::string path = ZtHomeFolder() + "/zanthe-containers";
   const std::string script =
       "#!/bin/sh\n" +
       fmt::format("exec docker --tlsverify --tlscacert={} --tlscert={} --tlskey={} -H={} \"$@\"\n",
                   QuoteForShell(certs.caPath), QuoteForShell(certs.certPath), QuoteForShell(certs.keyPath),
                   ShellWord(HostPort(endpoint)));
-  Check(WriteFileAtomically(path, script, 0755, ExistingFileMode::Replace));
+  Check(WriteFileAtomically(path, script, 0755, ExistingFileMode::Replace), ui);
 }
 
-void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& certDir) {
-  UI& ui = StdUI();
+void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& certDir, UI& ui) {
   ui.Say(T("\nYou can choose from two ways to use the Docker CLI with Zanthe Containers:\n"));
   ui.Say(T("\nOption 1: This option allows you to use '{{.Command}}' for managing containers on Zanthe Containers "
            "while still using the Docker CLI directly to manage your local Docker host.\n\tUse this Cloud Foundry "
@@ -84,10 +83,10 @@ void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& cer
            "Only Docker commands followed by (Docker) are supported with this option."));
   SayShellBlock(T("\nIf you are using bash or zsh, copy and paste the following commands:\n\n"),
                 fmt::format("\texport DOCKER_HOST=tcp://{}\n", ShellWord(HostPort(endpoint))),
-                fmt::format("\texport DOCKER_CERT_PATH={}\n", QuoteForShell(certDir)), "\texport DOCKER_TLS_VERIFY=1");
+                fmt::format("\texport DOCKER_CERT_PATH={}\n", QuoteForShell(certDir)), "\texport DOCKER_TLS_VERIFY=1", ui);
   SayShellBlock(T("\nIf you are using fish, copy and paste the following commands:\n\n"),
                 fmt::format("\tset -gx DOCKER_HOST tcp://{}\n", FishWord(HostPort(endpoint))),
-                fmt::format("\tset -gx DOCKER_CERT_PATH {}\n", QuoteForFish(certDir)), "\tset -gx DOCKER_TLS_VERIFY 1");
+                fmt::format("\tset -gx DOCKER_CERT_PATH {}\n", QuoteForFish(certDir)), "\tset -gx DOCKER_TLS_VERIFY 1", ui);
   ui.Writer() << T("\n\tExample Usage:") << "\n\tdocker ps" << "\n\tdocker images\n" << "\n";
   ui.Writer().Flush();
 }

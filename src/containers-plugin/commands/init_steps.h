@@ -27,7 +27,7 @@ struct CertificateSet {
 
 // Decodes the answer; any field missing, not a text or (except the registry) empty means the set
 // is unusable, and an answer that is not JSON is none: both end the command.
-CertificateSet DecodeCertificateSet(const std::string& body);
+CertificateSet DecodeCertificateSet(const std::string& body, UI& ui);
 
 // Asks the service for a new certificate set (PUT apiBase/tlskey/refresh with the run's token
 // headers and no certificate), stores it in the default certificate folder and in the folder of
@@ -41,9 +41,9 @@ struct DockerEndpoint {
 };
 
 // Writes the script that runs docker against the service with the stored certificates.
-void WriteDockerWrapper(const StoredCerts& certs, const DockerEndpoint& endpoint);
+void WriteDockerWrapper(const StoredCerts& certs, const DockerEndpoint& endpoint, UI& ui);
 
 // The two ways to use docker with the service, with the shell lines that point docker at it.
-void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& certDir);
+void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& certDir, UI& ui);
 
 }  // namespace zt

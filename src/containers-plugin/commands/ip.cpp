@@ -24,11 +24,11 @@
 
 namespace zt {
 
-IPListStruct DecodeIPList(const std::string& body) {
+IPListStruct DecodeIPList(const std::string& body, UI& ui) {
   IPListStruct addresses;
   VisitRecords(body, [&](const nlohmann::ordered_json& record) {
     addresses.push_back({TextMember(record, "IpAddress"), {TextMember(RecordMember(record, "Bindings"), "ContainerId")}});
-  });
+  }, ui);
   return addresses;
 }
 
@@ -68,8 +68,8 @@ void IPList(RunContext& run, const Args& all) {
   flags.ParseAfterWord(all);
 
   const IPListStruct addresses =
-      DecodeIPList(ContainersApiCall(run, "GET", "/containers/floating-ips?all=true"));
-  UI& ui = StdUI();
+      DecodeIPList(ContainersApiCall(run, "GET", "/containers/floating-ips?all=true"), run.ui);
+  UI& ui = run.ui;
   if (quiet) {
     for (const IPAddressRecord& address : addresses) ui.Say(address.Ipaddress);
     return;
@@ -90,7 +90,7 @@ void IPRequest(RunContext& run, const Args& rest) {
   flags.ParseAfterWord(rest);
 
   const std::string body = ContainersApiCall(run, "POST", "/containers/floating-ips/request");
-  UI& ui = StdUI();
+  UI& ui = run.ui;
   if (quiet) {
     ui.Say(PrintableText(WithoutEnclosingQuotes(body)));
     return;
@@ -105,25 +105,25 @@ void IPRelease(RunContext& run, const Args& rest) {
 
   // Every release goes to the same host with the same key pair: both are worked out once, here.
   const std::string apiBase = ContainersApiBase(run);
-  const BatchAuth auth(CallSettings(run, apiBase));
+  const BatchAuth auth(CallSettings(run, apiBase), run.ui);
   const MultipleOutcome outcome = SendConcurrently(addresses.size(), [&](std::size_t position, RequestClient& client) {
     SendRelease(apiBase, auth, addresses[position], client);
-  });
+  }, run.ui);
   ReportBatchOutcome(outcome, [&](std::size_t position) {
     return T("IP address {{.IPAddress}} was released.", {{"IPAddress", PrintableText(addresses[position])}});
-  });
+  }, run.ui);
 }
 
 void IPBind(RunContext& run, const Args& rest) {
   ChangeBinding(run, rest, "bind");
-  StdUI().Ok();
-  StdUI().Say(T("The IP address was bound successfully."));
+  run.ui.Ok();
+  run.ui.Say(T("The IP address was bound successfully."));
 }
 
 void IPUnbind(RunContext& run, const Args& rest) {
   ChangeBinding(run, rest, "unbind");
-  StdUI().Ok();
-  StdUI().Say(T("The IP address was unbound successfully."));
+  run.ui.Ok();
+  run.ui.Say(T("The IP address was unbound successfully."));
 }
 
 }  // namespace zt

@@ -7,6 +7,8 @@
 
 namespace zt {
 
+class UI;
+
 struct IPBindings {
   std::string Containerid;  // empty while the address is unbound
 };
@@ -18,6 +20,6 @@ struct IPAddressRecord {
 
 using IPListStruct = std::vector<IPAddressRecord>;
 
-IPListStruct DecodeIPList(const std::string& body);
+IPListStruct DecodeIPList(const std::string& body, UI& ui);
 
 }  // namespace zt

@@ -12,29 +12,29 @@
 
 namespace zt {
 
-void RemoveLegacyConfigFile() {
-  StdUI().Say(T("Deleting old configuration file..."));
+void RemoveLegacyConfigFile(UI& ui) {
+  ui.Say(T("Deleting old configuration file..."));
   const std::string path = LegacyConfigPath();
   if (!FileExists(path)) return;
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
-  StdUI().Ok();
+  ui.Ok();
 }
 
 bool LocalDockerAnswers() {
   return platform::RunChild({.program = "docker", .args = {"info"}, .streams = platform::ChildStreams::None}).Succeeded();
 }
 
-void WarnDockerUnreachable() {
-  StdUI().Warn(
+void WarnDockerUnreachable(UI& ui) {
+  ui.Warn(
       T("Your system was authenticated with the Zanthe Containers API,\nhowever the local Docker daemon is not reachable "
         "to authenticate it\nwith the Zanthe Containers registry. You can still run Zanthe Containers\non the cloud but "
         "will not be able to push or pull images."));
 }
 
-void LoginToRegistry(const std::string& registryHost, const std::string& tok, const std::string& orgId) {
-  StdUI().Ok();
-  StdUI().Say(T("\nAuthenticating with registry at host name {{.Host}}", {{"Host", registryHost}}));
+void LoginToRegistry(UI& ui, const std::string& registryHost, const std::string& tok, const std::string& orgId) {
+  ui.Ok();
+  ui.Say(T("\nAuthenticating with registry at host name {{.Host}}", {{"Host", registryHost}}));
   const platform::ChildOutcome login = platform::RunChild({
       .program = "docker",
       .args = {"login", "-u", "bearer", "--password-stdin", registryHost},
@@ -42,13 +42,13 @@ void LoginToRegistry(const std::string& registryHost, const std::string& tok, co
       .input = tok + "|" + orgId,
   });
   if (!login.Succeeded()) {
-    StdUI().Failed(T("The attempt to authenticate with the Zanthe Containers registry at host name {{.Host}} "
+    ui.Failed(T("The attempt to authenticate with the Zanthe Containers registry at host name {{.Host}} "
                      "failed.\n**** {{.Error}}\n****{{.Output}}\n\nThe Docker local daemon might not be running. You "
                      "can still run Zanthe Containers on the cloud.",
                      {{"Host", registryHost}, {"Error", login.errorText}, {"Output", login.output}}));
   }
-  StdUI().Ok();
-  StdUI().Say(T("Your container was authenticated with the Zanthe Containers registry."));
+  ui.Ok();
+  ui.Say(T("Your container was authenticated with the Zanthe Containers registry."));
 }
 
 }  // namespace zt

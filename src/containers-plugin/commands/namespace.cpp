@@ -15,19 +15,19 @@
 namespace zt {
 
 void GetNamespace(RunContext& run, const Args& /*args*/) {
-  StdUI().Say(PrintableText(NamespaceOf(ContainersApiCall(run, "GET", "/registry/namespaces"))));
+  run.ui.Say(PrintableText(NamespaceOf(ContainersApiCall(run, "GET", "/registry/namespaces"))));
 }
 
 void SetNamespace(RunContext& run, const Args& rest) {
-  if (rest.size() != 2) CommandFail();  // the dispatcher passes exactly: set NAME
+  if (rest.size() != 2) CommandFail(run.ui);  // the dispatcher passes exactly: set NAME
   // Setting the namespace always authenticates with the token headers, never a certificate.
   // The name is one path segment, so no name can address another resource.
-  RequestClient client(StdUI(), run.httpTimeout);
+  RequestClient client(run.ui, run.httpTimeout);
   client.Put(ContainersApiBase(run) + "/registry/namespaces/" + EscapePathSegment(rest[1]))
       .SetDebug(debugValue)
       .SetHeader(RunHeaders(run));
   client.Do();
-  StdUI().Say(PrintableText(NamespaceOf(client.Parse().body)));
+  run.ui.Say(PrintableText(NamespaceOf(client.Parse().body)));
 }
 
 }  // namespace zt

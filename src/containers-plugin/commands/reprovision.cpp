@@ -28,7 +28,7 @@ namespace {
 // successMessage and returns true; anything else, an empty answer or the end of input included,
 // ends the command with FAILED and abortMessage.
 bool ConfirmationPrompt(std::string_view promptMessage, std::string_view successMessage, std::string_view abortMessage,
-                        UI& ui = StdUI()) {
+                        UI& ui) {
   const std::string answer =
       ui.Ask(std::string(promptMessage) + T("Type '{{.Yes}}' to continue", {{"Yes", "yes"}}));
   if (!EqualsIgnoringCase(answer, "yes")) ui.Failed(abortMessage);
@@ -48,7 +48,7 @@ Args ParseForceFlags(const Args& all, bool& force) {
 std::string ServiceInstanceCall(const RunContext& run, std::string_view method, std::string_view path) {
   return SendStandardCall({.devMode = true, .debug = debugValue, .certFolder = {}, .headers = run.headers,
                            .timeoutSeconds = run.httpTimeout}, method,
-                          ContainersApiBase(run) + std::string(path));
+                          ContainersApiBase(run) + std::string(path), std::nullopt, run.ui);
 }
 
 // The answer indented by four blanks per level with its keys sorted; "null" when it is not JSON
@@ -68,7 +68,7 @@ void ReprovisionSpace(RunContext& run, const Args& all) {
   std::string target = "default";
   if (all.size() > 2 && operands.size() >= 2) target = operands[1];
 
-  UI& ui = StdUI();
+  UI& ui = run.ui;
   if (!force) {
     ConfirmationPrompt(T("Reprovisioning will cause all groups and containers to be deleted."),
                        T("Proceeding to reprovision the service..."), T("Canceling reprovision operation"), ui);
@@ -93,7 +93,7 @@ void UnprovisionSpace(RunContext& run, const Args& all) {
   bool force = false;
   ParseForceFlags(all, force);
 
-  UI& ui = StdUI();
+  UI& ui = run.ui;
   if (!force) {
     ConfirmationPrompt(T("Unprovisioning will cause all groups and containers to be deleted."),
                        T("Proceeding to unprovision the service..."), T("Canceling unprovision operation"), ui);

@@ -52,15 +52,15 @@ Route SendRoute(const RunContext& run, const Args& rest, std::string_view action
 void RouteMap(RunContext& run, const Args& rest) {
   const Route route = SendRoute(run, rest, "maproute");
   const std::string fullName = route.host.empty() ? route.domain : route.host + "." + route.domain;
-  StdUI().Ok();
-  StdUI().Say(T("Map route request was submitted for mapping '{{.Name}}' to '{{.FullName}}'.",
+  run.ui.Ok();
+  run.ui.Say(T("Map route request was submitted for mapping '{{.Name}}' to '{{.FullName}}'.",
                 {{"Name", PrintableText(route.groupName)}, {"FullName", PrintableText(fullName)}}));
 }
 
 void RouteUnmap(RunContext& run, const Args& rest) {
   const Route route = SendRoute(run, rest, "unmaproute");
-  StdUI().Ok();
-  StdUI().Say(T("Unmap route request was submitted for '{{.Name}}'.", {{"Name", PrintableText(route.groupName)}}));
+  run.ui.Ok();
+  run.ui.Say(T("Unmap route request was submitted for '{{.Name}}'.", {{"Name", PrintableText(route.groupName)}}));
 }
 
 }  // namespace zt

@@ -25,8 +25,8 @@ void ServiceBindAction(RunContext& run, const std::string& action, const Args& a
   operation["Services"] = nlohmann::ordered_json::array({serviceName});
   const nlohmann::ordered_json body = {{"SkyloftServices", operation}};
   DebugLog("response body:", ContainersApiCall(run, "PATCH", GroupPath(groupName), body));
-  StdUI().Ok();
-  StdUI().Say(T("Service {{.ServiceName}} successfully requested.", {{"ServiceName", action}}));
+  run.ui.Ok();
+  run.ui.Say(T("Service {{.ServiceName}} successfully requested.", {{"ServiceName", action}}));
 }
 
 }  // namespace

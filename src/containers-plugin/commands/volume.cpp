@@ -24,12 +24,12 @@
 
 namespace zt {
 
-VolumeRecords DecodeVolumes(const std::string& body) {
+VolumeRecords DecodeVolumes(const std::string& body, UI& ui) {
   VolumeRecords volumes;
   VisitRecords(body, [&](const nlohmann::ordered_json& record) {
     volumes.push_back({TextMember(record, "hostPath"), TextMember(record, "spaceGuid"), TextMember(record, "volName"),
                        TextMember(record, "fsId"), TextListMember(record, "otherSpaceVisibility")});
-  });
+  }, ui);
   return volumes;
 }
 
@@ -52,8 +52,8 @@ void ChangeVisibility(const RunContext& run, const Args& rest,
   const std::string& volumeName = rest.at(1);
   const nlohmann::ordered_json body = {{listKey, std::vector<std::string>(rest.begin() + 2, rest.end())}};
   DebugLog("response body:", ByteValues(ContainersApiCall(run, "POST", VolumePath(volumeName), body)));
-  StdUI().Ok();
-  StdUI().Say(T("Volume '{{.Name}}' was modified.", {{"Name", PrintableText(volumeName)}}));
+  run.ui.Ok();
+  run.ui.Say(T("Volume '{{.Name}}' was modified.", {{"Name", PrintableText(volumeName)}}));
 }
 
 }  // namespace
@@ -64,8 +64,8 @@ void VolumeList(RunContext& run, const Args& all) {
   flags.Var(tableFormat, "table", T("Table format"));
   flags.ParseAfterWord(all);
 
-  const VolumeRecords volumes = DecodeVolumes(ContainersApiCall(run, "GET", "/volumes/json"));
-  UI& ui = StdUI();
+  const VolumeRecords volumes = DecodeVolumes(ContainersApiCall(run, "GET", "/volumes/json"), run.ui);
+  UI& ui = run.ui;
   if (!tableFormat) {
     for (const VolumeRecord& volume : volumes) ui.Say(volume.Volname);
     return;
@@ -86,7 +86,7 @@ void VolumeInspect(RunContext& run, const Args& rest) {
   } else {
     path = VolumePath(rest.back()) + "/json";
   }
-  StdUI().Say(PrintableText(ContainersApiCall(run, "GET", path)));
+  run.ui.Say(PrintableText(ContainersApiCall(run, "GET", path)));
 }
 
 void VolumeCreate(RunContext& run, const Args& rest) {
@@ -99,15 +99,15 @@ void VolumeCreate(RunContext& run, const Args& rest) {
   std::string path = "/volumes/create?name=" + EscapeQueryValue(volumeName);
   if (!shareName.empty()) path += "&fsName=" + EscapeQueryValue(shareName);
   DebugLog("response body:", ContainersApiCall(run, "POST", path));
-  StdUI().Ok();
-  StdUI().Say(T("Volume '{{.Name}}' was created.", {{"Name", PrintableText(volumeName)}}));
+  run.ui.Ok();
+  run.ui.Say(T("Volume '{{.Name}}' was created.", {{"Name", PrintableText(volumeName)}}));
 }
 
 void VolumeRemove(RunContext& run, const Args& rest) {
   const std::string& volumeName = rest.back();
   DebugLog("response body:", ContainersApiCall(run, "DELETE", VolumePath(volumeName)));
-  StdUI().Ok();
-  StdUI().Say(T("Volume '{{.Name}}' was removed.", {{"Name", PrintableText(volumeName)}}));
+  run.ui.Ok();
+  run.ui.Say(T("Volume '{{.Name}}' was removed.", {{"Name", PrintableText(volumeName)}}));
 }
 
 void VolumeAddSpace(RunContext& run, const Args& rest) {

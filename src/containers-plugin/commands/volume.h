@@ -7,6 +7,8 @@
 
 namespace zt {
 
+class UI;
+
 struct VolumeRecord {
   std::string Hostpath;
   std::string Spaceguid;
@@ -17,6 +19,6 @@ struct VolumeRecord {
 
 using VolumeRecords = std::vector<VolumeRecord>;
 
-VolumeRecords DecodeVolumes(const std::string& body);
+VolumeRecords DecodeVolumes(const std::string& body, UI& ui);
 
 }  // namespace zt

@@ -25,7 +25,7 @@
 
 namespace zt {
 
-FileShareRecords DecodeShares(const std::string& body) {
+FileShareRecords DecodeShares(const std::string& body, UI& ui) {
   FileShareRecords shares;
   VisitRecords(body, [&](const nlohmann::ordered_json& record) {
     shares.push_back({.Capacity = IntegerMember(record, "capacity"),
@@ -37,7 +37,7 @@ FileShareRecords DecodeShares(const std::string& body) {
                       .Spaceguid = TextMember(record, "spaceGuid"),
                       .State = TextMember(record, "state"),
                       .UpdatedDate = TextMember(record, "updated_date")});
-  });
+  }, ui);
   return shares;
 }
 
@@ -58,8 +58,8 @@ std::string SendWithTokenHeaders(const RunContext& run, RequestClient& client, b
 }  // namespace
 
 void VolumeFsList(RunContext& run, const Args& /*args*/) {
-  const FileShareRecords shares = DecodeShares(ContainersApiCall(run, "GET", "/volumes/fs/json"));
-  std::unique_ptr<Table> table = StdUI().MakeTable({T("Name"), T("Size"), T("IOPS/GB"), T("Created"), T("State")});
+  const FileShareRecords shares = DecodeShares(ContainersApiCall(run, "GET", "/volumes/fs/json"), run.ui);
+  std::unique_ptr<Table> table = run.ui.MakeTable({T("Name"), T("Size"), T("IOPS/GB"), T("Created"), T("State")});
   for (const FileShareRecord& share : shares) {
     table->Add({share.Fsname, std::to_string(share.Capacity), fmt::format("{:.2f}", share.Iops), share.CreatedDate,
                 share.State});
@@ -68,7 +68,7 @@ void VolumeFsList(RunContext& run, const Args& /*args*/) {
 }
 
 void VolumeFsInspect(RunContext& run, const Args& rest) {
-  StdUI().Say(PrintableText(ContainersApiCall(run, "GET", SharePath(rest.back()) + "/json")));
+  run.ui.Say(PrintableText(ContainersApiCall(run, "GET", SharePath(rest.back()) + "/json")));
 }
 
 void VolumeFsCreate(RunContext& run, const Args& rest) {
@@ -78,24 +78,24 @@ void VolumeFsCreate(RunContext& run, const Args& rest) {
   const std::string& rate = rest.back();
   const nlohmann::ordered_json body = {{"fsIOPS", rate}, {"fsName", name}, {"fsSize", size}};
 
-  RequestClient client(StdUI(), run.httpTimeout);
+  RequestClient client(run.ui, run.httpTimeout);
   client.Post(ContainersApiBase(run) + "/volumes/fs/create", body);
   DebugLog("response body:", SendWithTokenHeaders(run, client, true));
-  StdUI().Ok();
-  StdUI().Say(T("Create filesystem request accepted: {{.FSName}}.", {{"FSName", PrintableText(name)}}));
+  run.ui.Ok();
+  run.ui.Say(T("Create filesystem request accepted: {{.FSName}}.", {{"FSName", PrintableText(name)}}));
 }
 
 void VolumeFsRemove(RunContext& run, const Args& rest) {
   const std::string& name = rest.back();
-  RequestClient client(StdUI(), run.httpTimeout);
+  RequestClient client(run.ui, run.httpTimeout);
   client.Delete(ContainersApiBase(run) + SharePath(name));
   DebugLog("response body:", SendWithTokenHeaders(run, client, false));
-  StdUI().Ok();
-  StdUI().Say(T("Filesystem '{{.FSName}}' was removed.", {{"FSName", PrintableText(name)}}));
+  run.ui.Ok();
+  run.ui.Say(T("Filesystem '{{.FSName}}' was removed.", {{"FSName", PrintableText(name)}}));
 }
 
 void VolumeFsFlavorList(RunContext& run, const Args& /*args*/) {
-  StdUI().Say("\n" + PrintableText(ContainersApiCall(run, "GET", "/volumes/fs/flavors/json")) + "\n");
+  run.ui.Say("\n" + PrintableText(ContainersApiCall(run, "GET", "/volumes/fs/flavors/json")) + "\n");
 }
 
 }  // namespace zt

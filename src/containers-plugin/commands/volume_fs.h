@@ -8,6 +8,8 @@
 
 namespace zt {
 
+class UI;
+
 struct FileShareRecord {
   std::int64_t Capacity = 0;  // GB
   std::string CreatedDate;
@@ -23,6 +25,6 @@ struct FileShareRecord {
 // The file shares' own list: its records are not the volumes' records.
 using FileShareRecords = std::vector<FileShareRecord>;
 
-FileShareRecords DecodeShares(const std::string& body);
+FileShareRecords DecodeShares(const std::string& body, UI& ui);
 
 }  // namespace zt

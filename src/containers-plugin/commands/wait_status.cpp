@@ -33,12 +33,12 @@ void PollWhileTransient(const std::function<std::string()>& poll, const PollPaus
 }
 
 void WaitStatus(RunContext& run, const Args& rest) {
-  if (rest.size() < 2) CommandFail();  // the dispatcher passes: status NAME ...
+  if (rest.size() < 2) CommandFail(run.ui);  // the dispatcher passes: status NAME ...
   // The name is one path segment, so no name can address another resource.
   const std::string path = "/containers/" + EscapePathSegment(rest[1]) + "/status";
   PollWhileTransient([&] { return ContainersApiCall(run, "GET", path); },
-                     [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
-  StdUI().Ok();
+                     [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }, run.ui);
+  run.ui.Ok();
 }
 
 }  // namespace zt

@@ -19,7 +19,7 @@ using PollPause = std::function<void(std::chrono::milliseconds)>;
 
 // Whether a status answer says the container is in transition ("Transient" true). JSON without
 // that truth value means it is not; a body that is not JSON ends the command through ui.
-bool IsTransient(const std::string& body, UI& ui = StdUI());
+bool IsTransient(const std::string& body, UI& ui);
 
 // Polls until the answer is no longer transient, pausing between polls (kFirstPollPause, then
 // twice the previous pause up to kLongestPollPause). A first answer that is final is the only

@@ -17,15 +17,15 @@ using test::HeaderValue;
 TEST(ContainersApiCall, DeveloperModeRequestsOfOneRunShareNoHeadersTheyAdd) {
   const bool savedDev = icDev;
   icDev = true;
-  RunContext run;
+  CapturedUI captured;
+  RunContext run{captured.ui};
   run.ccsHost = "http://127.0.0.3:8080";
   run.spaceId = "space-1";
   run.headers = {{"X-Auth-Token", "tok"}, {"X-Auth-Project-Id", "space-1"}};
   FakeTransport transport(Answer("200 OK", "{}"));
-  CapturedUI captured;
 
   ContainersApiCall(run, "POST", "/containers/groups", nlohmann::ordered_json{{"Name", "g"}}, captured.ui);
-  ContainersApiCall(run, "GET", "/containers/groups", std::nullopt, captured.ui);
+  ContainersApiCall(run, "GET", "/containers/groups");  // through the run's UI
   icDev = savedDev;
 
   ASSERT_EQ(transport.sent().size(), 2u);

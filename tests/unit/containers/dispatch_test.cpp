@@ -96,7 +96,7 @@ Recorded recorded;
 
 void Record(RunContext& run, const Args& args) {
   recorded.calls.push_back(std::string(run.command->name) + " " + Joined(args));
-  recorded.run = run;
+  recorded.run.emplace(run);
   recorded.action();
 }
 
@@ -410,6 +410,7 @@ TEST_F(DispatchTest, PerRunValuesAndAuthenticationHeaders) {
   }
   const RunContext& run = *recorded.run;
   EXPECT_EQ(run.context, context_);
+  EXPECT_EQ(&run.ui, &StdUI());
   EXPECT_EQ(run.command, &rows_[std::distance(Commands().data(), FindCommand("info"))]);
   EXPECT_EQ(run.tok, "TOKEN");
   EXPECT_EQ(run.spaceId, "SPACE-GUID");
@@ -543,7 +544,7 @@ class RegistrySettingsTest : public DispatchTest {};
 
 TEST_F(RegistrySettingsTest, WithoutAStoredHostTheRegistryIsDerivedAndDebugIsOff) {
   platform::SetEnv("SKYLOFT_TRACE", "true");
-  RunContext run;
+  RunContext run{StdUI()};
   run.context = context_;
   run.ccsHost = "https://containers-api.zt.localhost";
   const RegistrySettings settings = ReadRegistrySettings(run);
@@ -570,7 +571,7 @@ TEST(DerivedRegistryHost, GivesTheHostWithoutAScheme) {
 }
 
 TEST_F(RegistrySettingsTest, StoredHostComesBackWithTheTraceVariable) {
-  RunContext run;
+  RunContext run{StdUI()};
   run.context = context_;
   run.ccsHost = "https://containers-api.zt.localhost";
   StoreRegistrySettings(run, "registry.zt.localhost");

@@ -211,7 +211,7 @@ TEST(CheckTest, EndsTheCommandWithTheErrorTextShownAsItIs) {
 
 TEST(CheckTest, CommandFailEndsTheCommand) {
   CapturedStdUI ui;
-  EXPECT_THROW(CommandFail(), Abort);
+  EXPECT_THROW(CommandFail(StdUI()), Abort);
   EXPECT_EQ(ui.Output(), "FAILED\nCommand failed\n\n");
 }
 
