@@ -131,7 +131,9 @@ class DispatchTest : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     context_ = std::make_shared<FakeContext>(folder_);
-    recorded = Recorded();
+    recorded.calls.clear();
+    recorded.run.reset();
+    recorded.action = [] {};
     savedTrace_ = platform::GetEnv("SKYLOFT_TRACE");
     platform::UnsetEnv("SKYLOFT_TRACE");
     debugValue = false;
