@@ -92,11 +92,11 @@ void DevInit(RunContext& run, const Args& all) {
   run.ui.Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
                    {{"Host", registryHost}, {"Namespace", NamespaceOf(body)}}));
 
-  run.ui.Say("Successfully logged into the dev mode on " + devAddress);
-  run.ui.Warn("Adding Headers to docker configuration file...");
+  run.ui.Say(T("Successfully logged into the dev mode on {{.Address}}", {{"Address", devAddress}}));
+  run.ui.Warn(T("Adding Headers to docker configuration file..."));
   AddHeadersToDockerConfig(run.tok, run.spaceId, run.ui);
-  run.ui.Say("Do the following to use developer mode");
-  run.ui.Warn("export ZT_DEV=true\n");
+  run.ui.Say(T("Do the following to use developer mode"));
+  run.ui.Warn(T("export ZT_DEV=true\n"));
   run.ui.Ok();
 }
 

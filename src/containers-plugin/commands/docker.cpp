@@ -41,7 +41,7 @@ Args EndpointOptions(const RunContext& run) {
     // A certificate setting inherited from the user's shell would make docker try TLS.
     platform::UnsetEnv("DOCKER_CERT_PATH");
     platform::UnsetEnv("DOCKER_TLS_VERIFY");
-    if (run.ccsHost.find("containers") != std::string::npos) run.ui.Failed("unset ZT_DEV and try again.");
+    if (run.ccsHost.find("containers") != std::string::npos) run.ui.Failed(T("unset ZT_DEV and try again."));
     return {"-H=" + std::string(WithoutPrefix(run.ccsHost, "http://"))};
   }
   const std::string certDir = CertFolder(run.ccsHost, run.spaceId);
