@@ -137,6 +137,11 @@ TEST_F(InitTest, StoresCertificatesWrapperAndSettingsLogsInAndPrintsEveryStepInO
 
 TEST_F(InitTest, CertificateRequestFailuresEndWithTheirMessage) {
   const std::string namespaceSet = "FAILED\nThe namespace must be set. Run \"skyloft zt namespace-set NAMESPACE\" to set the namespace.\n\n\n";
+  // A complete certificate set is no answer to take when a NUL byte follows it or when it nests
+  // deeper than any real answer.
+  const std::string completeSet = R"({"ca_cert":"c","server_cert":"s","user_cert":"u","user_key":"k","reg_host":"r")";
+  const std::string withNul = completeSet + "}" + std::string(1, '\0') + "junk";
+  const std::string tooDeep = completeSet + R"(,"extra":)" + std::string(600, '[') + std::string(600, ']') + "}";
   const struct {
     const char* name;
     json override;
@@ -155,6 +160,8 @@ TEST_F(InitTest, CertificateRequestFailuresEndWithTheirMessage) {
        "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
       {"registry missing", {{"status", 201}, {"body", R"({"ca_cert":"c","server_cert":"s","user_cert":"u","user_key":"k"})"}},
        "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
+      {"holds a NUL byte", {{"status", 201}, {"body", withNul}}, "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
+      {"nested too deep", {{"status", 201}, {"body", tooDeep}}, "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
       {"field not a text", {{"status", 201}, {"body", R"({"ca_cert":1,"server_cert":"s","user_cert":"u","user_key":"k","reg_host":"r"})"}},
        "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
   };
@@ -221,13 +228,16 @@ TEST_F(InitTest, TheDockerConfigurationDecidesWhetherInitGoesOn) {
   const struct {
     const char* name;
     bool makeFolder;
-    const char* content;
+    std::string content;
     bool goesOn;
     const char* warning;
   } cases[] = {
       {"headers", false, R"({"HttpHeaders":{"X-Auth-Token":"old"}})", true,
        "You have HttpHeader setting in Docker config file, this may fail our authentication if you are using an expired token\n"},
       {"not json", false, "{oops", false, "parse error"},
+      {"holds a NUL byte", false, std::string("{\"auths\":{}}\0", 13) + "junk", false, "the Docker configuration holds a NUL byte"},
+      {"nested too deep", false, R"({"auths":)" + std::string(600, '[') + std::string(600, ']') + "}", false,
+       "the Docker configuration nests deeper than 512 levels"},
       {"unreadable", true, "", false, "Is a directory"},
       {"empty", false, "", true, nullptr},
   };

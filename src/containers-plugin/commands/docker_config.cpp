@@ -14,6 +14,9 @@ std::string LegacyConfigPath() { return HomeFolder() + "/.ztcli/zt-cfg.ini"; }
 
 Result<nlohmann::ordered_json> ParseDockerConfig(std::string_view text) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return nlohmann::ordered_json::object();
+  // The parser's own message is kept for a plainly broken file, so these two bounds are checked
+  // before it runs rather than through ParseBoundedOrderedJson, which only says "not JSON".
+  if (text.find('\0') != std::string_view::npos) return Fail(T("the Docker configuration holds a NUL byte"));
   if (NestsDeeperThan(text, kMaxJsonDepth)) {
     return Fail(T("the Docker configuration nests deeper than {{.Limit}} levels", {{"Limit", std::to_string(kMaxJsonDepth)}}));
   }

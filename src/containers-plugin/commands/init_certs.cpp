@@ -11,6 +11,7 @@
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
 #include "platform/filesystem.h"
+#include "sdk/common/bounded_json.h"
 #include "sdk/configuration/disk_persistor.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
@@ -19,6 +20,9 @@
 namespace zt {
 
 CertificateSet DecodeCertificateSet(const std::string& body, UI& ui) {
+  // An answer with a NUL byte or nested past any real one is no certificate set; the parser's own
+  // message stays for a plainly broken answer.
+  if (JsonBoundsProblem(body)) ui.Failed(T("The attempt to get certificates failed. Try again later."));
   nlohmann::json answer;
   try {
     answer = nlohmann::json::parse(body);
