@@ -2,11 +2,10 @@
 
 #include <exception>
 #include <utility>
-#include <vector>
 
+#include "containers-plugin/concurrent_tasks.h"
 #include "containers-plugin/holding_ui.h"
 #include "containers-plugin/request/channel.h"
-#include "containers-plugin/task_pool.h"
 
 namespace zt {
 
@@ -25,35 +24,25 @@ void BatchAuth::ApplyTo(RequestClient& client) const {
 }
 
 MultipleOutcome SendConcurrently(std::size_t count, const BatchRequest& send, UI& ui) {
-  HoldingUI taskUI(ui);
   Channel<FinishedRequest> finished;
-  // Each slot is written by the task of its position only, and read after every task has ended.
-  std::vector<std::exception_ptr> endings(count);
-
   MultipleOutcome outcome;
-  {
-    TaskPool pool(count, [&](std::size_t position) {
-      FinishedRequest request{position, RequestClient(taskUI), {}};
-      try {
-        send(position, request.client);
-      } catch (const HeldFailure& failure) {
-        // This item could not be sent; the others go on, and the report shows why for this one.
-        request.failure = failure.message;
-        request.client.Response.reset();
-      } catch (...) {
-        endings[position] = std::current_exception();
-        request.client.Response.reset();  // never mistaken for an answer
-      }
-      // Exactly one hand-over per item, whatever happened, so the collector never waits in vain.
-      finished.Send(std::move(request));
-    });
-    outcome = ParseMultiple(finished, count);
-    pool.Join();
-  }
-
-  for (const std::exception_ptr& ending : endings) {
-    if (ending) EndAsTheTaskWould(ending, ui);
-  }
+  RunConcurrently(count, [&](std::size_t position, UI& taskUI) {
+    FinishedRequest request{position, RequestClient(taskUI), {}};
+    std::exception_ptr ending;
+    try {
+      send(position, request.client);
+    } catch (const HeldFailure& failure) {
+      // This item could not be sent; the others go on, and the report shows why for this one.
+      request.failure = failure.message;
+      request.client.Response.reset();
+    } catch (...) {
+      ending = std::current_exception();  // ends the command once every item is done
+      request.client.Response.reset();    // never mistaken for an answer
+    }
+    // Exactly one hand-over per item, whatever happened, so the collector never waits in vain.
+    finished.Send(std::move(request));
+    if (ending) std::rethrow_exception(ending);
+  }, ui, [&] { outcome = ParseMultiple(finished, count); });
   return outcome;
 }
 

@@ -45,13 +45,13 @@ class BatchAuth {
 // judging the response. Runs on a task of its own, concurrently with the other items' tasks.
 using BatchRequest = std::function<void(std::size_t position, RequestClient& client)>;
 
-// Works through the items on at most kMaxRequestsInFlight tasks (each takes the next item in
-// order) and collects the finished requests through an unbuffered queue with ParseMultiple. A
-// task whose request fails before it is sent (a failure reported through its UI) prints nothing:
-// that failure becomes the item's outcome and the other items go on. Any other ending of a task
-// (an abort, an exit request) ends the command here, on the calling thread, once every item is
-// done: the first such ending in item order. The tasks print nothing else either, except the
-// request trace.
+// Works through the items with RunConcurrently (at most kMaxRequestsInFlight tasks, each takes
+// the next item in order) and collects the finished requests through an unbuffered queue with
+// ParseMultiple. A task whose request fails before it is sent (a failure reported through its UI)
+// prints nothing: that failure becomes the item's outcome and the other items go on. Any other
+// ending of a task (an abort, an exit request) ends the command here, on the calling thread, once
+// every item is done: the first such ending in item order. The tasks print nothing else either,
+// except the request trace.
 MultipleOutcome SendConcurrently(std::size_t count, const BatchRequest& send, UI& ui = StdUI());
 
 // With no failed item: OK and the item's success message for each item in order. Otherwise one

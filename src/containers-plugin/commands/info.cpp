@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <ctime>
-#include <exception>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -13,7 +13,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "containers-plugin/holding_ui.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/help.h"
@@ -21,8 +20,8 @@
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/commands/registry_namespace.h"
 #include "containers-plugin/api_call.h"
+#include "containers-plugin/concurrent_tasks.h"
 #include "containers-plugin/service_records.h"
-#include "containers-plugin/task_pool.h"
 #include "containers-plugin/util.h"
 #include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
@@ -52,37 +51,21 @@ std::string QuotaText(const ordered_json& record, std::string_view key) {
 // the first failure in waiting order is the one the user sees.
 void RunParallel(Table& table, const RunContext& run, UI& ui) {
   DebugLog("spaceId", run.spaceId);
-  HoldingUI taskUI(ui);
-  const auto get = [&](std::string_view path) {
+  const auto get = [&](std::string_view path, UI& taskUI) {
     return ContainersApiCall(run, "GET", path, std::nullopt, taskUI);
   };
 
+  // Each query writes its own value only; the values are read once every query has ended.
   std::vector<std::string> usage;
   std::string version, nameSpace, boundIps;
   // In the order in which a failure is looked for: the first failed query in it ends the command.
-  constexpr std::size_t kQueries = 4;
-  const std::function<void()> queries[kQueries] = {
-      [&] { usage = UsageListOf(get("/containers/usage")); },
-      [&] { version = VersionTextOf(get("/containers/version")); },
-      [&] { nameSpace = PrintableText(NamespaceOf(get("/registry/namespaces"))); },
-      [&] { boundIps = BoundIpCountOf(get("/containers/floating-ips?all=true")); },
+  const std::function<void(UI&)> queries[] = {
+      [&](UI& taskUI) { usage = UsageListOf(get("/containers/usage", taskUI)); },
+      [&](UI& taskUI) { version = VersionTextOf(get("/containers/version", taskUI)); },
+      [&](UI& taskUI) { nameSpace = PrintableText(NamespaceOf(get("/registry/namespaces", taskUI))); },
+      [&](UI& taskUI) { boundIps = BoundIpCountOf(get("/containers/floating-ips?all=true", taskUI)); },
   };
-  // Each query writes its own value and its own slot here only; both are read once every task
-  // has ended.
-  std::exception_ptr endings[kQueries];
-  {
-    TaskPool tasks(kQueries, [&](std::size_t position) {
-      try {
-        queries[position]();
-      } catch (...) {
-        endings[position] = std::current_exception();
-      }
-    });
-    tasks.Join();
-  }
-  for (const std::exception_ptr& ending : endings) {
-    if (ending) EndAsTheTaskWould(ending, ui);
-  }
+  RunConcurrently(std::size(queries), [&](std::size_t position, UI& taskUI) { queries[position](taskUI); }, ui);
   usage.resize(kUsageEntries);
 
   table.Add({T("CCS API Version"), version});
