@@ -22,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const zt::CreateInfo created = zt::DecodeCreateInfo(body);
   Expect(created.Warnings.is_array(), "the warnings are not a list");
   try {
-    (void)zt::IsTransient(body);
+    (void)zt::IsTransient(body, zt::StdUI());
   } catch (const zt::Abort&) {
     // A status answer that is not JSON ends the command as unreadable.
   }
   (void)zt::NamespaceOf(body);
 
   try {
-    const zt::CertificateSet set = zt::DecodeCertificateSet(body);
+    const zt::CertificateSet set = zt::DecodeCertificateSet(body, zt::StdUI());
     Expect(!set.caCert.empty() && !set.serverCert.empty() && !set.userCert.empty() && !set.userKey.empty(),
            "an empty certificate or key was accepted");
   } catch (const zt::Abort&) {

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string_view> parts = zt::fuzz::Parts(zt::fuzz::AsText(data, size), 32);
   const std::vector<std::string> args(parts.begin(), parts.end());
 
-  platform::StringWriter output;
+  zt::platform::StringWriter output;
   zt::FlagSet flags;
   flags.SetOutput(output);
   bool quiet = false;

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto [end, error] = std::from_chars(bound.data(), bound.data() + bound.size(), count);
   Expect(error == std::errc() && end == bound.data() + bound.size(), "the bound address count is not a number");
 
-  platform::StringLineReader noInput;
-  platform::StringWriter shown;
+  zt::platform::StringLineReader noInput;
+  zt::platform::StringWriter shown;
   zt::TerminalUi ui(noInput, shown, shown);
   zt::SayMessages(body, ui);
   return 0;

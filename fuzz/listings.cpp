@@ -36,7 +36,7 @@ bool EndsTheCommand(Read read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string body(zt::fuzz::AsText(data, size));
-  platform::StringWriter out;
+  zt::platform::StringWriter out;
   zt::fuzz::UseSilentUI();
 
   // What groups and group-instances read, member by member.
@@ -53,21 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::to_string(zt::IntegerMember(record, "Port")), routes, zt::TextMember(group, "Name"),
                 zt::TextMember(zt::RecordMember(record, "NetworkSettings"), "IpAddress"),
                 std::to_string(zt::NumberMember(record, "iops")), zt::EpochSecondsCell(zt::IntegerMember(record, "Created"))});
-  }); });
+  }, zt::StdUI()); });
   if (unreadable) {
     // Every decoder must refuse the same body.
-    Expect(EndsTheCommand([&] { (void)zt::DecodeIPList(body); }) &&
-               EndsTheCommand([&] { (void)zt::DecodeVolumes(body); }) &&
-               EndsTheCommand([&] { (void)zt::DecodeShares(body); }),
+    Expect(EndsTheCommand([&] { (void)zt::DecodeIPList(body, zt::StdUI()); }) &&
+               EndsTheCommand([&] { (void)zt::DecodeVolumes(body, zt::StdUI()); }) &&
+               EndsTheCommand([&] { (void)zt::DecodeShares(body, zt::StdUI()); }),
            "a decoder accepted a body the listing refused");
     return 0;
   }
   groups.Print();
 
   // The decoders of the commands give one record per element of the same list.
-  const zt::IPListStruct addresses = zt::DecodeIPList(body);
-  const zt::VolumeRecords volumes = zt::DecodeVolumes(body);
-  const zt::FileShareRecords shares = zt::DecodeShares(body);
+  const zt::IPListStruct addresses = zt::DecodeIPList(body, zt::StdUI());
+  const zt::VolumeRecords volumes = zt::DecodeVolumes(body, zt::StdUI());
+  const zt::FileShareRecords shares = zt::DecodeShares(body, zt::StdUI());
   Expect(addresses.size() == count && volumes.size() == count && shares.size() == count,
          "a decoder lost or invented records");
   zt::PrintableTable table(out, {"IP", "Container", "Volume", "Share"});
