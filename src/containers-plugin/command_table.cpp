@@ -4,6 +4,7 @@
 #include <array>
 
 #include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/commands/options.h"
 #include "containers-plugin/i18n/i18n.h"
 
 namespace zt {
@@ -39,7 +40,7 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .overviewDescription = N_("Run a command in a running container"), .docker = true, .handler = ZtDocker},
     {.name = "groups", .description = N_("List all container groups"), .usage = "skyloft zt groups [-q]",
      .fixedUsage = true, .overviewPlace = 7, .overviewDescription = N_("List all container groups"),
-     .handler = GroupList},
+     .handler = GroupList, .options = OptionsOf<QuietOptions, DeclareGroupListOptions>},
     {.name = "group-inspect", .description = N_("View the info of specified container group"),
      .usage = N_("skyloft zt group-inspect GROUP_NAME"), .overviewPlace = 8,
      .overviewDescription = N_("View the info of specified container group"), .minArgs = 3, .maxArgs = 3,
@@ -54,15 +55,15 @@ constexpr auto kCommands = std::to_array<CommandRow>({
                  "[--max MAX_INSTANCE_COUNT] [--desired DESIRED_INSTANCE_COUNT] [--anti false|true] "
                  "[--bind SERVICE_INSTANCE_NAME] IMAGE_NAME [COMMAND [COMMAND ...]]"),
      .overviewPlace = 10, .overviewDescription = N_("Create a new container group"), .minArgs = 4, .privilegedFrom = 2,
-     .handler = GroupCreate},
+     .handler = GroupCreate, .options = OptionsOf<CreateOptions, DeclareGroupCreateOptions>},
     {.name = "group-update", .description = N_("Update an existing container group"),
      .usage = N_("skyloft zt group-update [--min MIN_INSTANCE_COUNT] [--max MAX_INSTANCE_COUNT] "
                  "[--desired DESIRED_INSTANCE_COUNT] [-e ENV_KEY=ENV_VAL] GROUP_NAME"),
      .overviewPlace = 11, .overviewDescription = N_("Update an existing container group"), .minArgs = 4,
-     .handler = GroupUpdate},
+     .handler = GroupUpdate, .options = OptionsOf<GroupUpdateOptions, DeclareGroupUpdateOptions>},
     {.name = "group-remove", .description = N_("Remove a container group"),
      .usage = N_("skyloft zt group-remove GROUP_NAME [GROUP_NAME2 [...]] [--force, -f]"), .overviewPlace = 12,
-     .overviewDescription = N_("Remove a container group"), .minArgs = 3, .handler = GroupRemove},
+     .overviewDescription = N_("Remove a container group"), .minArgs = 3, .handler = GroupRemove, .options = OptionsOf<ForceOptions, DeclareGroupRemoveOptions>},
     {.name = "images", .description = N_("List images (docker is required)"),
      .usage = N_("skyloft zt images [COMMAND OPTIONS] [ARGUMENTS...]"), .overviewPlace = 13,
      .overviewDescription = N_("List images"), .docker = true, .handler = ZtDocker},
@@ -75,11 +76,11 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .handler = GetInfo},
     {.name = "init", .description = N_("Initialize Zanthe Containers CLI"), .usage = "skyloft zt init",
      .fixedUsage = true, .overviewPlace = 16, .overviewDescription = N_("Initialize Zanthe Containers CLI"),
-     .handler = Init},
+     .handler = Init, .options = OptionsOf<InitOptions, DeclareInitOptions>},
     {.name = "ips", .description = N_("List all IP addresses"), .usage = "skyloft zt ips [-q]", .fixedUsage = true,
-     .overviewPlace = 17, .overviewDescription = N_("List all IP addresses"), .handler = IPList},
+     .overviewPlace = 17, .overviewDescription = N_("List all IP addresses"), .handler = IPList, .options = OptionsOf<QuietOptions, DeclareIPListOptions>},
     {.name = "ip-request", .description = N_("Request an IP address"), .usage = "skyloft zt ip-request [-q]",
-     .fixedUsage = true, .overviewPlace = 18, .overviewDescription = N_("Request an IP address"), .handler = IPRequest},
+     .fixedUsage = true, .overviewPlace = 18, .overviewDescription = N_("Request an IP address"), .handler = IPRequest, .options = OptionsOf<QuietOptions, DeclareIPListOptions>},
     {.name = "ip-release", .description = N_("Release an IP address"),
      .usage = N_("skyloft zt ip-release IP_ADDRESS [IP_ADDRESS2 [...]]"), .overviewPlace = 19,
      .overviewDescription = N_("Release an IP address"), .minArgs = 3, .handler = IPRelease},
@@ -122,18 +123,18 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .overviewDescription = N_("Rename a container"), .docker = true, .handler = ZtDocker},
     {.name = "route-map", .description = N_("Map a route to container group"),
      .usage = N_("skyloft zt route-map [--hostname,-n HOST_NAME] [--domain,-d DOMAIN] GROUP_NAME"), .overviewPlace = 35,
-     .overviewDescription = N_("Map a route to container group"), .minArgs = 3, .handler = RouteMap},
+     .overviewDescription = N_("Map a route to container group"), .minArgs = 3, .handler = RouteMap, .options = OptionsOf<RouteOptions, DeclareRouteOptions>},
     {.name = "route-unmap", .description = N_("Unmap a route from container group"),
      .usage = N_("skyloft zt route-unmap [--hostname,-n HOST_NAME] [--domain,-d DOMAIN] GROUP_NAME"),
      .overviewPlace = 36, .overviewDescription = N_("Unmap a route from container group"), .minArgs = 3,
-     .handler = RouteUnmap},
+     .handler = RouteUnmap, .options = OptionsOf<RouteOptions, DeclareRouteOptions>},
     {.name = "reprovision", .description = N_("Delete a space from the Zanthe Containers service and recreate it"),
      .usage = N_("skyloft zt reprovision [TARGET_CLOUD_ID] [--force, -f]"), .overviewPlace = 30,
      .overviewDescription = N_("Delete a space from the Zanthe Containers service and recreate it"),
-     .handler = ReprovisionSpace},
+     .handler = ReprovisionSpace, .options = OptionsOf<ForceOptions, DeclareProvisionOptions>},
     {.name = "unprovision", .description = N_("Delete a space from the Zanthe Containers service"),
      .usage = N_("skyloft zt unprovision [--force, -f]"), .overviewPlace = 44,
-     .overviewDescription = N_("Delete a space from the Zanthe Containers service"), .handler = UnprovisionSpace},
+     .overviewDescription = N_("Delete a space from the Zanthe Containers service"), .handler = UnprovisionSpace, .options = OptionsOf<ForceOptions, DeclareProvisionOptions>},
     {.name = "rm", .description = N_("Remove one or more containers (docker is required)"),
      .usage = N_("skyloft zt rm CONTAINER_INSTANCE_IDs..."), .overviewPlace = 32,
      .overviewDescription = N_("Remove one or more containers"), .docker = true, .handler = ZtDocker},
@@ -173,7 +174,7 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .usage = "skyloft zt version", .fixedUsage = true, .overviewPlace = 56,
      .overviewDescription = N_("Show the Docker version information"), .docker = true, .handler = ZtDocker},
     {.name = "volumes", .description = N_("List all volumes"), .usage = "skyloft zt volumes [-table]",
-     .fixedUsage = true, .overviewPlace = 45, .overviewDescription = N_("List all volumes"), .handler = VolumeList},
+     .fixedUsage = true, .overviewPlace = 45, .overviewDescription = N_("List all volumes"), .handler = VolumeList, .options = OptionsOf<VolumeListOptions, DeclareVolumeListOptions>},
     {.name = "volume-inspect", .description = N_("View the info of specified volume"),
      .usage = N_("skyloft zt volume-inspect VOLUME_NAME [spaceId]"), .overviewPlace = 46,
      .overviewDescription = N_("View the info of specified volume"), .minArgs = 3, .maxArgs = 4,
@@ -222,7 +223,7 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .usage = N_("skyloft zt wait-status [NAME]"), .overviewPlace = 58,
      .overviewDescription = N_("Wait for a single container or container group to reach a non-transient state"),
      .minArgs = 3, .onlyAsTyped = true, .handler = WaitStatus},
-    {.name = "devinit", .hidden = true, .handler = DevInit},
+    {.name = "devinit", .usage = "skyloft zt devinit --host HOST", .fixedUsage = true, .hidden = true, .handler = DevInit, .options = OptionsOf<DevInitOptions, DeclareDevInitOptions>},
     {.name = "help", .description = N_("Show help of Zanthe Containers plug-in"),
      .usage = N_("skyloft zt help COMMAND"), .needsLogin = false, .onlyAsTyped = true, .handler = Help},
     {.name = "*", .fixedUsage = true},
@@ -256,6 +257,14 @@ std::span<const CommandRow> Commands() { return kCommands; }
 std::span<const std::string_view> DockerOnlyWords() { return kDockerOnlyWords; }
 
 const CommandRow& HelpCommand() { return *FindCommand("help"); }
+
+std::vector<OptionHelp> OptionsHelpOf(const CommandRow& row) {
+  return row.options == nullptr ? std::vector<OptionHelp>() : row.options()->Flags().Describe();
+}
+
+bool DefinesOption(const CommandRow& row, std::string_view name) {
+  return row.options != nullptr && row.options()->Flags().Defines(name);
+}
 
 const CommandRow* FindCommand(std::string_view name) {
   const auto row = std::ranges::find(kCommands, name, &CommandRow::name);

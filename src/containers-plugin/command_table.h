@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "containers-plugin/flags.h"
 #include "containers-plugin/run_context.h"
 
 namespace zt {
@@ -40,6 +41,9 @@ struct CommandRow {
   bool onlyAsTyped = false;
   bool hidden = false;  // routed, but not offered to the host nor listed (a developer's command)
   CommandHandler handler = nullptr;  // none: listed for the host, never run (the catch-all *)
+  // The command's options as its handler declares them (commands/options.h); none: it takes no
+  // options of the plug-in's own.
+  OptionsLister options = nullptr;
 };
 
 // Every command in the order of the catalogue the host reads.
@@ -48,6 +52,11 @@ std::span<const CommandRow> Commands();
 std::span<const std::string_view> DockerOnlyWords();
 // The help command, which an empty command line runs.
 const CommandRow& HelpCommand();
+
+// The help of a row's options, in the order they are declared; empty when it has none.
+std::vector<OptionHelp> OptionsHelpOf(const CommandRow& row);
+// Whether the row declares an option of this name (without dashes).
+bool DefinesOption(const CommandRow& row, std::string_view name);
 
 // The row named exactly `name` (case-sensitive), or nullptr.
 const CommandRow* FindCommand(std::string_view name);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/suggestion.h"
 #include "sdk/common/abort.h"
 
 namespace zt {
@@ -249,7 +251,26 @@ void FlagSet::Register(std::string name, std::string usage, Bound bound) {
   }
   if (options_.contains(name)) throw std::logic_error("option registered twice: " + name);
   Option option{name, std::move(usage), bound.kind, std::move(bound.defaultText), std::move(bound.set)};
+  declared_.push_back(name);
   options_.emplace(std::move(name), std::move(option));
+}
+
+void FlagSet::PairForms(const std::string& longName, const std::string& shortName) {
+  options_.find(longName)->second.shortForm = shortName;
+  options_.find(shortName)->second.isShortForm = true;
+}
+
+std::vector<OptionHelp> FlagSet::Describe() const {
+  // One dash for a one-letter name, two for a word, as the usage lines write them.
+  const auto written = [](const std::string& name) { return (name.size() == 1 ? "-" : "--") + name; };
+  std::vector<OptionHelp> entries;
+  for (const std::string& name : declared_) {
+    const Option& option = options_.find(name)->second;
+    if (option.isShortForm) continue;
+    std::string forms = option.shortForm.empty() ? written(name) : written(option.shortForm) + ", " + written(name);
+    entries.push_back({std::move(forms), option.usage});
+  }
+  return entries;
 }
 
 std::vector<std::string> FlagSet::Parse(std::span<const std::string> args) {
@@ -288,7 +309,12 @@ bool FlagSet::ParseOne(std::span<const std::string> args, std::size_t& pos) {
   auto it = options_.find(name);
   if (it == options_.end()) {
     if (name == "help" || name == "h") FailWithUsageOnly();
-    Fail("flag provided but not defined: -" + name);
+    const std::vector<std::string_view> names(declared_.begin(), declared_.end());
+    const std::string_view meant = ClosestCandidate(name, names);
+    Fail("flag provided but not defined: -" + name,
+         meant.empty() ? std::string()
+                       : T("Did you mean {{.Option}}?",
+                           {{"Option", (meant.size() == 1 ? "-" : "--") + std::string(meant)}}));
   }
   const Option& option = it->second;
 
@@ -298,6 +324,8 @@ bool FlagSet::ParseOne(std::span<const std::string> args, std::size_t& pos) {
       if (auto error = option.set(*value)) {
         Fail("invalid boolean value " + Quote(*value) + " for -" + name + ": " + *error);
       }
+    } else if (option.takesTruthWord && pos < args.size() && (args[pos] == "true" || args[pos] == "false")) {
+      option.set(args[pos++]);
     } else {
       option.set("true");
     }
@@ -335,8 +363,9 @@ std::string FlagSet::Defaults() const {
   return out;
 }
 
-void FlagSet::Fail(const std::string& message) {
+void FlagSet::Fail(const std::string& message, const std::string& advice) {
   *output_ << message << "\n";
+  if (!advice.empty()) *output_ << advice << "\n";
   FailWithUsageOnly();
 }
 

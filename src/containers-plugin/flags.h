@@ -12,6 +12,10 @@
 //   flags.Var(quiet, "q", T("Only display IDs"));
 //   flags.Var(env, "env", T("Environment Variables"), "e", T("Environment Variables (shorthand)"));
 //   Args operands = flags.ParseAfterWord(args);       // skips the routed command word
+//
+// A command declares its options once, in a function that binds them to a struct of its values
+// (commands/options.h); its handler parses with ParseOptions and its row in the command table
+// points at OptionsOf, from which help lists them without running the handler.
 #pragma once
 
 #include <concepts>
@@ -19,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -37,6 +42,12 @@ using ArrayFlags = std::vector<std::string>;
 template <class V>
 concept FlagValue = std::same_as<V, bool> || std::same_as<V, std::string> || std::same_as<V, ArrayFlags> ||
                     (std::signed_integral<V> && !std::same_as<V, bool>);
+
+// One entry of a command's option list in help: its forms ("-n, --hostname") and help text.
+struct OptionHelp {
+  std::string forms;
+  std::string usage;
+};
 
 // The truth values of options and of the start-up flags: "1", "t", "T", "TRUE", "true", "True" and
 // "0", "f", "F", "FALSE", "false", "False"; anything else is no truth value.
@@ -59,8 +70,18 @@ class FlagSet {
   // A long and a short form: two registered options bound to one variable.
   template <FlagValue V>
   void Var(V& target, std::string longName, std::string longUsage, std::string shortName, std::string shortUsage) {
+    const std::string first = longName;
+    const std::string second = shortName;
     Var(target, std::move(longName), std::move(longUsage));
     Var(target, std::move(shortName), std::move(shortUsage));
+    PairForms(first, second);
+  }
+  // A switch whose usage shows "false|true": besides the usual forms it takes a following word
+  // true or false as its value (-P false), so the usage line reads as it parses.
+  void VarTakingTruthWord(bool& target, std::string name, std::string usage) {
+    const std::string registered = name;
+    Var(target, std::move(name), std::move(usage));
+    options_.find(registered)->second.takesTruthWord = true;
   }
 
   // Parses the options at the front of args and returns the operands that follow them. Ends the
@@ -76,6 +97,12 @@ class FlagSet {
   // The option list of the usage message: one entry per option, sorted by name.
   std::string Defaults() const;
 
+  // The options for help, in the order they were declared; a long and a short form bound
+  // together make one entry with the long form's help text.
+  std::vector<OptionHelp> Describe() const;
+  // Whether an option of this name (without dashes) is declared.
+  bool Defines(std::string_view name) const { return options_.contains(name); }
+
  private:
   enum class Kind { Bool, String, Int, List };
   struct Option {
@@ -85,6 +112,9 @@ class FlagSet {
     std::string defaultText;
     // Stores the text; returns the conversion's error message when the text is not a value.
     std::function<std::optional<std::string>(const std::string&)> set;
+    bool takesTruthWord = false;
+    std::string shortForm;   // of a long form bound together with it
+    bool isShortForm = false;  // listed with its long form
   };
   struct Bound {
     Kind kind;
@@ -104,16 +134,53 @@ class FlagSet {
                           std::function<void(std::int64_t)> store);
 
   void Register(std::string name, std::string usage, Bound bound);
+  void PairForms(const std::string& longName, const std::string& shortName);
   // Parses the option at args[pos] and advances pos past it and its value; false when the
   // options end there (pos then points at the first operand).
   bool ParseOne(std::span<const std::string> args, std::size_t& pos);
-  [[noreturn]] void Fail(const std::string& message);
+  [[noreturn]] void Fail(const std::string& message, const std::string& advice = {});
   [[noreturn]] void FailWithUsageOnly();
 
   std::string name_;
   platform::TextWriter* output_;
   std::map<std::string, Option, std::less<>> options_;
+  std::vector<std::string> declared_;  // names in declaration order
   std::set<std::string, std::less<>> set_;
 };
+
+// A command's options declared once: Declare registers each of them on a FlagSet, bound to a
+// member of Values.
+template <class Values>
+using OptionDeclaration = void (*)(FlagSet&, Values&);
+
+// Parses a handler's argument list (first element: the routed command word) into values with the
+// command's declaration; returns the operands.
+template <class Values>
+std::vector<std::string> ParseOptions(OptionDeclaration<Values> declare, Values& values,
+                                      std::span<const std::string> args) {
+  FlagSet flags;
+  declare(flags, values);
+  return flags.ParseAfterWord(args);
+}
+
+// The FlagSet of a declaration, bound to values of its own: what help and the dispatcher read, and
+// what tests parse usage lines with. The row of a command in the table points at
+// OptionsOf<Values, Declare>.
+class DeclaredOptions {
+ public:
+  virtual ~DeclaredOptions() = default;
+  virtual FlagSet& Flags() = 0;
+};
+template <class Values, OptionDeclaration<Values> Declare>
+std::unique_ptr<DeclaredOptions> OptionsOf() {
+  struct Held : DeclaredOptions {
+    Held() { Declare(flags, values); }
+    FlagSet& Flags() override { return flags; }
+    Values values{};
+    FlagSet flags;
+  };
+  return std::make_unique<Held>();
+}
+using OptionsLister = std::unique_ptr<DeclaredOptions> (*)();
 
 }  // namespace zt

@@ -8,6 +8,7 @@
 #include "base/operator_settings.h"
 #include "containers-plugin/commands/local_docker.h"
 #include "containers-plugin/commands/docker_config.h"
+#include "containers-plugin/commands/options.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
@@ -59,11 +60,12 @@ void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId
 
 }  // namespace
 
+void DeclareDevInitOptions(FlagSet& flags, DevInitOptions& o) { flags.Var(o.host, "host", "CCSAPI_HOST"); }
+
 void DevInit(RunContext& run, const Args& all) {
-  FlagSet flags;
-  std::string host;
-  flags.Var(host, "host", "CCSAPI_HOST");
-  flags.ParseAfterWord(all);
+  DevInitOptions options;
+  ParseOptions(DeclareDevInitOptions, options, all);
+  const std::string& host = options.host;
   if (host.empty()) run.ui.Failed(T("Development mode must have --host set.\n"));
   // The space travels in a header, not a folder name, but a GUID that could leave a folder is
   // refused the same way everywhere.

@@ -11,6 +11,7 @@
 #include "containers-plugin/batch_report.h"
 #include "containers-plugin/commands/group_create_options.h"
 #include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/commands/options.h"
 #include "containers-plugin/commands/registry_settings.h"
 #include "containers-plugin/commands/time_text.h"
 #include "containers-plugin/flags.h"
@@ -61,11 +62,16 @@ void SendGroupRemoval(const std::string& apiBase, const BatchAuth& auth, const s
 
 }  // namespace
 
+void DeclareGroupListOptions(FlagSet& flags, QuietOptions& o) { flags.Var(o.quiet, "q", "Short ID"); }
+
+void DeclareGroupRemoveOptions(FlagSet& flags, ForceOptions& o) {
+  flags.Var(o.force, "force", T("Force Deletion"), "f", T("Force Deletion"));
+}
+
 void GroupList(RunContext& run, const Args& all) {
-  bool quiet = false;
-  FlagSet flags;
-  flags.Var(quiet, "q", "Short ID");
-  flags.ParseAfterWord(all);
+  QuietOptions options;
+  ParseOptions(DeclareGroupListOptions, options, all);
+  const bool quiet = options.quiet;
 
   const std::string body = ContainersApiCall(run, "GET", "/containers/groups");
   UI& ui = run.ui;
@@ -135,14 +141,10 @@ void GroupCreate(RunContext& run, const Args& args) {
 }
 
 void GroupUpdate(RunContext& run, const Args& rest) {
-  Instance counts;
-  ArrayFlags env;
-  FlagSet flags;
-  flags.Var(counts.Min, "min", T("Minimum Instances"));
-  flags.Var(counts.Max, "max", T("Maximum Instances"));
-  flags.Var(counts.Desired, "desired", T("Desired Instances"));
-  flags.Var(env, "e", T("Environment Variables (shorthand)"));
-  flags.ParseAfterWord(rest);
+  GroupUpdateOptions options;
+  ParseOptions(DeclareGroupUpdateOptions, options, rest);
+  Instance& counts = options.counts;
+  const ArrayFlags& env = options.env;
 
   if (counts.Min.empty() && counts.Max.empty() && counts.Desired.empty() && env.empty()) {
     FailedWithUsage(run);
@@ -165,10 +167,9 @@ void GroupUpdate(RunContext& run, const Args& rest) {
 }
 
 void GroupRemove(RunContext& run, const Args& rest) {
-  bool force = false;
-  FlagSet flags;
-  flags.Var(force, "force", T("Force Deletion"), "f", T("Force Deletion"));
-  const Args names = flags.ParseAfterWord(rest);
+  ForceOptions options;
+  const Args names = ParseOptions(DeclareGroupRemoveOptions, options, rest);
+  const bool force = options.force;
   // Options alone name no group: succeeding quietly would hide the mistake.
   if (names.empty()) FailedWithUsage(run);
 

@@ -11,6 +11,7 @@
 #include "base/integer.h"
 #include "base/operator_settings.h"
 #include "containers-plugin/commands/envfile.h"
+#include "containers-plugin/commands/options.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
@@ -57,8 +58,7 @@ bool IsVolumeSpec(std::string_view volume) {
 
 std::string GroupPath(const std::string& name) { return "/containers/groups/" + EscapePathSegment(name); }
 
-Args ParseCreateOptions(CreateOptions& o, const Args& rest) {
-  FlagSet flags;
+void DeclareGroupCreateOptions(FlagSet& flags, CreateOptions& o) {
   flags.Var(o.name, "name", T("Group Name"));
   flags.Var(o.hostname, "hostname", T("Host Name"), "n", T("Host Name (shorthand)"));
   flags.Var(o.domain, "domain", T("Domain"), "d", T("Domain"));
@@ -71,11 +71,19 @@ Args ParseCreateOptions(CreateOptions& o, const Args& rest) {
   flags.Var(o.max, "max", T("Maximum Instances"));
   flags.Var(o.desired, "desired", T("Desired Instances"));
   flags.Var(o.autoRecovery, "auto", T("Auto Recovery"));
-  flags.Var(o.antiAffinity, "anti", T("Anti Affinity"));
-  flags.Var(o.publishAll, "P", T("Publish All Ports"));
+  flags.VarTakingTruthWord(o.antiAffinity, "anti", T("Anti Affinity"));
+  flags.VarTakingTruthWord(o.publishAll, "P", T("Publish All Ports"));
   flags.Var(o.bind, "bind", T("App"));
-  return flags.ParseAfterWord(rest);
 }
+
+void DeclareGroupUpdateOptions(FlagSet& flags, GroupUpdateOptions& o) {
+  flags.Var(o.counts.Min, "min", T("Minimum Instances"));
+  flags.Var(o.counts.Max, "max", T("Maximum Instances"));
+  flags.Var(o.counts.Desired, "desired", T("Desired Instances"));
+  flags.Var(o.env, "e", T("Environment Variables (shorthand)"));
+}
+
+Args ParseCreateOptions(CreateOptions& o, const Args& rest) { return ParseOptions(DeclareGroupCreateOptions, o, rest); }
 
 // The environment entries to send; null when no environment option was given at all. A file
 // that cannot be used ends the command before anything is sent: a group created without the

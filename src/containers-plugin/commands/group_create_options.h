@@ -31,6 +31,12 @@ struct Instance {
 };
 nlohmann::json InstanceJson(const Instance& counts);
 
+// The options of group-update as typed.
+struct GroupUpdateOptions {
+  Instance counts;
+  ArrayFlags env;
+};
+
 // A count as the user typed it, normalised: the empty text stays empty; otherwise surrounding
 // single quotes, then surrounding double quotes are removed and the rest is read as a decimal
 // integer with an optional sign, written back without plus sign or leading zeros ("'07'" -> "7").

@@ -9,6 +9,7 @@
 #include "containers-plugin/commands/init_steps.h"
 #include "containers-plugin/commands/local_docker.h"
 #include "containers-plugin/commands/docker_config.h"
+#include "containers-plugin/commands/options.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
@@ -88,13 +89,15 @@ void ShowPrivateRepository(const RunContext& run, const std::string& apiBase, co
 
 }  // namespace
 
+void DeclareInitOptions(FlagSet& flags, InitOptions& o) {
+  flags.Var(o.host, "host", "CCSAPI_HOST");
+  flags.Var(o.force, "force", T("Force"), "f", T("Force"));
+}
+
 void Init(RunContext& run, const Args& all) {
-  FlagSet flags;
-  std::string host;
-  bool force = false;  // accepted for scripts that pass it; a new set is always generated
-  flags.Var(host, "host", "CCSAPI_HOST");
-  flags.Var(force, "force", T("Force"), "f", T("Force"));
-  flags.ParseAfterWord(all);
+  InitOptions options;
+  ParseOptions(DeclareInitOptions, options, all);
+  const std::string& host = options.host;
 
   if (!host.empty()) run.ccsHost = host.starts_with("https") ? host : "https://" + host;
   run.ccsHost = RewriteStagingHost(run.ccsHost);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "containers-plugin/batch_report.h"
+#include "containers-plugin/commands/options.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
@@ -61,11 +62,12 @@ void ChangeBinding(const RunContext& run, const Args& rest, std::string_view act
 
 }  // namespace
 
+void DeclareIPListOptions(FlagSet& flags, QuietOptions& o) { flags.Var(o.quiet, "q", T("Short IP")); }
+
 void IPList(RunContext& run, const Args& all) {
-  bool quiet = false;
-  FlagSet flags;
-  flags.Var(quiet, "q", T("Short IP"));
-  flags.ParseAfterWord(all);
+  QuietOptions options;
+  ParseOptions(DeclareIPListOptions, options, all);
+  const bool quiet = options.quiet;
 
   const IPListStruct addresses =
       DecodeIPList(ContainersApiCall(run, "GET", "/containers/floating-ips?all=true"), run.ui);
@@ -84,10 +86,9 @@ void IPList(RunContext& run, const Args& all) {
 }
 
 void IPRequest(RunContext& run, const Args& rest) {
-  bool quiet = false;
-  FlagSet flags;
-  flags.Var(quiet, "q", T("Short IP"));
-  flags.ParseAfterWord(rest);
+  QuietOptions options;
+  ParseOptions(DeclareIPListOptions, options, rest);
+  const bool quiet = options.quiet;
 
   const std::string body = ContainersApiCall(run, "POST", "/containers/floating-ips/request");
   UI& ui = run.ui;

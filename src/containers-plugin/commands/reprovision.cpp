@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "containers-plugin/commands/info.h"
+#include "containers-plugin/commands/options.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
@@ -21,6 +22,10 @@
 #include "sdk/terminal/ui.h"
 
 namespace zt {
+
+void DeclareProvisionOptions(FlagSet& flags, ForceOptions& o) {
+  flags.Var(o.force, "force", T("Force"), "f", T("Force"));
+}
 
 namespace {
 
@@ -38,9 +43,10 @@ bool ConfirmationPrompt(std::string_view promptMessage, std::string_view success
 
 // -f and --force: one switch that skips the confirmation. Returns the operands.
 Args ParseForceFlags(const Args& all, bool& force) {
-  FlagSet flags;
-  flags.Var(force, "force", T("Force"), "f", T("Force"));
-  return flags.ParseAfterWord(all);
+  ForceOptions options;
+  Args operands = ParseOptions(DeclareProvisionOptions, options, all);
+  force = options.force;
+  return operands;
 }
 
 // The service-instance operations always authenticate with the run's token headers and never

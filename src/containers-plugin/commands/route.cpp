@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "containers-plugin/commands/options.h"
 #include "containers-plugin/usage.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
@@ -19,6 +20,11 @@
 
 namespace zt {
 
+void DeclareRouteOptions(FlagSet& flags, RouteOptions& o) {
+  flags.Var(o.domain, "domain", T("domain name for the route"), "d", T("domain name for the route (shorthand)"));
+  flags.Var(o.host, "hostname", T("host name for the route"), "n", T("host name for the route (shorthand)"));
+}
+
 namespace {
 
 struct Route {
@@ -31,10 +37,10 @@ struct Route {
 // `action`; the command's usage is shown when there is not exactly one group name.
 Route SendRoute(const RunContext& run, const Args& rest, std::string_view action) {
   Route route;
-  FlagSet flags;
-  flags.Var(route.domain, "domain", T("domain name for the route"), "d", T("domain name for the route (shorthand)"));
-  flags.Var(route.host, "hostname", T("host name for the route"), "n", T("host name for the route (shorthand)"));
-  const Args operands = flags.ParseAfterWord(rest);
+  RouteOptions options;
+  const Args operands = ParseOptions(DeclareRouteOptions, options, rest);
+  route.domain = std::move(options.domain);
+  route.host = std::move(options.host);
   DebugLog("parsedDomain", route.domain);
   DebugLog("parsedHost", route.host);
   if (operands.size() != 1) FailedWithUsage(run);

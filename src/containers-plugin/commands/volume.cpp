@@ -1,5 +1,6 @@
 // volumes, volume-inspect, volume-create, volume-remove, volume-space-add and volume-space-remove:
 // the named persistent storage of the space, and which other spaces may see it.
+#include "containers-plugin/commands/options.h"
 #include "containers-plugin/commands/volume.h"
 
 #include <memory>
@@ -58,11 +59,12 @@ void ChangeVisibility(const RunContext& run, const Args& rest,
 
 }  // namespace
 
+void DeclareVolumeListOptions(FlagSet& flags, VolumeListOptions& o) { flags.Var(o.table, "table", T("Table format")); }
+
 void VolumeList(RunContext& run, const Args& all) {
-  bool tableFormat = false;
-  FlagSet flags;
-  flags.Var(tableFormat, "table", T("Table format"));
-  flags.ParseAfterWord(all);
+  VolumeListOptions options;
+  ParseOptions(DeclareVolumeListOptions, options, all);
+  const bool tableFormat = options.table;
 
   const VolumeRecords volumes = DecodeVolumes(ContainersApiCall(run, "GET", "/volumes/json"), run.ui);
   UI& ui = run.ui;

@@ -89,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{"---q"}, "bad flag syntax: ---q"},
         FailureCase{{"-=q"}, "bad flag syntax: -=q"},
         FailureCase{{"--=1"}, "bad flag syntax: --=1"},
+        // A near miss of a declared option is named after the first line.
+        FailureCase{{"--nmae", "web"}, "flag provided but not defined: -nmae\nDid you mean --name?"},
+        FailureCase{{"-hostnam=h"}, "flag provided but not defined: -hostnam\nDid you mean --hostname?"},
+        FailureCase{{"--memroy", "64"}, "flag provided but not defined: -memroy\nDid you mean --memory?"},
+        FailureCase{{"-Q"}, "flag provided but not defined: -Q"},  // one letter is no near miss of another
         FailureCase{{"-h"}, ""}, FailureCase{{"-help"}, ""}, FailureCase{{"--help"}, ""},
         FailureCase{{"-q", "--help=1", "img"}, ""}));
 
@@ -121,6 +126,54 @@ TEST(FlagParseTest, ValuesAndOperands) {
     EXPECT_EQ(o.name, c.name);
     EXPECT_EQ(o.err.Text(), "");
   }
+}
+
+// A switch whose usage shows "false|true" reads the following word true or false as its value;
+// any other word, and every word after an ordinary switch, stays an operand.
+TEST(FlagParseTest, SwitchShownWithFalseOrTrueTakesTheFollowingWord) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> operands;
+    bool publishAll;
+    bool anti;
+    bool quiet;
+  };
+  const Case cases[] = {
+      {{"-P", "false", "acme/web"}, {"acme/web"}, false, true, false},
+      {{"-P", "true", "--anti", "false", "img"}, {"img"}, true, false, false},
+      {{"-P", "img"}, {"img"}, true, true, false},
+      {{"-P=false", "img"}, {"img"}, false, true, false},
+      {{"-P"}, {}, true, true, false},
+      {{"-P", "False", "img"}, {"False", "img"}, true, true, false},  // only the words as the usage writes them
+      {{"-q", "false", "img"}, {"false", "img"}, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    bool publishAll = false;
+    bool anti = true;
+    bool quiet = false;
+    FlagSet flags;
+    flags.VarTakingTruthWord(publishAll, "P", "Publish All Ports");
+    flags.VarTakingTruthWord(anti, "anti", "Anti Affinity");
+    flags.Var(quiet, "q", "Quiet");
+    EXPECT_EQ(flags.Parse(c.args), c.operands);
+    EXPECT_EQ(publishAll, c.publishAll);
+    EXPECT_EQ(anti, c.anti);
+    EXPECT_EQ(quiet, c.quiet);
+  }
+}
+
+TEST(FlagDescribeTest, ListsOptionsInDeclaredOrderWithTheirFormsTogether) {
+  GroupOptions o;
+  const std::vector<OptionHelp> entries = o.flags.Describe();
+  std::vector<std::string> lines;
+  for (const OptionHelp& entry : entries) lines.push_back(entry.forms + " | " + entry.usage);
+  EXPECT_EQ(lines, (std::vector<std::string>{"--name | Group Name", "-n, --hostname | Host Name",
+                                             "--min | Minimum Instances", "-m, --memory | Memory",
+                                             "-q | Only display IDs", "-P | Publish All Ports",
+                                             "-e, --env | Environment Variables"}));
+  EXPECT_TRUE(o.flags.Defines("n"));
+  EXPECT_FALSE(o.flags.Defines("v"));
 }
 
 TEST(FlagParseTest, LongAndShortFormsShareOneVariable) {

@@ -1,0 +1,52 @@
+// The options of every command that takes any, each declared once: a struct of the values and the
+// function that registers them on a FlagSet. The handler parses with the declaration
+// (ParseOptions, flags.h); the command's row in command_table.cpp points at it, so help lists the
+// options and the dispatcher knows them without running the handler. The declarations live in the
+// command's own file in commands/.
+#pragma once
+
+#include <string>
+
+#include "containers-plugin/commands/group_create_options.h"
+#include "containers-plugin/flags.h"
+
+namespace zt {
+
+struct QuietOptions {
+  bool quiet = false;
+};
+void DeclareGroupListOptions(FlagSet& flags, QuietOptions& values);  // groups
+void DeclareIPListOptions(FlagSet& flags, QuietOptions& values);     // ips, ip-request
+
+struct ForceOptions {
+  bool force = false;
+};
+void DeclareGroupRemoveOptions(FlagSet& flags, ForceOptions& values);
+void DeclareProvisionOptions(FlagSet& flags, ForceOptions& values);  // reprovision, unprovision
+
+void DeclareGroupCreateOptions(FlagSet& flags, CreateOptions& values);
+void DeclareGroupUpdateOptions(FlagSet& flags, GroupUpdateOptions& values);
+
+struct RouteOptions {
+  std::string domain;
+  std::string host;
+};
+void DeclareRouteOptions(FlagSet& flags, RouteOptions& values);  // route-map, route-unmap
+
+struct VolumeListOptions {
+  bool table = false;
+};
+void DeclareVolumeListOptions(FlagSet& flags, VolumeListOptions& values);
+
+struct InitOptions {
+  std::string host;
+  bool force = false;  // accepted for scripts that pass it; a new set is always generated
+};
+void DeclareInitOptions(FlagSet& flags, InitOptions& values);
+
+struct DevInitOptions {
+  std::string host;
+};
+void DeclareDevInitOptions(FlagSet& flags, DevInitOptions& values);
+
+}  // namespace zt
