@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "containers-plugin/command_table.h"
+#include "containers-plugin/dispatch.h"
 #include "containers-plugin/help.h"
 #include "containers-plugin/i18n/startup.h"
 #include "containers-plugin/module_state.h"
@@ -39,10 +40,12 @@ void StartUp() {
   zt::InitModuleState();
 }
 
-// Help shows the plug-in's own texts only: a run of it needs nothing from the login state, and a
-// broken Cloud Foundry file does not stop it. Every other command starts from that state.
+// Help shows the plug-in's own texts only: a run of it, or a help request of any command, needs
+// nothing from the login state, and a broken Cloud Foundry file does not stop it. Every other
+// command starts from that state.
 bool CommandUsesLoginState(const std::vector<std::string>& commandArgs) {
-  return !commandArgs.empty() && commandArgs.front() != zt::HelpCommand().name;
+  return !commandArgs.empty() && commandArgs.front() != zt::HelpCommand().name &&
+         !zt::IsHelpRequest(zt::Commands(), commandArgs);
 }
 
 int Main(int argc, char** argv) {

@@ -15,6 +15,7 @@
 
 #include "base/integer.h"
 #include "containers-plugin/command_table.h"
+#include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/help.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
@@ -64,15 +65,6 @@ std::optional<int> StatusFromText(std::string_view text) {
   throw ExitRequest(1);
 }
 
-// -v or --verbose as the second argument switches tracing on for the whole process, child
-// processes included, and for this run's own request trace.
-void ApplyVerboseSwitch(Args& args) {
-  if (args.size() < 2 || (args[1] != "-v" && args[1] != "--verbose")) return;
-  args.erase(args.begin() + 1);
-  platform::SetEnv("SKYLOFT_TRACE", "true");
-  debugValue = true;
-}
-
 // group-create becomes group and create; the typed word stays for messages and usages.
 CommandLine SplitCommandWord(Args args) {
   if (args.empty()) return {std::string(HelpCommand().name), {}};
@@ -83,6 +75,26 @@ CommandLine SplitCommandWord(Args args) {
   }
   return {std::move(word), std::move(args)};
 }
+
+// -v or --verbose as the second argument switches tracing on for the whole process, child
+// processes included, and for this run's own request trace; but not for a command that has a -v
+// of its own (docker's words, group-create's volume): there it stays the command's.
+bool TakeVerboseSwitch(std::span<const CommandRow> rows, Args& args) {
+  if (args.size() < 2 || (args[1] != "-v" && args[1] != "--verbose")) return false;
+  const CommandLine line = SplitCommandWord(args);
+  const CommandRow* row = RouteCommand(rows, line.word, line.list);
+  if (row != nullptr && (row->docker || DefinesOption(*row, "v"))) return false;
+  args.erase(args.begin() + 1);
+  return true;
+}
+
+void ApplyVerboseSwitch(std::span<const CommandRow> rows, Args& args) {
+  if (!TakeVerboseSwitch(rows, args)) return;
+  platform::SetEnv("SKYLOFT_TRACE", "true");
+  debugValue = true;
+}
+
+bool IsHelpWord(std::string_view arg) { return arg == "-h" || arg == "-help" || arg == "--help"; }
 
 std::string WithoutTokenType(const std::string& accessToken) {
   return accessToken.size() < kTokenTypeLength ? std::string() : accessToken.substr(kTokenTypeLength);
@@ -139,9 +151,50 @@ Args HandlerArgs(const CommandRow& row, const Args& list) {
   return Args(list.begin() + 1, list.end());
 }
 
+// What a help request asks for; the command line is not run.
+enum class HelpRequest { None, Overview, Version, Command };
+
+// -h, -help or --help right after one of the plug-in's own command words asks for that
+// command's help (docker's words pass it on: docker answers); alone, for the overview.
+HelpRequest HelpRequestOf(std::span<const CommandRow> rows, const Args& args, const CommandRow*& row) {
+  row = nullptr;
+  if (args.empty()) return HelpRequest::None;
+  if (args.size() == 1 && IsHelpWord(args[0])) return HelpRequest::Overview;
+  if (args.size() == 1 && args[0] == "--version") return HelpRequest::Version;
+  const CommandLine line = SplitCommandWord(args);
+  row = RouteCommand(rows, line.word, line.list);
+  if (row == nullptr || row->docker) return HelpRequest::None;
+  const Args handlerArgs = HandlerArgs(*row, line.list);
+  return handlerArgs.size() >= 2 && IsHelpWord(handlerArgs[1]) ? HelpRequest::Command : HelpRequest::None;
+}
+
+// Answers a help request on standard output; nothing else happens: no login is needed, nothing
+// is sent and no file is written.
+void AnswerHelpRequest(HelpRequest request, const CommandRow* row, std::shared_ptr<PluginContext> context) {
+  UI& ui = StdUI();
+  switch (request) {
+    case HelpRequest::Overview: {
+      RunContext run{ui};
+      run.context = std::move(context);
+      run.command = &HelpCommand();
+      Help(run, {std::string(HelpCommand().name)});
+      break;
+    }
+    case HelpRequest::Version: ui.Say(PluginVersion()); break;
+    case HelpRequest::Command: ui.Say(CommandHelp(*row)); break;
+    case HelpRequest::None: break;
+  }
+}
+
 void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, Args args) {
-  ApplyVerboseSwitch(args);
+  ApplyVerboseSwitch(rows, args);
   SetLogger(NewLogger(context->Trace()));
+
+  const CommandRow* helpRow = nullptr;
+  if (HelpRequest request = HelpRequestOf(rows, args, helpRow); request != HelpRequest::None) {
+    AnswerHelpRequest(request, helpRow, std::move(context));
+    return;
+  }
 
   const CommandLine line = SplitCommandWord(std::move(args));
   const CommandRow* row = RouteCommand(rows, line.word, line.list);
@@ -181,6 +234,12 @@ std::string ReplaceHostLabel(std::string_view address, std::string_view label, s
     result.replace(at, from.size(), "://" + std::string(replacement) + ".");
   }
   return result;
+}
+
+bool IsHelpRequest(std::span<const CommandRow> rows, Args args) {
+  (void)TakeVerboseSwitch(rows, args);
+  const CommandRow* row = nullptr;
+  return HelpRequestOf(rows, args, row) != HelpRequest::None;
 }
 
 PluginMetadata MultiCmd::GetMetadata() { return BuildPluginMetadata(); }

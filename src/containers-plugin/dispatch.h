@@ -19,6 +19,10 @@ class PluginContext;
 // returns; every other ending becomes an ExitRequest with the exit status.
 void RunCommandLine(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, const Args& args);
 
+// Whether the command line only asks for help or the version (-h, -help, --help after one of the
+// plug-in's own command words or alone, --version alone): such a run needs no login state.
+bool IsHelpRequest(std::span<const CommandRow> rows, Args args);
+
 // The address with its first "://<label>." turned into "://<replacement>." (unchanged when it has
 // none): the containers API host and the registry host sit beside the API host this way.
 std::string ReplaceHostLabel(std::string_view address, std::string_view label, std::string_view replacement);

@@ -9,6 +9,7 @@
 #include "containers-plugin/command_table.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/suggestion.h"
 #include "containers-plugin/usage.h"
 #include "sdk/common/abort.h"
 #include "sdk/terminal/colors.h"
@@ -17,6 +18,8 @@
 namespace zt {
 
 namespace {
+
+constexpr VersionType kPluginVersion{1, 0, 0};
 
 // The rows the overview lists, in its own order.
 std::vector<const CommandRow*> OverviewRows() {
@@ -38,7 +41,7 @@ std::string& HelpContentText() {
 PluginMetadata BuildPluginMetadata() {
   PluginMetadata metadata;
   metadata.Name = "Zanthe-Containers";
-  metadata.Version = VersionType{1, 0, 0};
+  metadata.Version = kPluginVersion;
   metadata.MinCliVersion = VersionType{0, 4, 1};
   metadata.Namespaces.push_back(Namespace{"zt", T("Manage containers on Skyloft")});
   for (const CommandRow& row : Commands()) {
@@ -86,7 +89,43 @@ void InitHelpContent() {
 void SayNotRegistered(std::string_view word, UI& ui) {
   ui.Say(T("{{.Skyloft}}: '{{.InvalidCommand}}' is not a registered command. See '{{.HelpCommand}}'.\n",
                 {{"Skyloft", "skyloft"}, {"InvalidCommand", std::string(word)}, {"HelpCommand", CommandColor("skyloft zt help")}}));
+  if (std::string_view meant = MeantCommand(word); !meant.empty()) {
+    ui.Say(T("Did you mean '{{.Command}}'?", {{"Command", std::string(meant)}}));
+  }
 }
+
+std::string_view MeantCommand(std::string_view word) {
+  // The commands a user can type: those the host lists, help included.
+  std::vector<std::string_view> names;
+  for (const CommandRow& row : Commands()) {
+    if (!row.hidden && row.handler != nullptr) names.push_back(row.name);
+  }
+  return ClosestCandidate(word, names);
+}
+
+std::string CommandHelp(const CommandRow& row) {
+  std::string text =
+      T("NAME:\n   {{.CommandName}} - {{.CommandDescription}}\n\nUSAGE:\n   {{.CommandUsage}}\n\n",
+        {{"CommandName", std::string(row.name)}, {"CommandDescription", DescriptionOf(row)}, {"CommandUsage", UsageOf(row)}});
+  const std::vector<OptionHelp> options = OptionsHelpOf(row);
+  if (options.empty()) return text;
+  // Option forms are ASCII: padding by bytes lines the help texts up.
+  std::size_t width = 0;
+  for (const OptionHelp& option : options) width = std::max(width, option.forms.size());
+  text += T("OPTIONS:");
+  text += '\n';
+  for (const OptionHelp& option : options) {
+    text += "   ";
+    text += option.forms;
+    text.append(width - option.forms.size() + 3, ' ');
+    text += option.usage;
+    text += '\n';
+  }
+  text += '\n';
+  return text;
+}
+
+std::string PluginVersion() { return kPluginVersion.String(); }
 
 void Help(RunContext& run, const Args& args) {
   UI& ui = run.ui;
@@ -97,13 +136,12 @@ void Help(RunContext& run, const Args& args) {
   }
   if (args.size() == 2) {
     const std::string& word = args[1];
-    const std::string usage = GetUsageForCommand(word);
-    if (usage.empty()) {
+    const CommandRow* row = FindCommand(word);
+    if (row == nullptr || row->hidden || UsageOf(*row).empty()) {
       SayNotRegistered(word, ui);
       throw ExitRequest(1);
     }
-    ui.Say(T("NAME:\n   {{.CommandName}} - {{.CommandDescription}}\n\nUSAGE:\n   {{.CommandUsage}}\n\n",
-             {{"CommandName", word}, {"CommandDescription", GetDescriptionForCommand(word)}, {"CommandUsage", usage}}));
+    ui.Say(CommandHelp(*row));
     return;
   }
   FailedWithUsage(run);

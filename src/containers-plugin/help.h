@@ -10,6 +10,7 @@
 namespace zt {
 
 class UI;
+struct CommandRow;
 
 // The plug-in's self-description with the catalogue entries, texts in the start-up locale.
 // Built afresh on every call; MultiCmd::GetMetadata returns it.
@@ -20,7 +21,18 @@ PluginMetadata BuildPluginMetadata();
 const std::string& HelpContent();
 void InitHelpContent();
 
-// The answer through ui to a word that names no command: it is not registered, see the help.
+// The answer through ui to a word that names no command: it is not registered, see the help;
+// and the command the user probably meant, when one is close enough.
 void SayNotRegistered(std::string_view word, UI& ui);
+// The command a mistyped word most likely meant (within two edits, the closest, on a tie the
+// first in the table); empty when none is close.
+std::string_view MeantCommand(std::string_view word);
+
+// The help of one command, as `help COMMAND` and COMMAND --help show it: its name and
+// description, its usage and, when it has options, each option's forms and help text.
+std::string CommandHelp(const CommandRow& row);
+
+// The plug-in's version as the metadata gives it, e.g. 1.0.0.
+std::string PluginVersion();
 
 }  // namespace zt

@@ -126,11 +126,29 @@ TEST_F(HelpAndMetadata, HelpOfOneWordAndItsFailures) {
        "[--memory,-m MEMORY_SIZE] [-n,--hostname HOSTNAME] [-d,--domain DOMAIN] [--env,-e ENV_KEY=ENV_VAL] "
        "[--env-file ENVIRONMENT_VARIABLE_FILE] [--publish,-p PORT] [-P false|true] [--volume,-v VOLUME_NAME] "
        "[--min MIN_INSTANCE_COUNT] [--max MAX_INSTANCE_COUNT] [--desired DESIRED_INSTANCE_COUNT] [--anti false|true] "
-       "[--bind SERVICE_INSTANCE_NAME] IMAGE_NAME [COMMAND [COMMAND ...]]\n\n\n"},
+       "[--bind SERVICE_INSTANCE_NAME] IMAGE_NAME [COMMAND [COMMAND ...]]\n\n"
+       "OPTIONS:\n"
+       "   --name           Group Name\n"
+       "   -n, --hostname   Host Name\n"
+       "   -d, --domain     Domain\n"
+       "   -m, --memory     Memory\n"
+       "   -e, --env        Environment Variables\n"
+       "   --env-file       Environment Variables File\n"
+       "   -p, --publish    publish port\n"
+       "   -v, --volume     Volume\n"
+       "   --min            Minimum Instances\n"
+       "   --max            Maximum Instances\n"
+       "   --desired        Desired Instances\n"
+       "   --auto           Auto Recovery\n"
+       "   --anti           Anti Affinity\n"
+       "   -P               Publish All Ports\n"
+       "   --bind           App\n\n\n"},
       {{"help", "logs"},
        0,
        "NAME:\n   logs - Fetch the logs of a container\n\nUSAGE:\n   skyloft zt logs [OPTIONS] CONTAINER\n\n\n"},
-      {{"help", "Groups"}, 1, "skyloft: 'Groups' is not a registered command. See 'skyloft zt help'.\n\n"},
+      {{"help", "Groups"},
+       1,
+       "skyloft: 'Groups' is not a registered command. See 'skyloft zt help'.\n\nDid you mean 'groups'?\n"},
       {{"help", "*"}, 1, "skyloft: '*' is not a registered command. See 'skyloft zt help'.\n\n"},
       {{"help", "devinit"}, 1, "skyloft: 'devinit' is not a registered command. See 'skyloft zt help'.\n\n"},
       {{"help", "a", "b"}, 1, kUsageOfHelp},

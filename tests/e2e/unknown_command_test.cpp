@@ -10,17 +10,19 @@ namespace {
 class UnknownCommandTest : public PluginTest {};
 
 TEST_F(UnknownCommandTest, MistypedAndDockerOnlyWordsSayWhyAndEndWithStatusOne) {
-  const auto unknown = [](const std::string& word) {
-    return "skyloft: '" + word + "' is not a registered command. See 'skyloft zt help'.\n\n";
+  const auto unknown = [](const std::string& word, const std::string& meant) {
+    return "skyloft: '" + word + "' is not a registered command. See 'skyloft zt help'.\n\n" +
+           (meant.empty() ? "" : "Did you mean '" + meant + "'?\n");
   };
   struct Case {
     std::vector<std::string> args;
     std::string out;
   };
   const std::vector<Case> cases = {
-      {{"gruops"}, unknown("gruops")},
-      {{"group-craete", "--name", "w", "nginx"}, unknown("group-craete")},
-      {{"volume"}, unknown("volume")},
+      {{"gruops"}, unknown("gruops", "groups")},
+      {{"group-craete", "--name", "w", "nginx"}, unknown("group-craete", "group-create")},
+      {{"volume"}, unknown("volume", "volumes")},
+      {{"frobnicate"}, unknown("frobnicate", "")},
       {{"pull", "x"}, "skyloft: 'pull' is not a registered command. \nUse 'docker pull' instead, see 'docker pull --help'\n\n"},
   };
   for (const Case& c : cases) {

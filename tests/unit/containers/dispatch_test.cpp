@@ -296,11 +296,81 @@ TEST_F(DispatchTest, TwoWordFormLooksUpTheUsageOfTheMainWord) {
 }
 
 TEST_F(DispatchTest, VerboseSwitchBeforeOptionsIsTakenAndTurnsTracingOn) {
-  // group-create -v VOLUME ... loses its -v: the switch is only looked for in second position.
-  Outcome outcome = Run({"group-create", "-v", "vol:/data", "--name", "g", "img"});
-  EXPECT_EQ(outcome.calls, std::vector<std::string>{"group-create [create vol:/data --name g img]"});
+  Outcome outcome = Run({"groups", "-v", "-q"});
+  EXPECT_EQ(outcome.calls, std::vector<std::string>{"groups [groups -q]"});
   EXPECT_EQ(platform::GetEnv("SKYLOFT_TRACE"), "true");
   EXPECT_TRUE(debugValue);
+}
+
+// docker's own -v (run's volume, rm's volumes) and group-create's volume option stay with the
+// command; --verbose too, which the command then judges.
+TEST_F(DispatchTest, CommandsWithAVOfTheirOwnKeepIt) {
+  struct Case {
+    Args args;
+    std::string call;
+  };
+  const std::vector<Case> cases = {
+      {{"run", "-v", "/data:/data", "busybox", "true"}, "run [run -v /data:/data busybox true]"},
+      {{"rm", "-v", "c1"}, "rm [rm -v c1]"},
+      {{"create", "--verbose", "img"}, "create [create --verbose img]"},
+      {{"group-create", "-v", "vol:/data", "--name", "g", "img"}, "group-create [create -v vol:/data --name g img]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    recorded.calls.clear();
+    Outcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.calls, std::vector<std::string>{c.call});
+    EXPECT_EQ(platform::GetEnv("SKYLOFT_TRACE"), std::nullopt);
+    EXPECT_FALSE(debugValue);
+  }
+}
+
+// -h, -help or --help after one of the plug-in's own words shows that command's help and runs
+// nothing, without endpoint or login; docker's words pass it on to docker.
+TEST_F(DispatchTest, HelpRequestShowsTheCommandsHelpAndRunsNothing) {
+  context_->endpoint.clear();
+  context_->accessToken.clear();
+  for (const CommandRow& row : Commands()) {
+    if (row.handler == nullptr || row.docker) continue;
+    for (const char* ask : {"--help", "-h", "-help"}) {
+      SCOPED_TRACE(std::string(row.name) + " " + ask);
+      recorded.calls.clear();
+      Outcome outcome = Run({std::string(row.name), ask, "x"});
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.out, CommandHelp(row) + "\n");
+      EXPECT_TRUE(outcome.calls.empty());
+      EXPECT_TRUE(IsHelpRequest(rows_, {std::string(row.name), ask}));
+    }
+  }
+  // The two-word form asks the same; the verbose switch before it changes nothing.
+  EXPECT_EQ(Run({"group", "create", "--help"}).out, CommandHelp(*FindCommand("group-create")) + "\n");
+  EXPECT_EQ(Run({"groups", "-v", "--help"}).out, CommandHelp(*FindCommand("groups")) + "\n");
+  EXPECT_TRUE(IsHelpRequest(rows_, {"groups", "-v", "--help"}));
+}
+
+TEST_F(DispatchTest, HelpWordElsewhereIsNoHelpRequest) {
+  context_->endpoint.clear();
+  EXPECT_FALSE(IsHelpRequest(rows_, {"ps", "--help"}));
+  EXPECT_FALSE(IsHelpRequest(rows_, {"groups", "-q", "--help"}));
+  EXPECT_FALSE(IsHelpRequest(rows_, {"gruops", "--help"}));
+  EXPECT_FALSE(IsHelpRequest(rows_, {"--versions"}));
+  context_->endpoint = "https://api.zt.localhost";
+  EXPECT_EQ(Run({"ps", "--help"}).calls, std::vector<std::string>{"ps [ps --help]"});
+}
+
+TEST_F(DispatchTest, HelpAndVersionOfThePlugInItself) {
+  context_->endpoint.clear();
+  context_->accessToken.clear();
+  InitHelpContent();
+  for (const char* ask : {"--help", "-h", "-help"}) {
+    Outcome outcome = Run({ask});
+    EXPECT_EQ(outcome.status, 0) << ask;
+    EXPECT_EQ(outcome.out, Run({"help"}).out) << ask;
+  }
+  Outcome version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, BuildPluginMetadata().Version.String() + "\n");
+  EXPECT_TRUE(version.calls.empty());
 }
 
 TEST_F(DispatchTest, VerboseSwitchLaterInTheLineIsAnOrdinaryArgument) {
@@ -337,16 +407,20 @@ TEST_F(DispatchTest, UnknownWordsAndDockerOnlyCommandsGetAMessageAndStatusOne) {
     Args args;
     std::string out;
   };
-  const auto unknown = [](const std::string& word) {
-    return "skyloft: '" + word + "' is not a registered command. See 'skyloft zt help'.\n\n";
+  const auto unknown = [](const std::string& word, const std::string& meant = "") {
+    return "skyloft: '" + word + "' is not a registered command. See 'skyloft zt help'.\n\n" +
+           (meant.empty() ? "" : "Did you mean '" + meant + "'?\n");
   };
   const std::vector<Case> cases = {
       {{"help-me"}, unknown("help-me")},
       {{"frobnicate", "x"}, unknown("frobnicate")},
-      {{"group"}, unknown("group")},
+      {{"group"}, unknown("group", "groups")},
       {{"group-frob", "x"}, unknown("group-frob")},
-      {{"volume", "fs-resize"}, unknown("volume")},
-      {{"Groups"}, unknown("Groups")},
+      {{"volume", "fs-resize"}, unknown("volume", "volumes")},
+      {{"Groups"}, unknown("Groups", "groups")},
+      {{"grups"}, unknown("grups", "groups")},
+      {{"volume-fs-craete", "fs"}, unknown("volume-fs-craete", "volume-fs-create")},
+      {{"devinti"}, unknown("devinti")},  // a hidden command is not offered
       {{"pull", "ubuntu"},
        "skyloft: 'pull' is not a registered command. \nUse 'docker pull' instead, see 'docker pull --help'\n\n"},
   };
@@ -531,6 +605,84 @@ TEST_F(CommandTable, DockerWordsAreSingleWordsOfTheirOwn) {
     EXPECT_EQ(std::ranges::count(DockerOnlyWords(), word), 1) << word;
     for (const CommandRow& row : Commands()) EXPECT_NE(SplitName(row.name)[0], word) << row.name;
   }
+}
+
+// An option group of a usage line: "[--memory,-m MEMORY_SIZE]" gives the forms --memory and -m
+// and the value placeholder MEMORY_SIZE; "[-P false|true]" the form -P and false|true.
+struct UsageOption {
+  std::vector<std::string> forms;
+  std::string value;
+};
+
+std::vector<UsageOption> OptionsOfUsage(std::string_view usage) {
+  std::vector<std::string> words;
+  std::istringstream in{std::string(usage)};
+  for (std::string word; in >> word;) words.push_back(word);
+  std::vector<UsageOption> options;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const bool bracketed = words[i].starts_with("[-");
+    if (!bracketed && !words[i].starts_with("-")) continue;
+    // The group ends at its closing bracket; an unbracketed option takes the next word as value.
+    std::vector<std::string> group = {words[i]};
+    if (bracketed) {
+      while (!group.back().ends_with("]") && i + 1 < words.size()) group.push_back(words[++i]);
+    } else if (i + 1 < words.size() && !words[i + 1].starts_with("[")) {
+      group.push_back(words[++i]);
+    }
+    UsageOption option;
+    for (std::string word : group) {
+      std::erase(word, '[');
+      std::erase(word, ']');
+      if (!word.starts_with("-")) {
+        option.value = word;
+        continue;
+      }
+      std::istringstream forms(word);
+      for (std::string form; std::getline(forms, form, ',');) {
+        if (!form.empty()) option.forms.push_back(form);
+      }
+    }
+    options.push_back(std::move(option));
+  }
+  return options;
+}
+
+// Every option of every usage line, written as the usage shows it, parses as that option with
+// its value, and leaves the operand that follows alone: usage and parser cannot drift apart.
+TEST_F(CommandTable, EveryOptionOfAUsageLineParsesAsItIsShown) {
+  std::size_t checked = 0;
+  for (const CommandRow& row : Commands()) {
+    if (row.docker || row.options == nullptr) continue;
+    const std::vector<UsageOption> shown = OptionsOfUsage(UsageOf(row));
+    for (const UsageOption& option : shown) {
+      ASSERT_FALSE(option.forms.empty()) << row.name;
+      // false|true: both words are the option's value; any other placeholder: a value that every
+      // kind of option takes.
+      const std::vector<std::string> values =
+          option.value == "false|true" ? std::vector<std::string>{"true", "false"}
+                                       : std::vector<std::string>{option.value.empty() ? "" : "64"};
+      for (const std::string& form : option.forms) {
+        for (const std::string& value : values) {
+          SCOPED_TRACE(std::string(row.name) + " " + form + " " + value);
+          Args line = {"word", form};
+          if (!value.empty()) line.push_back(value);
+          line.push_back("OPERAND");
+          std::unique_ptr<DeclaredOptions> declared = row.options();
+          platform::StringWriter errors;
+          declared->Flags().SetOutput(errors);
+          try {
+            EXPECT_EQ(declared->Flags().ParseAfterWord(line), Args{"OPERAND"});
+          } catch (const ExitRequest&) {
+            ADD_FAILURE() << errors.Text();
+          }
+          const std::string name = form.substr(form.find_first_not_of('-'));
+          EXPECT_TRUE(declared->Flags().WasSet(name));
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 0u);
 }
 
 TEST_F(CommandTable, OnlyHelpRunsWithoutALogin) {
