@@ -1,8 +1,12 @@
 #include "platform/child_process.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -11,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,14 +33,24 @@ void FlushOurOutput() {
   std::fflush(nullptr);
 }
 
-std::string StartFailureText(const std::string& program, int code) {
-  if (code == ENOENT && program.find('/') == std::string::npos) {
-    return "exec: \"" + program + "\": executable file not found in $PATH";
-  }
-  return "exec: \"" + program + "\": " + std::strerror(code);
+// The system's reason a program could not be started.
+std::string StartFailureReason(const std::string& program, int code) {
+  if (code == ENOENT && program.find('/') == std::string::npos) return "executable file not found in $PATH";
+  return std::strerror(code);
+}
+
+void RecordStartFailure(const std::string& program, int code, ChildOutcome& outcome) {
+  outcome.startFailure = StartFailureReason(program, code);
+  outcome.errorText = "exec: \"" + program + "\": " + outcome.startFailure;
 }
 
 }  // namespace
+
+int ChildOutcome::ShellStatus() const {
+  if (started && exitStatus >= 0) return exitStatus;
+  if (started && signal > 0) return 128 + signal;
+  return 1;
+}
 
 #ifndef _WIN32
 
@@ -109,8 +124,31 @@ class SigpipeBlocked {
   bool wasPending_ = false;
 };
 
-// Writes `input` to toChild and collects fromChild until the child closes its output.
-void Exchange(Fd& toChild, Fd& fromChild, const std::string& input, std::string& output) {
+using ChildClock = std::chrono::steady_clock;
+
+// Milliseconds left until the deadline, for poll(): -1 without one, never below 0, rounded up so
+// that a wait never ends just short of it.
+int MillisecondsLeft(const std::optional<ChildClock::time_point>& deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - ChildClock::now()).count();
+  if (left <= 0) return 0;
+  return left > 60'000 ? 60'000 : static_cast<int>(left);
+}
+
+bool DeadlinePassed(const std::optional<ChildClock::time_point>& deadline) {
+  return deadline && ChildClock::now() >= *deadline;
+}
+
+void StopForTimeout(pid_t pid, ChildOutcome& outcome) {
+  if (!outcome.timedOut) ::kill(pid, SIGKILL);
+  outcome.timedOut = true;
+}
+
+// Writes `input` to toChild and collects fromChild until the child closes its output, keeping at
+// most kCapturedOutputLimit bytes and counting the rest. At the deadline the child is killed and
+// whatever it still holds open is no longer read.
+void Exchange(pid_t pid, Fd& toChild, Fd& fromChild, const std::string& input,
+              const std::optional<ChildClock::time_point>& deadline, ChildOutcome& outcome) {
   SigpipeBlocked guard;
   std::size_t written = 0;
   if (toChild.get() >= 0) {
@@ -119,9 +157,13 @@ void Exchange(Fd& toChild, Fd& fromChild, const std::string& input, std::string&
   }
   char buffer[8192];
   while (fromChild.get() >= 0) {
+    if (DeadlinePassed(deadline)) {
+      StopForTimeout(pid, outcome);
+      break;
+    }
     pollfd fds[2] = {{fromChild.get(), POLLIN, 0}, {toChild.get(), POLLOUT, 0}};
     const nfds_t count = toChild.get() >= 0 ? 2 : 1;
-    if (::poll(fds, count, -1) < 0) {
+    if (::poll(fds, count, MillisecondsLeft(deadline)) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -133,13 +175,17 @@ void Exchange(Fd& toChild, Fd& fromChild, const std::string& input, std::string&
     if (fds[0].revents != 0) {
       ssize_t n = ::read(fromChild.get(), buffer, sizeof buffer);
       if (n > 0) {
-        output.append(buffer, static_cast<std::size_t>(n));
+        const std::size_t got = static_cast<std::size_t>(n);
+        const std::size_t room = kCapturedOutputLimit - outcome.output.size();
+        outcome.output.append(buffer, got < room ? got : room);
+        if (got > room) outcome.droppedBytes += got - room;
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         fromChild.Close();
       }
     }
   }
   toChild.Close();
+  fromChild.Close();
 }
 
 std::string SignalText(int signal) {
@@ -150,7 +196,121 @@ std::string SignalText(int signal) {
   return "signal: " + name;
 }
 
-void Wait(pid_t pid, ChildOutcome& outcome) {
+// The child whose end we wait for, and the termination signal we received meanwhile; written
+// and read by the signal handler, so lock-free.
+std::atomic<pid_t> gRunningChild{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+volatile std::sig_atomic_t gSignalWhileChildRan = 0;
+constexpr int kSignalsPassedOn[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t kSignalsPassedOnCount = sizeof kSignalsPassedOn / sizeof kSignalsPassedOn[0];
+
+void PassSignalToChild(int signal, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  gSignalWhileChildRan = signal;
+  const pid_t child = gRunningChild.load(std::memory_order_relaxed);
+  // Ctrl-C, Ctrl-\ and a hang-up come from the kernel to the terminal's whole foreground process
+  // group, which the child shares: those reached it already. A signal sent to us alone (kill,
+  // a supervisor stopping us) is passed on, so that it never reaches the child twice.
+  if (child > 0 && info != nullptr && info->si_code <= 0) ::kill(child, signal);
+  errno = savedErrno;
+}
+
+// While a child runs, the termination signals are passed on to it instead of ending us at once
+// and leaving it running unattended. A signal that whoever started us set to be ignored stays
+// ignored, for us and for the child.
+class SignalsPassedOnToChild {
+ public:
+  SignalsPassedOnToChild() {
+    sigemptyset(&signals_);
+    for (int signal : kSignalsPassedOn) sigaddset(&signals_, signal);
+    pthread_sigmask(SIG_BLOCK, &signals_, &savedMask_);
+    gSignalWhileChildRan = 0;
+    sigemptyset(&childDefaults_);
+    struct sigaction action {};
+    action.sa_sigaction = PassSignalToChild;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    action.sa_mask = signals_;
+    for (std::size_t i = 0; i < kSignalsPassedOnCount; ++i) {
+      const int signal = kSignalsPassedOn[i];
+      if (::sigaction(signal, nullptr, &saved_[i]) != 0) continue;
+      if ((saved_[i].sa_flags & SA_SIGINFO) == 0 && saved_[i].sa_handler == SIG_IGN) continue;
+      installed_[i] = ::sigaction(signal, &action, nullptr) == 0;
+      if (installed_[i]) sigaddset(&childDefaults_, signal);
+    }
+  }
+  ~SignalsPassedOnToChild() { Release(); }
+  SignalsPassedOnToChild(const SignalsPassedOnToChild&) = delete;
+  SignalsPassedOnToChild& operator=(const SignalsPassedOnToChild&) = delete;
+
+  // What the child starts with: our signal mask as it was, our handlers back to the default.
+  const sigset_t& ChildMask() const { return savedMask_; }
+  const sigset_t& ChildDefaults() const { return childDefaults_; }
+
+  // From here on a signal is passed on to `child`.
+  void Watch(pid_t child) {
+    gRunningChild.store(child);
+    pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
+  }
+
+  // Our own handling back as it was; call while the ended child is not yet reaped, so that its
+  // process ID cannot have been given to another process when a late signal is passed on.
+  void Release() {
+    if (released_) return;
+    released_ = true;
+    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    gRunningChild.store(0);
+    received_ = gSignalWhileChildRan;
+    for (std::size_t i = 0; i < kSignalsPassedOnCount; ++i) {
+      if (installed_[i]) ::sigaction(kSignalsPassedOn[i], &saved_[i], nullptr);
+    }
+    pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
+  }
+
+  int Received() const { return received_; }
+
+ private:
+  sigset_t signals_;
+  sigset_t savedMask_;
+  sigset_t childDefaults_;
+  struct sigaction saved_[kSignalsPassedOnCount] {};
+  bool installed_[kSignalsPassedOnCount] {};
+  bool released_ = false;
+  int received_ = 0;
+};
+
+// Waits until the child has ended, without reaping it. At the deadline the child is killed and
+// waited for. False when waiting itself failed.
+bool AwaitEnd(pid_t pid, const std::optional<ChildClock::time_point>& deadline, ChildOutcome& outcome) {
+  siginfo_t info{};
+  if (deadline && !outcome.timedOut) {
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    Fd ended(pidFd);
+    while (!outcome.timedOut) {
+      if (ended.get() >= 0) {
+        pollfd fd{ended.get(), POLLIN, 0};
+        const int ready = ::poll(&fd, 1, MillisecondsLeft(deadline));
+        if (ready > 0) break;
+        if (ready < 0 && errno != EINTR) ended.Close();
+      } else {
+        // Without process descriptors (kernels before 5.3): look every 20 ms.
+        info.si_pid = 0;
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+          break;
+        }
+        const timespec pause{0, 20'000'000};
+        ::nanosleep(&pause, nullptr);
+      }
+      if (DeadlinePassed(deadline)) StopForTimeout(pid, outcome);
+    }
+  }
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Reaps the ended child and records how it ended.
+void Reap(pid_t pid, ChildOutcome& outcome) {
   int status = 0;
   pid_t ended;
   do {
@@ -162,7 +322,8 @@ void Wait(pid_t pid, ChildOutcome& outcome) {
     outcome.exitStatus = WEXITSTATUS(status);
     if (outcome.exitStatus != 0) outcome.errorText = "exit status " + std::to_string(outcome.exitStatus);
   } else if (WIFSIGNALED(status)) {
-    outcome.errorText = SignalText(WTERMSIG(status));
+    outcome.signal = WTERMSIG(status);
+    outcome.errorText = SignalText(outcome.signal);
   } else {
     outcome.errorText = "child ended in an unknown way";
   }
@@ -171,8 +332,15 @@ void Wait(pid_t pid, ChildOutcome& outcome) {
 // posix_spawn's file actions and attributes, released on every path.
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
-  SpawnSetup() { posix_spawn_file_actions_init(&actions); }
-  ~SpawnSetup() { posix_spawn_file_actions_destroy(&actions); }
+  posix_spawnattr_t attributes;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
@@ -216,17 +384,32 @@ ChildOutcome RunChild(const ChildCommand& command) {
   argv.push_back(nullptr);
 
   FlushOurOutput();
+  SignalsPassedOnToChild signals;
+  posix_spawnattr_setsigmask(&setup.attributes, &signals.ChildMask());
+  posix_spawnattr_setsigdefault(&setup.attributes, &signals.ChildDefaults());
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::optional<ChildClock::time_point> deadline;
+  if (command.timeout.count() > 0) deadline = ChildClock::now() + command.timeout;
   pid_t pid = -1;
-  const int code = posix_spawnp(&pid, command.program.c_str(), &setup.actions, nullptr, argv.data(), environ);
+  const int code = posix_spawnp(&pid, command.program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
   outWrite.Close();
   inRead.Close();
   if (code != 0) {
-    outcome.errorText = StartFailureText(command.program, code);
+    RecordStartFailure(command.program, code, outcome);
     return outcome;
   }
   outcome.started = true;
-  if (command.streams == ChildStreams::Captured) Exchange(inWrite, outRead, command.input, outcome.output);
-  Wait(pid, outcome);
+  signals.Watch(pid);
+  if (command.streams == ChildStreams::Captured) Exchange(pid, inWrite, outRead, command.input, deadline, outcome);
+  (void)AwaitEnd(pid, deadline, outcome);  // when even waiting fails, reaping says why
+  signals.Release();
+  outcome.signalReceived = signals.Received();
+  Reap(pid, outcome);
+  if (outcome.timedOut) {
+    outcome.errorText = "did not end within " +
+                        std::to_string(std::chrono::ceil<std::chrono::seconds>(command.timeout).count()) +
+                        " s and was stopped";
+  }
   return outcome;
 }
 
@@ -303,7 +486,7 @@ ChildOutcome RunChild(const ChildCommand& command) {
   CloseHandle(nullIn);
   CloseHandle(nullOut);
   if (!created) {
-    outcome.errorText = StartFailureText(command.program, startError == ERROR_FILE_NOT_FOUND ? ENOENT : EACCES);
+    RecordStartFailure(command.program, startError == ERROR_FILE_NOT_FOUND ? ENOENT : EACCES, outcome);
     if (outRead) CloseHandle(outRead);
     if (inWrite) CloseHandle(inWrite);
     return outcome;
@@ -317,16 +500,30 @@ ChildOutcome RunChild(const ChildCommand& command) {
   if (outRead) {
     char buffer[8192];
     DWORD n = 0;
-    while (ReadFile(outRead, buffer, sizeof buffer, &n, nullptr) && n > 0) outcome.output.append(buffer, n);
+    while (ReadFile(outRead, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+      const std::size_t room = kCapturedOutputLimit - outcome.output.size();
+      outcome.output.append(buffer, n < room ? n : room);
+      if (n > room) outcome.droppedBytes += n - room;
+    }
     CloseHandle(outRead);
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
+  const DWORD limit = command.timeout.count() > 0 ? static_cast<DWORD>(command.timeout.count()) : INFINITE;
+  if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    outcome.timedOut = true;
+  }
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
   outcome.exitStatus = static_cast<int>(code);
   if (code != 0) outcome.errorText = "exit status " + std::to_string(code);
+  if (outcome.timedOut) {
+    outcome.exitStatus = -1;
+    outcome.errorText = "did not end within " + std::to_string((command.timeout.count() + 999) / 1000) +
+                        " s and was stopped";
+  }
   return outcome;
 }
 

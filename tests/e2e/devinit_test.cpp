@@ -54,7 +54,7 @@ TEST_F(DevInitTest, ABareHostIsReachedOverPlainHttpAndTheHeadersLandInANewPrivat
 
   auto calls = Docker().Calls();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1].args, (std::vector<std::string>{"login", "-u", "bearer", "--password-stdin", kDevRegistry}));
+  EXPECT_EQ(calls[1].args, (std::vector<std::string>{"login", "-u", "bearer", "--password-stdin", "--", kDevRegistry}));
   EXPECT_EQ(calls[1].stdinData, identity.AccessToken() + "|" + identity.orgGuid);
 
   EXPECT_EQ(DockerConfig(), json({{"HttpHeaders", {{"X-Auth-Project-Id", identity.spaceGuid},

@@ -82,11 +82,28 @@ TEST_F(DockerPassThrough, StatusOneIsCommandFailedOtherStatusesPassThroughSilent
     EXPECT_EQ(r.status, c.status) << Describe(r);
     EXPECT_EQ(r.out, "docker says why\n") << c.typed[0];
   }
+}
 
-  // docker missing from the search path ends silently with status 1.
-  ProcessResult missing = Run({"ps"}, {.env = {{"PATH", "/nonexistent"}}});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, "");
+TEST_F(DockerPassThrough, ADockerThatCannotBeStartedIsNamedWithTheSystemsReason) {
+  // A "docker" that is no program: first on the search path, but not executable.
+  const std::string noExec = Home().Root() + "/no-exec";
+  Home().Write(noExec + "/docker", "#!/bin/sh\nexit 0\n", 0644);
+  const struct {
+    const char* name;
+    std::string path;
+    std::string reason;
+  } causes[] = {
+      {"not on the search path", "/nonexistent", "executable file not found in $PATH"},
+      {"not executable", noExec, "Permission denied"},
+  };
+  for (const auto& cause : causes) {
+    for (const Strings& args : {Strings{"ps"}, Strings{"cpi", "a", "b"}, Strings{"init"}}) {
+      const std::string row = args[0] + ", docker " + cause.name;
+      ProcessResult r = Run(args, {.env = {{"PATH", cause.path}}});
+      EXPECT_EQ(r.status, 1) << row << "\n" << Describe(r);
+      EXPECT_TRUE(r.out.ends_with("FAILED\ndocker could not be started: " + cause.reason + "\n\n")) << row << "\n" << Describe(r);
+    }
+  }
 }
 
 TEST_F(DockerPassThrough, WithoutInitEveryDockerCommandAsksForIt) {

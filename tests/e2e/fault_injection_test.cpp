@@ -9,13 +9,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <thread>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -534,6 +538,135 @@ TEST_F(FaultInjection, ServiceTextNeverReachesTheTerminalWithControlCharacters) 
     }
   }
   EXPECT_NE(listed.out.find("web?]0;owned??[2J?31m"), std::string::npos) << json(listed.out).dump();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The local docker client: nothing from the service becomes one of its options, nothing from the
+// user adds to what it builds, its output is bounded and filtered, a probe that never answers is
+// given up, and a signal to the plug-in reaches it instead of leaving it behind.
+
+TEST_F(FaultInjection, ARegistryHostThatIsNoHostNameEndsInitBeforeDockerRuns) {
+  for (const std::string& regHost : Strings{"", "--username=bearer", "-H", "registry example", "registry/evil",
+                                            "reg\nhost", "reg\x1b]0;owned\x07", "host:0", "host:http", "[::1", "a..b"}) {
+    const std::string row = "init, reg_host " + json(regHost).dump();
+    Service().Seed({{"regHost", regHost}});
+    const std::size_t callsBefore = Docker().Calls().size();
+    ProcessResult r = Run({"init"});
+    ExpectFailed(r, row);
+    EXPECT_NE(r.out.find("that the service sent is not a host name with an optional port"), std::string::npos)
+        << row << "\n" << Describe(r);
+    EXPECT_EQ(Docker().Calls().size(), callsBefore) << row << ": docker ran";
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << row << ": raw escape on stdout";
+    if (!regHost.empty()) {
+      EXPECT_EQ(Home().Read(kSettings).value_or("").find(json(regHost).dump()), std::string::npos) << row << ": stored";
+    }
+  }
+  // A registry with a port is logged in to like any other, named after "--".
+  Service().Seed({{"regHost", "registry.localhost:5000"}});
+  ProcessResult r = Run({"init"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  const auto calls = Docker().Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2].args, (Strings{"login", "-u", "bearer", "--password-stdin", "--", "registry.localhost:5000"}));
+}
+
+TEST_F(FaultInjection, DockerLoginOutputIsShownFilteredAndBounded) {
+  const std::string said = "\x1b]0;owned\x07\x1b[2J denied \xe2\x80\xae\n";
+  const std::string flood(3 << 20, 'x');
+  Docker().Answer("login", 1, said + flood);
+  ProcessResult r = Run({"init"});
+  ExpectFailed(r, "init, docker login refuses with 3 MiB and escapes");
+  for (const std::string& raw : {std::string("\x1b"), std::string("\x07")}) {
+    EXPECT_EQ(r.out.find(raw), std::string::npos) << "raw control character on stdout";
+  }
+  EXPECT_NE(r.out.find("****?]0;owned??[2J denied"), std::string::npos) << r.out.substr(0, 2000);
+  const std::size_t dropped = said.size() + flood.size() - (std::size_t{1} << 20);
+  EXPECT_NE(r.out.find("\n... " + std::to_string(dropped) + " more bytes of output were dropped.\n"), std::string::npos)
+      << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+  EXPECT_LT(r.out.size(), (std::size_t{1} << 20) + 8192);
+}
+
+TEST_F(FaultInjection, ADockerProbeThatNeverAnswersIsGivenUp) {
+  // docker info that never returns: init gives it up after the probe's time, warns as for a daemon
+  // that does not answer, and goes on without the login.
+  Docker().Hang("info");
+  ProcessResult r = Run({"init"}, {.env = {{"ZT_DOCKER_PROBE_TIMEOUT", "1"}}, .timeout = std::chrono::seconds(30)});
+  if (!EndedOnItsOwn(r, "init, docker info never returns")) {
+    if (auto left = Docker().HangingCall()) ::kill(left->pid, SIGKILL);
+    return;
+  }
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_NE(r.out.find("Checking local Docker configuration...\nYour system was authenticated with the Zanthe "
+                       "Containers API,\nhowever the local Docker daemon is not reachable"),
+            std::string::npos)
+      << Describe(r);
+  for (const auto& call : Docker().Calls()) EXPECT_NE(call.args[0], "login");
+  const auto probe = Docker().HangingCall();
+  ASSERT_TRUE(probe);
+  EXPECT_NE(::kill(probe->pid, 0), 0) << "docker info left running";
+}
+
+TEST_F(FaultInjection, ASignalToThePluginReachesDockerWhoseStatusEndsIt) {
+  const struct {
+    int signal;
+    std::optional<int> trapped;  // docker's status when it handles the signal; none: the signal ends it
+    int status;
+  } cases[] = {
+      {SIGTERM, std::nullopt, 128 + SIGTERM},
+      {SIGINT, 7, 7},
+      {SIGHUP, std::nullopt, 128 + SIGHUP},
+  };
+  for (const auto& c : cases) {
+    const std::string row = std::string("ps, ") + ::strsignal(c.signal) + (c.trapped ? " handled by docker" : "");
+    Docker().Hang("ps", c.trapped);
+    std::atomic<bool> ended{false};
+    std::optional<FakeDocker::Running> docker;
+    // Waits for docker to be running under the plug-in, then signals the plug-in alone.
+    std::thread sender([&] {
+      while (!ended) {
+        if (auto running = Docker().HangingCall()) {
+          docker = running;
+          ::kill(running->parentPid, c.signal);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    ProcessResult r = Run({"ps"});
+    ended = true;
+    sender.join();
+    ASSERT_TRUE(docker) << row << ": docker never ran\n" << Describe(r);
+    const bool left = ::kill(docker->pid, 0) == 0;
+    if (left) ::kill(docker->pid, SIGKILL);
+    EXPECT_FALSE(left) << row << ": docker left running";
+    if (!EndedOnItsOwn(r, row)) continue;
+    EXPECT_EQ(r.status, c.status) << row << "\n" << Describe(r);
+  }
+}
+
+TEST_F(FaultInjection, CpiBuildsNothingFromAControlCharacterOrWithoutItsOwnFolder) {
+  for (const Strings& args : {Strings{"cpi", "busybox\nRUN touch /tmp/owned", "b"}, Strings{"cpi", "busybox", "b\rc"},
+                              Strings{"cpi", "busybox\x1b[2J", "b"}}) {
+    const std::string row = "cpi " + json(args[1]).dump() + " " + json(args[2]).dump();
+    ProcessResult r = Run(args);
+    ExpectFailed(r, row);
+    EXPECT_NE(r.out.find("holds a control character"), std::string::npos) << row << "\n" << Describe(r);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << row;
+  }
+  EXPECT_TRUE(Docker().Calls().empty()) << "docker built something";
+
+  // A temporary folder that does not exist: no build folder, so no build (and no Dockerfile at
+  // the root of the file system).
+  const bool rootDockerfileBefore = fs::exists("/Dockerfile");
+  ProcessResult r = Run({"cpi", "busybox", "b"}, {.env = {{"TMPDIR", Home().Root() + "/no-such-folder"}}});
+  if (!rootDockerfileBefore && fs::exists("/Dockerfile")) {
+    std::error_code ignored;
+    fs::remove("/Dockerfile", ignored);
+    ADD_FAILURE() << "cpi wrote /Dockerfile";
+  }
+  ExpectFailed(r, "cpi with TMPDIR missing");
+  EXPECT_NE(r.out.find(Home().Root() + "/no-such-folder/docker"), std::string::npos) << Describe(r);
+  EXPECT_TRUE(Docker().Calls().empty()) << "docker built something";
 }
 
 // ---------------------------------------------------------------------------------------------

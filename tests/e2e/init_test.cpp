@@ -121,7 +121,7 @@ TEST_F(InitTest, StoresCertificatesWrapperAndSettingsLogsInAndPrintsEveryStepInO
   auto calls = Docker().Calls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].args, std::vector<std::string>{"info"});
-  EXPECT_EQ(calls[1].args, (std::vector<std::string>{"login", "-u", "bearer", "--password-stdin", reg}));
+  EXPECT_EQ(calls[1].args, (std::vector<std::string>{"login", "-u", "bearer", "--password-stdin", "--", reg}));
   EXPECT_EQ(calls[1].stdinData, identity.AccessToken() + "|" + identity.orgGuid);
   EXPECT_EQ(calls[2].args, (std::vector<std::string>{"--tlsverify", "--tlscacert", certDir + "/ca.pem", "--tlscert",
                                                      certDir + "/cert.pem", "--tlskey", certDir + "/key.pem", "-H",

@@ -2,37 +2,34 @@
 // machine, by having the service build a one-line Dockerfile that starts from the source image.
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "base/error.h"
 #include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/util.h"
+#include "platform/temp_folder.h"
+#include "sdk/terminal/printable_text.h"
 
 namespace zt {
 
 namespace {
 
-// A new folder below the system's temporary folder whose name starts with "docker", readable by
-// its owner only. Empty when none could be made; writing the Dockerfile then reports the failure.
-std::string MakeBuildFolder() {
-  std::error_code error;
-  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-  if (error) return {};
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path folder = base / ("docker" + std::to_string(random() % 10'000'000'000ULL));
-    if (std::filesystem::create_directory(folder, error)) {
-      std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-      return folder.string();
-    }
-    if (error && error != std::errc::file_exists) return {};
+// A line end in the source image would add steps of the user's choosing to the Dockerfile; no
+// image reference holds a control character, so none is let through.
+bool HoldsControlCharacter(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) return true;
   }
-  return {};
+  return false;
+}
+
+void RequireImageName(const std::string& name, UI& ui) {
+  if (!HoldsControlCharacter(name)) return;
+  ui.Failed(T("The image name \"{{.Name}}\" holds a control character.", {{"Name", PrintableText(name)}}));
 }
 
 Result<void> WriteDockerfile(const std::string& path, const std::string& sourceImage) {
@@ -40,7 +37,7 @@ Result<void> WriteDockerfile(const std::string& path, const std::string& sourceI
     return Fail(std::string(action) + " " + path + ": " + std::generic_category().message(errno != 0 ? errno : EIO));
   };
   errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "w");
+  std::FILE* file = std::fopen(path.c_str(), "wx");
   if (file == nullptr) return failure("open");
   const std::string line = "FROM " + sourceImage + "\n";
   const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
@@ -53,10 +50,13 @@ Result<void> WriteDockerfile(const std::string& path, const std::string& sourceI
 
 void CopyImage(RunContext& run, const Args& all) {
   if (all.size() != 3) CommandFail(run.ui);  // dispatch passes exactly: cpi SOURCE TARGET
-  const std::string folder = MakeBuildFolder();
-  Check(WriteDockerfile(folder + "/Dockerfile", all[1]), run.ui);
-  // The folder stays: docker may still be sending it when a failed build ends the command.
-  ZtDocker(run, {"build", "--tag", all[2], folder});
+  RequireImageName(all[1], run.ui);
+  RequireImageName(all[2], run.ui);
+  // The build context is a private folder of its own, removed however the command ends: docker
+  // has ended by then, since the pass-through always waits for it.
+  const platform::PrivateTempFolder folder = Check(platform::PrivateTempFolder::Make("docker"), run.ui);
+  Check(WriteDockerfile(folder.Path() + "/Dockerfile", all[1]), run.ui);
+  ZtDocker(run, {"build", "--tag", all[2], folder.Path()});
 }
 
 }  // namespace zt

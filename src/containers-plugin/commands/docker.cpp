@@ -9,6 +9,7 @@
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/commands/local_docker.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/util.h"
 #include "platform/child_process.h"
@@ -59,19 +60,18 @@ Args EndpointOptions(const RunContext& run) {
 
 void ZtDocker(RunContext& run, const Args& args) {
   if (args.empty()) CommandFail(run.ui);  // the docker command word always comes first
-  platform::ChildCommand docker{.program = "docker", .args = EndpointOptions(run),
-                                .streams = platform::ChildStreams::ToOurOutput};
+  platform::ChildCommand docker{.program = "docker", .args = EndpointOptions(run), .streams = platform::ChildStreams::ToOurOutput};
   docker.args.insert(docker.args.end(), args.begin(), args.end());
 
   run.ui.Writer().Flush();
-  const platform::ChildOutcome outcome = platform::RunChild(docker);
+  const platform::ChildOutcome outcome = RunDocker(docker);
+  if (!outcome.started) FailDockerNotStarted(outcome, run.ui);
   if (outcome.Succeeded()) return;
   if (outcome.ExitedWith(1)) CommandFail(run.ui);
   // Docker's own status says what went wrong (125: docker itself, 126/127: the container's
-  // command, anything else: the command's status), so it becomes ours; docker has already said why.
-  // A docker that could not be started or was killed has no status to pass on.
-  if (outcome.started && outcome.exitStatus > 1) throw ExitRequest(outcome.exitStatus);
-  PanicQuietly();
+  // command, anything else: the command's status), so it becomes ours; docker has already said
+  // why. A docker that a signal ended gives 128 + the signal's number, as a shell reports it.
+  throw ExitRequest(outcome.ShellStatus());
 }
 
 // Containers started through the service run detached unless the user asked for an interactive

@@ -84,7 +84,7 @@ void ShowPrivateRepository(const RunContext& run, const std::string& apiBase, co
     return;
   }
   run.ui.Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
-                   {{"Host", registryHost}, {"Namespace", PrintableText(NamespaceOf(client.Response->body))}}));
+                   {{"Host", PrintableText(registryHost)}, {"Namespace", PrintableText(NamespaceOf(client.Response->body))}}));
 }
 
 }  // namespace
@@ -117,6 +117,7 @@ void Init(RunContext& run, const Args& all) {
   run.headers["X-Auth-RefreshToken"] =
       ReadCFConfigFile([&run](const Error& failure) { run.ui.Warn(failure.text()); }).RefreshToken;
   const StoredCerts certs = FetchClientCertificates(apiBase, run);
+  RequireRegistryHostForm(certs.regHost, run.ui);
   WriteDockerWrapper(certs, endpoint, run.ui);
 
   run.ui.Say(T("Checking local Docker configuration..."));
@@ -132,12 +133,14 @@ void Init(RunContext& run, const Args& all) {
   StoreRegistrySettings(run, certs.regHost);
   SayUsageInstructions(endpoint, certDir, run.ui);
 
-  const platform::ChildOutcome finalRun = platform::RunChild({
+  const platform::ChildOutcome finalRun = RunDocker({
       .program = "docker",
       .args = {"--tlsverify", "--tlscacert", certs.caPath, "--tlscert", certs.certPath, "--tlskey", certs.keyPath,
                "-H", endpoint.host + ":" + endpoint.port},
       .streams = platform::ChildStreams::None,
+      .timeout = DockerProbeTimeout(),
   });
+  if (!finalRun.started) FailDockerNotStarted(finalRun, run.ui);
   if (!finalRun.Succeeded()) Check(Fail(finalRun.errorText), run.ui);
 }
 

@@ -50,11 +50,23 @@ std::string Script(const std::string& stateDir) {
          "env -0 > \"$call/env\"\n"
          "printf '%s\\n' \"$fds\" > \"$call/fds\"\n"
          "cat > \"$call/stdin\"\n"
+         "if [ $# -gt 0 ]; then eval \"last=\\${$#}\"; if [ -d \"$last\" ]; then\n"
+         "  cp -R \"$last\" \"$call/context\"; stat -c %a \"$last\" > \"$call/context-mode\"; fi; fi\n"
          "answer=\"$state/answers/default\"\n"
          "for a in \"$@\"; do\n"
          "  case \"$a\" in *[!A-Za-z0-9_-]*|'') continue ;; esac\n"
          "  if [ -d \"$state/answers/$a\" ]; then answer=\"$state/answers/$a\"; break; fi\n"
          "done\n"
+         "if [ -f \"$answer/hang\" ]; then\n"
+         "  trapped=$(cat \"$answer/hang\")\n"
+         "  if [ -n \"$trapped\" ]; then\n"
+         "    trap 'kill $sleeper 2>/dev/null; exit '\"$trapped\" TERM INT HUP\n"
+         "    echo \"$$ $PPID\" > \"$state/hanging.new\"; mv \"$state/hanging.new\" \"$state/hanging\"\n"
+         "    sleep 600 & sleeper=$!; wait \"$sleeper\"; exit 0\n"
+         "  fi\n"
+         "  echo \"$$ $PPID\" > \"$state/hanging.new\"; mv \"$state/hanging.new\" \"$state/hanging\"\n"
+         "  exec sleep 600\n"
+         "fi\n"
          "[ -f \"$answer/stdout\" ] && cat \"$answer/stdout\"\n"
          "[ -f \"$answer/stderr\" ] && cat \"$answer/stderr\" >&2\n"
          "exit \"$(cat \"$answer/status\" 2>/dev/null || echo 0)\"\n";
@@ -82,6 +94,20 @@ void FakeDocker::Answer(const std::string& word, int status, const std::string& 
   WriteText(dir + "/stderr", err);
 }
 
+void FakeDocker::Hang(const std::string& word, std::optional<int> trappedStatus) {
+  const std::string dir = stateDir_ + "/answers/" + word;
+  std::filesystem::create_directories(dir);
+  WriteText(dir + "/hang", trappedStatus ? std::to_string(*trappedStatus) : "");
+  std::filesystem::remove(stateDir_ + "/hanging");
+}
+
+std::optional<FakeDocker::Running> FakeDocker::HangingCall() const {
+  std::ifstream in(stateDir_ + "/hanging");
+  Running running;
+  if (!(in >> running.pid >> running.parentPid)) return std::nullopt;
+  return running;
+}
+
 std::vector<DockerCall> FakeDocker::Calls() const {
   std::vector<DockerCall> calls;
   for (int n = 1;; ++n) {
@@ -94,6 +120,11 @@ std::vector<DockerCall> FakeDocker::Calls() const {
       if (eq != std::string::npos) call.env[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
     call.stdinData = ReadText(dir + "/stdin");
+    if (std::filesystem::exists(dir + "/context")) {
+      call.context = dir + "/context";
+      call.contextMode = ReadText(dir + "/context-mode");
+      while (!call.contextMode.empty() && call.contextMode.back() == '\n') call.contextMode.pop_back();
+    }
     std::istringstream fds(ReadText(dir + "/fds"));
     for (std::string line; std::getline(fds, line);) {
       size_t space = line.find(' ');

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,7 +61,64 @@ TEST(ChildProcess, ReportsHowTheChildEnded) {
     EXPECT_EQ(outcome.exitStatus, c.exitStatus) << c.script;
     EXPECT_EQ(outcome.errorText, c.errorText) << c.script;
     EXPECT_EQ(outcome.Succeeded(), c.exitStatus == 0) << c.script;
+    EXPECT_EQ(outcome.ShellStatus(), c.exitStatus >= 0 ? c.exitStatus : 128 + SIGKILL) << c.script;
   }
+}
+
+TEST(ChildProcess, AChildThatOutlivesItsTimeIsStopped) {
+  for (ChildStreams streams : {ChildStreams::None, ChildStreams::Captured, ChildStreams::ToOurOutput}) {
+    ChildCommand command = Shell("echo started; exec sleep 600", streams);
+    command.timeout = std::chrono::milliseconds(200);
+    ChildOutcome outcome = RunChild(command);
+    EXPECT_TRUE(outcome.started);
+    EXPECT_TRUE(outcome.timedOut);
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_EQ(outcome.errorText, "did not end within 1 s and was stopped");
+    if (streams == ChildStreams::Captured) {
+      EXPECT_EQ(outcome.output, "started\n");
+    }
+  }
+  // A child that ends in time is not touched by its limit.
+  ChildCommand quick = Shell("echo done");
+  quick.timeout = std::chrono::seconds(60);
+  ChildOutcome outcome = RunChild(quick);
+  EXPECT_TRUE(outcome.Succeeded()) << outcome.errorText;
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.output, "done\n");
+}
+
+TEST(ChildProcess, CapturedOutputIsKeptUpToItsLimitAndTheRestCounted) {
+  ChildOutcome outcome = RunChild(Shell("head -c 5000000 /dev/zero; echo; exit 3"));
+  EXPECT_TRUE(outcome.ExitedWith(3)) << outcome.errorText;
+  EXPECT_EQ(outcome.output, std::string(kCapturedOutputLimit, '\0'));
+  EXPECT_EQ(outcome.droppedBytes, 5000001 - kCapturedOutputLimit);
+}
+
+// A termination signal sent to us while a child runs goes to the child, and we wait for it; our
+// own handling is back as it was afterwards. The child signals us itself, so the test knows the
+// child is running when the signal comes.
+TEST(ChildProcess, ATerminationSignalIsPassedOnToTheChildAndWaitedFor) {
+  const struct {
+    int signal;
+    const char* script;
+    int exitStatus;
+    int endedBy;
+  } cases[] = {
+      {SIGTERM, "trap 'exit 7' TERM; kill -TERM $PPID; while :; do sleep 0.01; done", 7, 0},
+      {SIGINT, "kill -INT $PPID; exec sleep 5", -1, SIGINT},
+      {SIGHUP, "kill -HUP $PPID; exec sleep 5", -1, SIGHUP},
+  };
+  for (const auto& c : cases) {
+    ChildOutcome outcome = RunChild(Shell(c.script, ChildStreams::None));
+    EXPECT_EQ(outcome.signalReceived, c.signal) << c.script;
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus) << c.script;
+    EXPECT_EQ(outcome.signal, c.endedBy) << c.script;
+    EXPECT_EQ(outcome.ShellStatus(), c.endedBy != 0 ? 128 + c.endedBy : c.exitStatus) << c.script;
+    struct sigaction now {};
+    ::sigaction(c.signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << c.script;
+  }
+  EXPECT_EQ(RunChild(Shell("exit 0", ChildStreams::None)).signalReceived, 0);
 }
 
 TEST(ChildProcess, AProgramNotOnTheSearchPathIsNotStarted) {
@@ -68,6 +127,16 @@ TEST(ChildProcess, AProgramNotOnTheSearchPathIsNotStarted) {
   EXPECT_FALSE(outcome.Succeeded());
   EXPECT_FALSE(outcome.ExitedWith(1));
   EXPECT_EQ(outcome.errorText, "exec: \"zt-no-such-program\": executable file not found in $PATH");
+  EXPECT_EQ(outcome.startFailure, "executable file not found in $PATH");
+  EXPECT_EQ(outcome.ShellStatus(), 1);
+
+  // Found, but not a program it may run.
+  TempDir dir;
+  const std::string script = dir.path() + "/not-executable";
+  std::ofstream(script) << "#!/bin/sh\nexit 0\n";
+  ChildOutcome refused = RunChild({script, {}, ChildStreams::None, ""});
+  EXPECT_FALSE(refused.started);
+  EXPECT_EQ(refused.startFailure, "Permission denied");
 }
 
 TEST(ChildProcess, ArgumentsReachTheProgramExactlyAndAreNeverShellText) {
@@ -92,9 +161,11 @@ TEST(ChildProcess, WritesTheInputToTheChildAndClosesIt) {
   // More than any pipe buffer in both directions at once: neither side may wait for the other.
   std::string big(3 << 20, 'x');
   for (std::size_t i = 0; i < big.size(); i += 97) big[i] = '\n';
+  // (What comes back beyond the captured output's limit is counted, not kept.)
   ChildOutcome echoed = RunChild({"cat", {}, ChildStreams::Captured, big});
   EXPECT_TRUE(echoed.Succeeded());
-  EXPECT_EQ(echoed.output, big);
+  EXPECT_EQ(echoed.output, big.substr(0, kCapturedOutputLimit));
+  EXPECT_EQ(echoed.droppedBytes, big.size() - kCapturedOutputLimit);
 }
 
 TEST(ChildProcess, AChildThatIgnoresItsInputDoesNotEndUs) {
