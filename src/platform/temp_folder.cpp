@@ -40,10 +40,11 @@ Result<PrivateTempFolder> PrivateTempFolder::Make(std::string_view prefix) {
   }
   return Fail("mkdir " + pattern + ": " + std::generic_category().message(EEXIST));
 #else
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  std::string path = pattern;  // mkdtemp fills in the X's, also when it fails
+  if (::mkdtemp(path.data()) == nullptr) {
     return Fail("mkdir " + pattern + ": " + std::generic_category().message(errno));
   }
-  return PrivateTempFolder(pattern);
+  return PrivateTempFolder(path);
 #endif
 }
 
