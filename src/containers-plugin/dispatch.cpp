@@ -91,7 +91,7 @@ std::string WithoutTokenType(const std::string& accessToken) {
 // The values every handler of the run needs, derived once from the context.
 void DeriveRunValues(RunContext& run) {
   PluginContext& context = *run.context;
-  run.cfApi = context.APIEndpoint();
+  run.cfApi = WithoutUserInfo(context.APIEndpoint());  // a password in the target is never shown or used
   // An endpoint registered over plain http is still reached over https.
   constexpr std::string_view kPlainApi = "http://api";
   if (run.cfApi.starts_with(kPlainApi)) run.cfApi = "https://api" + run.cfApi.substr(kPlainApi.size());
