@@ -22,6 +22,7 @@
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/usage.h"
+#include "containers-plugin/util.h"
 #include "platform/environment.h"
 #include "sdk/common/abort.h"
 #include "sdk/plugin/guards.h"
