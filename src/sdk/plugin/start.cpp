@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "platform/home_dir.h"
 #include "platform/text_stream.h"
 #include "sdk/configuration/core_config/repository.h"
 #include "sdk/plugin/metadata_json.h"
@@ -21,10 +20,6 @@ void SendMetadata(Plugin& plugin) {
 void RunCommand(Plugin& plugin, const std::vector<std::string>& args, bool usesLoginState) {
   std::shared_ptr<PluginContext> context;
   try {
-    // Every command but help keeps files below the home folder.
-    if (usesLoginState) {
-      if (auto home = platform::CheckUserHomeDir(); !home) throw Abort("Configuration error: " + home.error().message);
-    }
     // The same callback serves the whole run: once the command's recovery is in place, the abort
     // it throws ends the command there (printed, status 1).
     auto coreConfig = NewCoreConfig([](const Error& error) { throw Abort("Configuration error: " + error.message); });
