@@ -11,6 +11,7 @@
 #include "containers-plugin/i18n/startup.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/multi_cmd.h"
+#include "platform/home_dir.h"
 #include "platform/text_stream.h"
 #include "sdk/common/abort.h"
 #include "sdk/configuration/config_helpers/locations.h"
@@ -35,6 +36,11 @@ void SayOnStandardError(std::string_view text) {
 void StartUp() {
   zt::InitTrace();
   zt::InitTerminal();
+  // Every folder of the plug-in and of the host lies below the home folder: a relative HOME would
+  // put them below the working folder, so nothing is read or made before it is refused.
+  if (auto home = zt::platform::CheckUserHomeDir(); !home) {
+    throw zt::ConfigurationAbort("Configuration error: " + home.error().message);
+  }
   zt::InitSkyloftTmpDir();
   zt::InitTranslation();
   zt::InitModuleState();

@@ -23,6 +23,7 @@
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/usage.h"
+#include "containers-plugin/util.h"
 #include "platform/environment.h"
 #include "sdk/common/abort.h"
 #include "sdk/plugin/guards.h"
@@ -103,7 +104,7 @@ std::string WithoutTokenType(const std::string& accessToken) {
 // The values every handler of the run needs, derived once from the context.
 void DeriveRunValues(RunContext& run) {
   PluginContext& context = *run.context;
-  run.cfApi = context.APIEndpoint();
+  run.cfApi = WithoutUserInfo(context.APIEndpoint());  // a password in the target is never shown or used
   // An endpoint registered over plain http is still reached over https.
   constexpr std::string_view kPlainApi = "http://api";
   if (run.cfApi.starts_with(kPlainApi)) run.cfApi = "https://api" + run.cfApi.substr(kPlainApi.size());

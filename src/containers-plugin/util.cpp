@@ -1,5 +1,6 @@
 #include "containers-plugin/util.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -75,7 +76,19 @@ void CreateEmptyFile(const std::string& path) {
   }
 }
 
-ParsedURL UrlParsing(std::string_view text) {
+std::string WithoutUserInfo(std::string_view address) {
+  const std::size_t schemeEnd = address.find("://");
+  const std::size_t start = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
+  const std::size_t authorityEnd = std::min(address.find_first_of("/?#", start), address.size());
+  const std::size_t at = address.substr(start, authorityEnd - start).rfind('@');
+  if (at == std::string_view::npos) return std::string(address);
+  return std::string(address.substr(0, start)) + std::string(address.substr(start + at + 1));
+}
+
+ParsedURL UrlParsing(std::string_view address) {
+  // A password in the address must not become the port, the host or a folder name.
+  const std::string withoutUserInfo = WithoutUserInfo(address);
+  const std::string_view text = withoutUserInfo;
   ParsedURL parsed;
   std::string_view rest = text;
   if (text.starts_with("http")) {
@@ -141,8 +154,9 @@ void CheckCertFolderNames(std::string_view host, std::string_view space) {
   }
 }
 
-std::string CertFolder(std::string_view host, std::string_view space) {
-  host = WithoutPrefix(WithoutPrefix(host, "https://"), "http://");
+std::string CertFolder(std::string_view address, std::string_view space) {
+  const std::string withoutUserInfo = WithoutUserInfo(address);
+  std::string_view host = WithoutPrefix(WithoutPrefix(withoutUserInfo, "https://"), "http://");
   // Developer mode sends token headers instead of certificates, and its addresses keep their path
   // in the host part, so only the space is checked there.
   CheckCertFolderNames(icDev ? std::string_view() : host, space);

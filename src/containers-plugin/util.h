@@ -37,9 +37,13 @@ V Check(Result<V> result, UI& ui = StdUI()) {
 // Creates the file, or empties an existing one; a failure ends the command through check.
 void CreateEmptyFile(const std::string& path);
 
+// The address without the user-info part of its authority ("https://alice:secret@host:1" becomes
+// "https://host:1"), which is never shown, stored or used as a name; other addresses unchanged.
+std::string WithoutUserInfo(std::string_view address);
+
 // An address split for the certificate folder: url always has a scheme; host is what follows the
-// scheme up to the last ":" (the whole rest when there is no port); port runs from that ":" to the
-// next "/".
+// scheme (and any user-info part, dropped from all three) up to the last ":" (the whole rest when
+// there is no port); port runs from that ":" to the next "/".
 struct ParsedURL {
   std::string url;
   std::string host;
@@ -60,8 +64,9 @@ int IntInSlice(int value, std::span<const int> list);
 // The user's home folder, the plug-in's own folder below it (".ztcli") and the folder of the
 // client certificates for an API host and a space ("certs/" + host + "/" + space; the certs folder
 // itself, ending with the separator, when both are empty). A leading https:// or http:// of the
-// host is ignored. A space (or, outside developer mode, a host) that could leave the certificate
-// folder or reach another one ends the command, through CheckCertFolderNames.
+// host is ignored, and so is a user-info part. A space (or, outside developer mode, a host) that
+// could leave the certificate folder or reach another one ends the command, through
+// CheckCertFolderNames.
 std::string HomeFolder();
 std::string ZtHomeFolder();
 std::string CertFolder(std::string_view host, std::string_view space);

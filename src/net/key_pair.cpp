@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "platform/filesystem.h"
 
 namespace zt::net {
@@ -88,9 +90,9 @@ Result<std::shared_ptr<const KeyPair>> LoadKeyPair(const std::string& certFile, 
   static auto& cache = *new std::map<std::pair<std::string, std::string>, CachedPair>;
   // A failed read keeps the system's reason ("Too many open files", "Permission denied"): it is
   // often the only hint why a pair that exists cannot be used.
-  auto certPem = platform::ReadFile(certFile);
+  auto certPem = platform::ReadRegularFile(certFile, kMaxCertificateFileBytes);
   if (!certPem) return std::unexpected(certPem.error());
-  auto keyPem = platform::ReadFile(keyFile);
+  auto keyPem = platform::ReadRegularFile(keyFile, kMaxCertificateFileBytes);
   if (!keyPem) return std::unexpected(keyPem.error());
 
   const auto key = std::make_pair(certFile, keyFile);
@@ -106,6 +108,25 @@ Result<std::shared_ptr<const KeyPair>> LoadKeyPair(const std::string& certFile, 
   }
   cache[key] = CachedPair{std::move(*certPem), std::move(*keyPem), *pair};
   return *pair;
+}
+
+Result<void> CheckCertificateSet(const std::string& caPem, const std::string& certPem, const std::string& keyPem) {
+  for (const std::string* text : {&caPem, &certPem, &keyPem}) {
+    if (text->size() > kMaxCertificateFileBytes) {
+      return Fail(fmt::format("tls: a certificate or key text is larger than {} bytes", kMaxCertificateFileBytes));
+    }
+  }
+  auto api = LoadOpenSsl();
+  if (!api) return std::unexpected(api.error());
+  Owned<ossl::X509> ca(ReadFromPem<ossl::X509>(**api, caPem,
+                                               [&](ossl::Bio* bio) {
+                                                 return (*api)->read_x509(bio, nullptr, nullptr, nullptr);
+                                               }),
+                       (*api)->x509_free);
+  if (ca.get() == nullptr) return Fail("tls: failed to find any PEM data in CA input");
+  auto pair = ParseKeyPair(**api, certPem, keyPem);
+  if (!pair) return std::unexpected(pair.error());
+  return {};
 }
 
 Result<void> CheckKeyPair(const std::string& certFile, const std::string& keyFile) {

@@ -2,6 +2,7 @@
 // handshake.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,10 @@ class KeyPair {
   ossl::EvpPkey* key_;
 };
 
+// Certificate and key files are small: a file past this size, or one that is not a regular file
+// (a FIFO, a device), is refused rather than read.
+inline constexpr std::size_t kMaxCertificateFileBytes = std::size_t{1} << 20;
+
 // Loads the certificate (first CERTIFICATE block) and the private key from PEM files and checks
 // that the key belongs to the certificate. The parsed pair is kept for the process, so a command
 // that sends many requests parses the files once; files whose text changed since are parsed again.
@@ -35,5 +40,10 @@ Result<std::shared_ptr<const KeyPair>> LoadKeyPair(const std::string& certFile, 
 
 // The same check, for callers that only need to know the pair is usable.
 Result<void> CheckKeyPair(const std::string& certFile, const std::string& keyFile);
+
+// Whether a certificate set in PEM text can work before it is stored: each text within
+// kMaxCertificateFileBytes, the CA text holds a certificate, the client certificate parses and the
+// private key parses and belongs to it. The error says which part failed.
+Result<void> CheckCertificateSet(const std::string& caPem, const std::string& certPem, const std::string& keyPem);
 
 }  // namespace zt::net

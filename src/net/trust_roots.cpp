@@ -10,6 +10,7 @@
 
 #include "base/split.h"
 #include "net/callback_fault.h"
+#include "net/key_pair.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 
@@ -198,7 +199,7 @@ Result<ossl::X509Store*> SharedTrustStore(const std::string& extra_ca_file) {
   static auto& stores = *new std::map<std::string, ossl::X509Store*>;
   std::string extraCaPem;
   if (!extra_ca_file.empty()) {
-    auto text = platform::ReadFile(extra_ca_file);
+    auto text = platform::ReadRegularFile(extra_ca_file, kMaxCertificateFileBytes);
     if (!text) return std::unexpected(text.error());
     extraCaPem = std::move(*text);
   }

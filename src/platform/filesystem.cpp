@@ -1,5 +1,6 @@
 #include "platform/filesystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,7 +13,10 @@
 #include <fmt/format.h>
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -240,6 +244,284 @@ Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_v
   return {};
 }
 
+namespace {
+
+// Why a folder that should be private is not, or nothing.
+Result<void> CheckPrivateFolderInfo(const std::string& path, const struct stat& info) {
+  if (!S_ISDIR(info.st_mode)) return SystemFailure("mkdir", path, ENOTDIR);
+  if (info.st_uid != ::geteuid()) {
+    return Fail(fmt::format("{}: owned by another user (uid {})", path, info.st_uid), std::string(kNotOwnedKind));
+  }
+  if ((info.st_mode & 022) != 0) {
+    return Fail(fmt::format("{}: writable by group or others (mode 0{:o})", path, info.st_mode & 07777),
+                std::string(kOpenToOthersKind));
+  }
+  return {};
+}
+
+// Gives an open file or folder exactly this mode: the process mask only ever narrows what
+// open, mkdir, mkstemp and mkdtemp give.
+Result<void> SetMode(int fd, unsigned mode, const std::string& path) {
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) return SystemFailure("chmod", path, errno);
+  return {};
+}
+
+Result<void> SetFolderMode(const std::string& path, unsigned mode) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return SystemFailure("open", path, errno);
+  auto set = SetMode(fd, mode, path);
+  ::close(fd);
+  return set;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  fs::remove_all(path, ignored);  // links inside are removed, never followed
+}
+
+std::string BaseName(const std::string& path) { return fs::path(path).filename().string(); }
+
+// The temporary name of an entry: a dot-name that ordinary listings hide, recognisable afterwards.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+std::string TemporaryPattern(const std::string& folder, const std::string& name) {
+  return JoinPath({folder, "." + name + std::string(kTemporaryMark) + "XXXXXX"});
+}
+
+// Writes the bytes to a new file of exactly this mode, flushed to disk, and closes it. The file is
+// made by mkostemp (a temporary beside `name`) or, with `exactPath`, by open with O_EXCL and
+// O_NOFOLLOW: either way a new inode of ours, never something that stood there.
+Result<std::string> WriteNewFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                                 unsigned mode, bool exactPath) {
+  std::string path = exactPath ? JoinPath({folder, name}) : TemporaryPattern(folder, name);
+  const int fd = exactPath ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                           : ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int code = errno;
+    if (exactPath) return SystemFailure("open", path, code);
+    return Fail(fmt::format("write {}: cannot create a temporary file in {}: {}", JoinPath({folder, name}), folder,
+                            std::generic_category().message(code)));
+  }
+  auto failed = [&](std::unexpected<Error> failure) -> Result<std::string> {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return failure;
+  };
+  if (auto set = SetMode(fd, mode, path); !set) return failed(std::unexpected(set.error()));
+  if (auto written = WriteAll(fd, bytes, path); !written) return failed(std::unexpected(written.error()));
+  if (::close(fd) != 0) {
+    const int code = errno;
+    ::unlink(path.c_str());
+    return SystemFailure("close", path, code);
+  }
+  return path;
+}
+
+}  // namespace
+
+Result<void> CheckPrivateFolder(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return {};
+    return SystemFailure("stat", path, errno);
+  }
+  return CheckPrivateFolderInfo(path, info);
+}
+
+Result<void> MakePrivateFolder(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return CheckPrivateFolderInfo(path, info);
+  if (errno != ENOENT) return SystemFailure("stat", path, errno);
+  if (auto parents = MakeDirs(DirName(path), 0777); !parents) return parents;
+  if (::mkdir(path.c_str(), 0700) != 0) {
+    // Made meanwhile by someone else: it is judged like any existing folder.
+    if (errno == EEXIST) return CheckPrivateFolder(path);
+    return SystemFailure("mkdir", path, errno);
+  }
+  return SetFolderMode(path, 0700);
+}
+
+Result<void> WriteSecretFile(const std::string& path, std::string_view bytes, unsigned mode) {
+  const std::string folder = DirName(path);
+  auto temp = WriteNewFile(folder, BaseName(path), bytes, mode, false);
+  if (!temp) return std::unexpected(temp.error());
+  // rename replaces whatever the name denotes, a link included, without following it.
+  if (::rename(temp->c_str(), path.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(temp->c_str());
+    return SystemFailure("rename", path, code);
+  }
+  SyncFolder(folder);
+  return {};
+}
+
+Result<void> ReplaceFiles(const std::string& folder, std::span<const NewFile> files) {
+  std::vector<std::string> temps;
+  for (const NewFile& file : files) {
+    auto temp = WriteNewFile(folder, file.name, file.bytes, file.mode, false);
+    if (!temp) {
+      for (const std::string& written : temps) ::unlink(written.c_str());
+      return std::unexpected(temp.error());
+    }
+    temps.push_back(std::move(*temp));
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string path = JoinPath({folder, files[i].name});
+    if (::rename(temps[i].c_str(), path.c_str()) != 0) {
+      const int code = errno;
+      for (std::size_t j = i; j < temps.size(); ++j) ::unlink(temps[j].c_str());
+      return SystemFailure("rename", path, code);
+    }
+  }
+  SyncFolder(folder);
+  return {};
+}
+
+Result<void> ReplaceFolder(const std::string& path, std::span<const NewFile> files) {
+  const std::string parent = DirName(path);
+  std::string built = TemporaryPattern(parent, BaseName(path));
+  if (::mkdtemp(built.data()) == nullptr) {
+    const int code = errno;
+    return Fail(fmt::format("mkdir {}: cannot create a temporary folder in {}: {}", path, parent,
+                            std::generic_category().message(code)));
+  }
+  auto failed = [&](std::unexpected<Error> failure) -> Result<void> {
+    RemoveTree(built);
+    return failure;
+  };
+  if (auto set = SetFolderMode(built, 0700); !set) return failed(std::unexpected(set.error()));
+  for (const NewFile& file : files) {
+    if (auto written = WriteNewFile(built, file.name, file.bytes, file.mode, true); !written) {
+      return failed(std::unexpected(written.error()));
+    }
+  }
+  SyncFolder(built);
+
+  // A missing (or empty) folder is simply taken over; an existing one swaps places with the new
+  // one in one step and is removed under the temporary name.
+  if (::rename(built.c_str(), path.c_str()) == 0) {
+    SyncFolder(parent);
+    return {};
+  }
+  int code = errno;
+  if (code == EEXIST || code == ENOTEMPTY || code == ENOTDIR || code == EISDIR) {
+    if (::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+      SyncFolder(parent);
+      RemoveTree(built);
+      return {};
+    }
+    code = errno;
+    if (code == EINVAL || code == ENOSYS) {
+      // A file system without the exchange: the old entry steps aside first (under a temporary
+      // name, removed now or by the next writer), then the new folder takes its name.
+      std::string aside = TemporaryPattern(parent, BaseName(path));
+      if (::mkdtemp(aside.data()) == nullptr) return failed(SystemFailure("mkdir", aside, errno));
+      struct stat old {};
+      if (::lstat(path.c_str(), &old) == 0 && !S_ISDIR(old.st_mode)) {
+        ::rmdir(aside.c_str());
+        aside = TemporaryPattern(parent, BaseName(path));
+        const int placeholder = ::mkostemp(aside.data(), O_CLOEXEC);
+        if (placeholder < 0) return failed(SystemFailure("open", aside, errno));
+        ::close(placeholder);
+      }
+      if (::rename(path.c_str(), aside.c_str()) != 0) {
+        code = errno;
+        RemoveTree(aside);
+        return failed(SystemFailure("rename", path, code));
+      }
+      if (::rename(built.c_str(), path.c_str()) != 0) {
+        code = errno;
+        (void)::rename(aside.c_str(), path.c_str());  // the old one back in its place
+        return failed(SystemFailure("rename", path, code));
+      }
+      SyncFolder(parent);
+      RemoveTree(aside);
+      return {};
+    }
+  }
+  return failed(SystemFailure("rename", path, code));
+}
+
+void RemoveStaleTemporaries(const std::string& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> stale;
+  while (const struct dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    // "." + at least one character + ".tmp-" + the six characters mkstemp filled in.
+    const std::size_t suffix = kTemporaryMark.size() + 6;
+    if (name.size() >= 2 + suffix && name.front() == '.' &&
+        name.substr(name.size() - suffix, kTemporaryMark.size()) == kTemporaryMark) {
+      stale.emplace_back(name);
+    }
+  }
+  ::closedir(listing);
+  for (const std::string& name : stale) RemoveTree(JoinPath({folder, name}));
+}
+
+Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return SystemFailure("open", path, errno);
+  auto failed = [&](std::unexpected<Error> failure) -> Result<std::string> {
+    ::close(fd);
+    return failure;
+  };
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return failed(SystemFailure("stat", path, errno));
+  if (S_ISDIR(info.st_mode)) return failed(SystemFailure("read", path, EISDIR));
+  if (!S_ISREG(info.st_mode)) return failed(Fail(fmt::format("read {}: not a regular file", path)));
+  const auto tooLarge = [&] { return Fail(fmt::format("read {}: larger than {} bytes", path, maxBytes)); };
+  if (static_cast<std::size_t>(info.st_size) > maxBytes) return failed(tooLarge());
+  // The file may grow while it is read: no more than one byte past the bound is ever taken.
+  std::string bytes;
+  char chunk[8192];
+  while (bytes.size() <= maxBytes) {
+    const std::size_t want = std::min(sizeof chunk, maxBytes + 1 - bytes.size());
+    const ssize_t n = ::read(fd, chunk, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failed(SystemFailure("read", path, errno));
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (bytes.size() > maxBytes) return tooLarge();
+  return bytes;
+}
+
+Result<FolderLock> FolderLock::Take(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return SystemFailure("open", folder, errno);
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const int code = errno;
+    ::close(fd);
+    return SystemFailure("lock", folder, code);
+  }
+  return FolderLock(fd);
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
+}
+
+HeldInterrupts::HeldInterrupts() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+  ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
+}
+
+HeldInterrupts::~HeldInterrupts() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
 #else
 
 Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_view bytes, unsigned /*mode*/,
@@ -267,6 +549,45 @@ Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_v
   }
   return {};
 }
+
+
+// The Windows build keeps the folder's inherited access rules and replaces files one by one.
+Result<void> CheckPrivateFolder(const std::string& /*path*/) { return {}; }
+
+Result<void> MakePrivateFolder(const std::string& path) { return MakeDirs(path, 0700); }
+
+Result<void> WriteSecretFile(const std::string& path, std::string_view bytes, unsigned mode) {
+  return WriteFileAtomically(path, bytes, mode, ExistingFileMode::Replace);
+}
+
+Result<void> ReplaceFiles(const std::string& folder, std::span<const NewFile> files) {
+  for (const NewFile& file : files) {
+    if (auto written = WriteSecretFile(JoinPath({folder, file.name}), file.bytes, file.mode); !written) return written;
+  }
+  return {};
+}
+
+Result<void> ReplaceFolder(const std::string& path, std::span<const NewFile> files) {
+  if (auto made = MakeDirs(path, 0700); !made) return made;
+  return ReplaceFiles(path, files);
+}
+
+void RemoveStaleTemporaries(const std::string& /*folder*/) {}
+
+Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return Fail(fmt::format("read {}: not a regular file", path));
+  if (fs::file_size(path, ec) > maxBytes) return Fail(fmt::format("read {}: larger than {} bytes", path, maxBytes));
+  return ReadFile(path);
+}
+
+Result<FolderLock> FolderLock::Take(const std::string& /*folder*/) { return FolderLock(-1); }
+
+FolderLock::~FolderLock() {}
+
+HeldInterrupts::HeldInterrupts() {}
+
+HeldInterrupts::~HeldInterrupts() {}
 
 #endif
 

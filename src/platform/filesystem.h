@@ -1,10 +1,16 @@
 // File-system operations the configuration code needs, over the operating system's own calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 #include "base/error.h"
 
@@ -48,6 +54,81 @@ Result<void> MakeDirs(const std::string& path, unsigned mode);
 // and the file stays as it was: rewriting it in place could leave it truncated.
 Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
                                  ExistingFileMode existing = ExistingFileMode::Keep);
+
+// Error kinds of a folder that must be private to the user running the process but is not.
+inline constexpr std::string_view kNotOwnedKind = "not_owned";            // another user owns it
+inline constexpr std::string_view kOpenToOthersKind = "open_to_others";  // group or others may write in it
+
+// A folder that holds secrets. A missing one is created with mode 0700 whatever the process mask
+// (its missing ancestors get 0777 less the mask, as MakeDirs gives them); an existing one, links
+// followed, must belong to the user running the process and be writable by nobody else, or the
+// error (of one of the kinds above) names it. Nothing is changed in an existing folder.
+Result<void> MakePrivateFolder(const std::string& path);
+// The check alone: a missing folder is fine.
+Result<void> CheckPrivateFolder(const std::string& path);
+
+// Writes a secret into its own folder: a temporary file there gets `mode` (whatever the process
+// mask) before its first byte and is renamed over `path`. Whatever stood at `path` (a file of
+// another owner, a symbolic link to somewhere else) is replaced, never followed or written into,
+// and the new file belongs to the user running the process.
+Result<void> WriteSecretFile(const std::string& path, std::string_view bytes, unsigned mode);
+
+// One file of a set written together.
+struct NewFile {
+  std::string name;  // a plain name inside the folder
+  std::string_view bytes;
+  unsigned mode;
+};
+
+// Replaces the files of these names in `folder` as WriteSecretFile does, all temporaries written
+// and flushed before the first of them is renamed into place, so that the renames follow each
+// other with no write in between. A failure before the renames leaves every file as it was.
+Result<void> ReplaceFiles(const std::string& folder, std::span<const NewFile> files);
+
+// Replaces the folder at `path` (or whatever stands there) by a new private folder holding exactly
+// these files, in one rename: a reader finds the old folder or the new one, never a mix. The new
+// folder is built beside it under a temporary name; the old one is removed afterwards.
+Result<void> ReplaceFolder(const std::string& path, std::span<const NewFile> files);
+
+// Removes what a killed writer of this folder left: entries named like the temporaries of
+// WriteFileAtomically, WriteSecretFile, ReplaceFiles and ReplaceFolder (".NAME.tmp-XXXXXX"). Only
+// safe while no other writer works in the folder.
+void RemoveStaleTemporaries(const std::string& folder);
+
+// Reads a file that must be a regular file of at most maxBytes. It is opened without blocking, so
+// a FIFO or a device in its place is refused instead of waited on or read without end.
+Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes);
+
+// An exclusive lock on a folder, held until the object is destroyed (or the process ends); no
+// file is made for it. Waits for another holder.
+class FolderLock {
+ public:
+  static Result<FolderLock> Take(const std::string& folder);
+  FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FolderLock& operator=(FolderLock&&) = delete;
+  FolderLock(const FolderLock&) = delete;
+  ~FolderLock();
+
+ private:
+  explicit FolderLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+// Holds back the signals that end a process at a user's request (interrupt, termination, hang-up,
+// quit) while it lives; one that arrived meanwhile is delivered when it ends. For a few steps that
+// must not be cut in half.
+class HeldInterrupts {
+ public:
+  HeldInterrupts();
+  ~HeldInterrupts();
+  HeldInterrupts(const HeldInterrupts&) = delete;
+  HeldInterrupts& operator=(const HeldInterrupts&) = delete;
+
+ private:
+#ifndef _WIN32
+  sigset_t saved_;  // the thread's signal mask before
+#endif
+};
 
 // Opens the file for appending (created with `newFileMode` when missing; an existing file keeps its
 // mode), closed in child processes. Null with the reason when it cannot be opened.

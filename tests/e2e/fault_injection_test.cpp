@@ -686,32 +686,39 @@ TEST_F(FaultInjection, TheTraceFileIsPrivateAndNotInheritedByDocker) {
 TEST_F(FaultInjection, AKeyReplacingAReadableFileIsNeverReadableByOthers) {
   // The run is cut short by the file size limit's signal while the key is being written, as a
   // crash or a power cut would cut it: whatever holds key material then must be private already.
-  const std::string marker = "-----BEGIN PRIVATE KEY-----\n";
-  const std::string key = marker + std::string(64 * 1024, 'K') + "\n-----END PRIVATE KEY-----\n";
+  // The key is a real one (a set that cannot work is never stored), padded past the limit.
+  json answer = Service().IssueClientCertificate(identity.userName, identity.spaceGuid);
+  answer["reg_host"] = "registry.localhost";
+  const std::string marker = answer["user_key"];
+  answer["user_key"] = marker + std::string(64 * 1024, 'K') + "\n";
   Run({"help"});  // the host configuration exists before the limit applies
   for (const std::string& dir : {DefaultCertDir(), CertDir()}) Home().Write(dir + "/key.pem", "old key\n", 0644);
-  Service().Override({{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"status", 201}, {"times", 1},
-                      {"body", json{{"ca_cert", "ca"}, {"server_cert", "server"}, {"user_cert", "cert"}, {"user_key", key},
-                                    {"reg_host", "registry.localhost"}}.dump()}});
+  Service().Override({{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"status", 201}, {"times", 1}, {"body", answer.dump()}});
   ProcessResult r = Run({"init"}, {.limits = {{RLIMIT_FSIZE, 16 * 1024}}});
+  bool written = false;
   for (const auto& [path, entry] : Snapshot(Home().Path(".ztcli"))) {
     if (entry.kind == "file" && entry.content.starts_with(marker)) {
+      written = true;
       EXPECT_EQ(entry.mode & 077, 0u) << path << " holds key material with mode 0" << std::oct << entry.mode;
     }
   }
+  EXPECT_TRUE(written) << "the run was cut short before the key was written\n" << Describe(r);
   EXPECT_TRUE(r.signal == 0 || r.signal == SIGXFSZ) << Describe(r);
 }
 
-TEST_F(FaultInjection, AFileWhoseFolderCannotTakeATemporaryFileIsLeftAsItWas) {
-  // key.pem links to a name so long that no temporary name can be made beside it (ENAMETOOLONG):
-  // the file may only be replaced whole, so it is not replaced at all.
-  const std::string longName = std::string(250, 'k');
-  Home().Write(DefaultCertDir() + "/" + longName, "old key\n", 0600);
-  MakeLink(DefaultCertDir() + "/key.pem", longName);
-  const auto before = Snapshot(DefaultCertDir() + "/" + longName);
-  ProcessResult r = Run({"init"});
-  ExpectFailed(r, "init, key.pem cannot be replaced whole");
-  EXPECT_EQ(Snapshot(DefaultCertDir() + "/" + longName), before) << "the key was written in place";
+TEST_F(FaultInjection, AFileKeptAsALinkWhoseFolderCannotTakeATemporaryFileIsLeftAsItWas) {
+  // Docker's configuration, which a user may keep as a link on purpose, links to a name so long
+  // that no temporary name can be made beside it (ENAMETOOLONG): the file may only be replaced
+  // whole, so it is not replaced at all. (Secrets are never written through a link: init_test.)
+  const std::string longName = std::string(250, 'd');
+  const std::string folder = Home().Path(".docker");
+  Home().Write(folder + "/" + longName, R"({"auths": {}})", 0600);
+  MakeLink(folder + "/config.json", longName);
+  const auto before = Snapshot(folder);
+  ProcessResult r = Run({"devinit", "--host", Service().Address() + ":8080"});
+  ExpectEndedOnItsOwn(r, "devinit, docker's configuration cannot be replaced whole");
+  EXPECT_NE(r.out.find("cannot create a temporary file"), std::string::npos) << Describe(r);
+  EXPECT_EQ(Snapshot(folder), before) << "docker's configuration was written in place";
 }
 
 TEST_F(FaultInjection, AFullDiskEndsWithAMessageAndLeavesTheFilesAsTheyWere) {
@@ -733,6 +740,48 @@ TEST_F(FaultInjection, AValueThatIsNotUtf8IsRefusedBeforeItIsSent) {
   ProcessResult r = Run({"service-bind", "web", "db\xff\xfe"});
   ExpectFailed(r, "service-bind with a name that is not UTF-8");
   EXPECT_TRUE(Service().RequestsTo("PATCH", "/v3/containers/groups/web").empty()) << "sent altered";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Certificate files: read only when they are small regular files, never waited on.
+
+TEST_F(FaultInjection, CertificateFilesThatAreNotSmallRegularFilesAreRefusedAtOnce) {
+  const struct {
+    const char* name;
+    const char* file;
+    std::function<void(const std::string& path)> make;
+  } cases[] = {
+      // Sparse: 600 MB that take no disk.
+      {"600 MB ca.pem", "ca.pem", [](const std::string& p) { fs::remove(p); std::ofstream{p}; fs::resize_file(p, 600'000'000); }},
+      {"cert.pem linked to /dev/zero", "cert.pem", [](const std::string& p) { MakeLink(p, "/dev/zero"); }},
+      {"key.pem a FIFO without a writer", "key.pem", [](const std::string& p) { fs::remove(p); mkfifo(p.c_str(), 0600); }},
+  };
+  for (const auto& c : cases) {
+    InstallClientCertificates();
+    const std::string path = CertDir() + "/" + c.file;
+    c.make(path);
+    PluginRunOptions options;
+    // A ceiling that keeps a plug-in without the bound from taking the machine's memory.
+    if (!PluginIsSanitized()) options.limits = {{RLIMIT_AS, rlim_t{1} << 30}};
+    ProcessResult r = Run({"groups"}, options);
+    ExpectToldFailure(r, c.name, path);
+    fs::remove(path);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The home folder: never the working folder, never relative.
+
+TEST_F(FaultInjection, ARelativeHomeIsAConfigurationError) {
+  for (const std::string command : {"groups", "init", "info"}) {
+    const auto before = Snapshot(Home().Home());
+    ProcessResult r = Run({command}, {.env = {{"HOME", "relative/home"}}});
+    const std::string row = "HOME=relative/home, " + command;
+    if (!EndedOnItsOwn(r, row)) continue;
+    EXPECT_EQ(r.status, 2) << row << "\n" << Describe(r);
+    EXPECT_EQ(r.err, "Configuration error: HOME must be an absolute path, not \"relative/home\"\n") << row;
+    EXPECT_EQ(Snapshot(Home().Home()), before) << row << ": something was written below the working folder";
+  }
 }
 
 }  // namespace

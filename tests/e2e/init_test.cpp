@@ -1,9 +1,16 @@
 // init against the emulator and the fake docker: certificates, wrapper, registry login, settings,
 // instructions and the final docker run, and every way the certificate request can fail.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -288,6 +295,256 @@ TEST_F(InitTest, HostOptionForceSwitchAndTheLegacyFile) {
     EXPECT_TRUE(Home().Exists(CertDir() + "/key.pem"));
     EXPECT_NE(r.out.find("export DOCKER_HOST=tcp://" + Service().Address() + ":8443\n"), std::string::npos);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Credentials: private folders, no writes through planted links, whole sets only.
+
+// Sets the process mask for the runs of one test (the plug-in inherits it) and restores it.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : saved_(umask(mask)) {}
+  ~ScopedUmask() { umask(saved_); }
+
+ private:
+  mode_t saved_;
+};
+
+// A user id nobody runs as: "another user" for the files the test gives away (the tests run as root).
+constexpr uid_t kOtherUser = 4242;
+
+struct FileState {
+  std::string content;
+  mode_t mode = 0;
+  uid_t owner = 0;
+  bool link = false;
+  bool operator==(const FileState&) const = default;
+};
+
+// Everything below `root` (links not followed), to tell whether a run changed any of it.
+std::map<std::string, FileState> StateBelow(const std::string& root) {
+  std::map<std::string, FileState> state;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    struct stat st {};
+    if (lstat(it->path().c_str(), &st) != 0) continue;
+    FileState entry{.mode = st.st_mode & 07777, .owner = st.st_uid, .link = S_ISLNK(st.st_mode)};
+    if (entry.link) {
+      entry.content = std::filesystem::read_symlink(it->path(), error).string();
+    } else if (S_ISREG(st.st_mode)) {
+      std::ifstream in(it->path(), std::ios::binary);
+      entry.content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    state[it->path().string()] = entry;
+  }
+  return state;
+}
+
+// Names of the temporaries a writer leaves when it is cut short, anywhere below `root`.
+std::vector<std::string> TemporariesBelow(const std::string& root) {
+  std::vector<std::string> found;
+  for (const auto& [path, entry] : StateBelow(root)) {
+    if (std::filesystem::path(path).filename().string().find(".tmp-") != std::string::npos) found.push_back(path);
+  }
+  return found;
+}
+
+TEST_F(InitTest, CredentialFoldersAreTheUsersAloneWhateverTheUmask) {
+  for (mode_t mask : {0000, 0002, 0022}) {
+    std::filesystem::remove_all(Home().Path(".ztcli"));
+    ScopedUmask scoped(mask);
+    ProcessResult r = Run({"init"});
+    ASSERT_EQ(r.status, 0) << "umask 0" << std::oct << mask << "\n" << Describe(r);
+    const std::string host = std::filesystem::path(CertDir()).parent_path().string();
+    for (const std::string& folder : {Home().Path(".ztcli"), DefaultCertDir(), host, CertDir()}) {
+      EXPECT_EQ(Home().Mode(folder), 0700u) << folder << ", umask 0" << std::oct << mask;
+    }
+    EXPECT_EQ(Home().Mode(".ztcli/zanthe-containers"), 0755u) << "umask 0" << std::oct << mask;
+    for (const std::string& dir : {DefaultCertDir(), CertDir() + "/"}) {
+      EXPECT_EQ(Home().Mode(dir + "key.pem"), 0600u) << dir << ", umask 0" << std::oct << mask;
+      EXPECT_EQ(Home().Mode(dir + "ca.pem"), 0644u) << dir << ", umask 0" << std::oct << mask;
+    }
+  }
+}
+
+// As ssh refuses a loose ~/.ssh: a credential folder another user owns or may write in is named
+// and refused before the service is asked for a set, and nothing in it changes.
+TEST_F(InitTest, AFolderOtherUsersCouldChangeIsRefusedBeforeAnySecretIsWritten) {
+  const std::string host = std::filesystem::path(CertDir()).parent_path().string();
+  const struct {
+    std::string folder;
+    mode_t mode;
+    uid_t owner;  // 0: the test's own
+    const char* says;
+  } cases[] = {
+      {Home().Path(".ztcli"), 0700, kOtherUser, "belongs to another user"},
+      {DefaultCertDir().substr(0, DefaultCertDir().size() - 1), 0775, 0, "other users can write in it"},
+      {host, 0777, 0, "other users can write in it"},
+      {host, 01777, 0, "other users can write in it"},
+      {CertDir(), 0755, kOtherUser, "belongs to another user"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream row;
+    row << c.folder << " mode 0" << std::oct << c.mode << (c.owner ? " of another user" : "");
+    InstallClientCertificates();
+    for (const std::string& folder : {Home().Path(".ztcli"), DefaultCertDir(), host, CertDir()}) {
+      ASSERT_EQ(chown(folder.c_str(), geteuid(), getegid()), 0);
+      ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+    }
+    ASSERT_EQ(chmod(c.folder.c_str(), c.mode), 0);
+    if (c.owner != 0) ASSERT_EQ(chown(c.folder.c_str(), c.owner, c.owner), 0) << "the tests run as root";
+    const auto before = StateBelow(Home().Path(".ztcli"));
+    Service().ClearRequests();
+
+    ProcessResult r = Run({"init"});
+    EXPECT_EQ(r.status, 1) << row.str() << "\n" << Describe(r);
+    EXPECT_NE(r.out.find("FAILED\nThe folder " + c.folder + " holds client credentials but " + c.says), std::string::npos)
+        << row.str() << "\n" << Describe(r);
+    EXPECT_TRUE(Service().RequestsTo("PUT", "/v3/tlskey/refresh").empty()) << row.str() << ": a set was asked for";
+    EXPECT_EQ(StateBelow(Home().Path(".ztcli")), before) << row.str() << ": a credential changed";
+    ASSERT_EQ(chown(c.folder.c_str(), geteuid(), getegid()), 0);
+    ASSERT_EQ(chmod(c.folder.c_str(), 0700), 0);
+  }
+}
+
+// A link planted in a secret's place is replaced, never written through; a secret another user
+// owned becomes the writer's. Files elsewhere keep content, mode and owner.
+TEST_F(InitTest, SecretsReplaceLinksPlantedInTheirPlaceAndBelongToTheirWriter) {
+  const std::string elsewhere = Home().Root() + "/elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(CertDir());
+  const std::pair<std::string, std::string> planted[] = {
+      {DefaultCertDir() + "key.pem", elsewhere + "/default-key"},
+      {CertDir() + "/key.pem", elsewhere + "/space-key"},
+      {Home().Path(".ztcli/zanthe-containers"), elsewhere + "/script"},
+  };
+  for (const auto& [link, target] : planted) {
+    Home().Write(target, "another user's file\n", 0644);
+    ASSERT_EQ(chown(target.c_str(), kOtherUser, kOtherUser), 0);
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(target, link);
+  }
+  Home().Write(DefaultCertDir() + "cert.pem", "another user's certificate\n", 0644);
+  ASSERT_EQ(chown((DefaultCertDir() + "cert.pem").c_str(), kOtherUser, kOtherUser), 0);
+  const auto outside = StateBelow(elsewhere);
+
+  const json answer = AnswerCertificatesWith(IssuedAnswer());
+  ProcessResult r = Run({"init"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(StateBelow(elsewhere), outside) << "a file outside the credential folders changed";
+  const std::pair<std::string, mode_t> secrets[] = {
+      {DefaultCertDir() + "key.pem", 0600}, {CertDir() + "/key.pem", 0600},
+      {Home().Path(".ztcli/zanthe-containers"), 0755}, {DefaultCertDir() + "cert.pem", 0644}};
+  for (const auto& [path, mode] : secrets) {
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
+    EXPECT_EQ(st.st_mode & 07777, mode) << path;
+    EXPECT_EQ(st.st_uid, geteuid()) << path;
+  }
+  EXPECT_EQ(Home().Read(CertDir() + "/key.pem"), answer["user_key"].get<std::string>());
+  EXPECT_EQ(Home().Read(DefaultCertDir() + "cert.pem"), answer["user_cert"].get<std::string>());
+}
+
+// A set that could not work never replaces the one in place, which goes on working.
+TEST_F(InitTest, ASetThatCannotWorkIsRefusedAndTheWorkingSetKept) {
+  ASSERT_EQ(Run({"init"}).status, 0);
+  const json other = IssuedAnswer();
+  json answer = IssuedAnswer();
+  const std::string key = answer["user_key"];
+  const struct {
+    const char* name;
+    const char* field;
+    std::string value;
+  } cases[] = {
+      {"another pair's key", "user_key", other["user_key"]},
+      {"key cut short", "user_key", key.substr(0, key.size() / 2)},
+      {"certificate not PEM", "user_cert", "not a certificate"},
+      {"key and certificate swapped", "user_cert", key},
+      {"CA not PEM", "ca_cert", "not a CA"},
+  };
+  for (const auto& c : cases) {
+    json bad = answer;
+    bad[c.field] = c.value;
+    AnswerCertificatesWith(bad);
+    const auto before = StateBelow(Home().Path(".ztcli"));
+    ProcessResult r = Run({"init"});
+    EXPECT_EQ(r.status, 1) << c.name << "\n" << Describe(r);
+    EXPECT_TRUE(r.out.ends_with("Generating client certificates for Zanthe Containers...\n"
+                                "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"))
+        << c.name << "\n" << Describe(r);
+    EXPECT_EQ(StateBelow(Home().Path(".ztcli")), before) << c.name << ": the stored set changed";
+    ProcessResult later = Run({"groups", "-q"});
+    EXPECT_EQ(later.status, 0) << c.name << ": the kept set does not work\n" << Describe(later);
+  }
+}
+
+// Two inits at once: one stores its whole set after the other, so both folders always hold one
+// matching key and certificate, and nothing half written is left.
+TEST_F(InitTest, ConcurrentInitsAlwaysLeaveOneWholeMatchingSet) {
+  for (int round = 0; round < 15; ++round) {
+    auto first = std::async(std::launch::async, [this] { return Run({"init"}); });
+    ProcessResult second = Run({"init"});
+    ProcessResult one = first.get();
+    ASSERT_EQ(one.status, 0) << "round " << round << "\n" << Describe(one);
+    ASSERT_EQ(second.status, 0) << "round " << round << "\n" << Describe(second);
+    for (const char* file : {"ca.pem", "server.pem", "cert.pem", "key.pem"}) {
+      EXPECT_EQ(Home().Read(DefaultCertDir() + file), Home().Read(CertDir() + "/" + file)) << "round " << round << ": " << file;
+    }
+    ProcessResult later = Run({"groups", "-q"});
+    ASSERT_EQ(later.status, 0) << "round " << round << ": key and certificate do not match\n" << Describe(later);
+    EXPECT_EQ(TemporariesBelow(Home().Path(".ztcli")), std::vector<std::string>()) << "round " << round;
+  }
+}
+
+// An init cut short while it writes (here by the file size limit's signal, as a crash would cut
+// it) leaves the stored set whole; the next init clears what it left behind.
+TEST_F(InitTest, AnInitCutShortLeavesTheOldSetAndTheNextOneClearsItsTemporaries) {
+  ASSERT_EQ(Run({"init"}).status, 0);
+  const auto before = StateBelow(Home().Path(".ztcli"));
+  json answer = IssuedAnswer();
+  answer["user_key"] = answer["user_key"].get<std::string>() + std::string(64 * 1024, '#') + "\n";  // past the limit
+  AnswerCertificatesWith(answer);
+  Run({"help"});  // the host configuration exists before the limit applies
+  ProcessResult cut = Run({"init"}, {.limits = {{RLIMIT_FSIZE, 16 * 1024}}});
+  EXPECT_EQ(cut.signal, SIGXFSZ) << Describe(cut);
+  auto after = StateBelow(Home().Path(".ztcli"));
+  std::erase_if(after, [](const auto& entry) { return entry.first.find(".tmp-") != std::string::npos; });
+  EXPECT_EQ(after, before) << "the stored set changed";
+  // A crash in an older version, or power lost while the folder was built, leaves the same.
+  Home().Write(DefaultCertDir() + ".key.pem.tmp-AbC123", "half a key", 0600);
+
+  ProcessResult next = Run({"init"});
+  ASSERT_EQ(next.status, 0) << Describe(next);
+  EXPECT_EQ(TemporariesBelow(Home().Path(".ztcli")), std::vector<std::string>());
+  EXPECT_EQ(Run({"groups", "-q"}).status, 0);
+}
+
+// A target with a password: the password is never shown, stored, handed to docker or used as a
+// name, and the host and port are split at the right colon.
+TEST_F(InitTest, APasswordInTheTargetIsNeverShownStoredOrUsedAsAName) {
+  const std::string password = "PASSWORD";
+  const std::string withUser = "https://alice:" + password + "@" + Service().Address();
+  const std::vector<std::string> runs[] = {{"init"}, {"init", "--host", "alice:" + password + "@" + Service().Address()}};
+  Home().WriteCfConfig(withUser, identity);
+  for (const auto& args : runs) {
+    ProcessResult r = Run(args);
+    ASSERT_EQ(r.status, 0) << Describe(r);
+    EXPECT_EQ((r.out + r.err).find(password), std::string::npos) << Describe(r);
+    EXPECT_NE(r.out.find("export DOCKER_HOST=tcp://" + Service().Address() + ":8443\n"), std::string::npos) << Describe(r);
+    EXPECT_NE(r.out.find("Client certificates are being stored in " + CertDir() + "...\n"), std::string::npos) << Describe(r);
+    for (const auto& [path, entry] : StateBelow(Home().Home())) {
+      if (path.starts_with(Home().Path(".cf"))) continue;  // the host tool's own record of the target
+      EXPECT_EQ(path.find(password), std::string::npos) << path;
+      EXPECT_EQ(entry.content.find(password), std::string::npos) << path << " holds the password";
+    }
+    for (const auto& call : Docker().Calls()) {
+      for (const auto& arg : call.args) EXPECT_EQ(arg.find(password), std::string::npos) << arg;
+    }
+  }
+  ProcessResult info = Run({"info"});
+  EXPECT_EQ((info.out + info.err).find(password), std::string::npos) << Describe(info);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ void Init(RunContext& run, const Args& all) {
   ParseOptions(DeclareInitOptions, options, all);
   const std::string& host = options.host;
 
-  if (!host.empty()) run.ccsHost = host.starts_with("https") ? host : "https://" + host;
+  if (!host.empty()) run.ccsHost = WithoutUserInfo(host.starts_with("https") ? host : "https://" + host);
   run.ccsHost = RewriteStagingHost(run.ccsHost);
   // Whatever could stop init is found before anything on disk changes: names that cannot be
   // certificate folders, and a settings file that cannot be read (reading it creates it when
@@ -116,9 +116,15 @@ void Init(RunContext& run, const Args& all) {
 
   run.headers["X-Auth-RefreshToken"] =
       ReadCFConfigFile([&run](const Error& failure) { run.ui.Warn(failure.text()); }).RefreshToken;
-  const StoredCerts certs = FetchClientCertificates(apiBase, run);
-  RequireRegistryHostForm(certs.regHost, run.ui);
-  WriteDockerWrapper(certs, endpoint, run.ui);
+  StoredCerts certs;
+  {
+    // One init of this home at a time asks for a set and stores it: the set stored last is the one
+    // issued last, and the wrapper names it.
+    const platform::FolderLock credentials = PrepareCredentialFolders(run);
+    certs = FetchClientCertificates(apiBase, run);
+    RequireRegistryHostForm(certs.regHost, run.ui);
+    WriteDockerWrapper(certs, endpoint, run.ui);
+  }
 
   run.ui.Say(T("Checking local Docker configuration..."));
   const bool dockerAnswers = LocalDockerAnswers();

@@ -1,5 +1,6 @@
 // init: generating the user's client certificates on the service and storing them.
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -10,9 +11,9 @@
 #include "containers-plugin/request/outcome.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
+#include "net/key_pair.h"
 #include "platform/filesystem.h"
 #include "sdk/common/bounded_json.h"
-#include "sdk/configuration/disk_persistor.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
 #include "sdk/terminal/printable_text.h"
@@ -45,31 +46,102 @@ CertificateSet DecodeCertificateSet(const std::string& body, UI& ui) {
 
 namespace {
 
-// Each file is replaced whole, so an interrupted run never leaves a truncated certificate or key,
-// and gets its mode before it takes the old file's place: a key never shows under a wider mode.
-void StoreCertificateFile(const std::string& path, const std::string& text, unsigned mode, UI& ui) {
-  Check(WriteFileAtomically(path, text, mode, ExistingFileMode::Replace), ui);
+// Ends the command when a folder that holds or will hold credentials cannot be trusted with them,
+// naming the folder and what to do; other failures show their own text.
+void CheckCredentialFolder(const Result<void>& folder, const std::string& path, UI& ui) {
+  if (folder) return;
+  const std::string& kind = folder.error().kind;
+  if (kind == platform::kNotOwnedKind) {
+    ui.Failed(T("The folder {{.Folder}} holds client credentials but belongs to another user. Remove it or make it "
+                "yours, then try again.",
+                {{"Folder", PrintableText(path)}}));
+  }
+  if (kind == platform::kOpenToOthersKind) {
+    ui.Failed(T("The folder {{.Folder}} holds client credentials but other users can write in it. Make it writable "
+                "by you alone (chmod go-w), then try again.",
+                {{"Folder", PrintableText(path)}}));
+  }
+  Check(folder, ui);
 }
 
-void StoreCertificateSet(const std::string& dir, const CertificateSet& set, UI& ui) {
-  Check(platform::MakeDirs(dir, 0777), ui);
-  ui.Say(T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", dir}}));
-  const std::string folder = dir.ends_with('/') ? dir : dir + "/";
-  StoreCertificateFile(folder + "ca.pem", set.caCert, 0644, ui);
-  StoreCertificateFile(folder + "server.pem", set.serverCert, 0644, ui);
-  StoreCertificateFile(folder + "cert.pem", set.userCert, 0644, ui);
-  StoreCertificateFile(folder + "key.pem", set.userKey, 0600, ui);  // the private key: its owner only
+// The folders of the credentials init stores for an API host and a space: the plug-in's folder
+// (the wrapper), the certificate folder (the default set) and the set's own folder. With a host and
+// a space, the set's folder lies in the host's folder (`parent`) and is swapped in whole; otherwise
+// (no space targeted) its files are replaced one by one, as in the certificate folder.
+struct CredentialFolders {
+  std::string ztHome, certs, parent, set;
+  bool swapped = false;
+};
+
+CredentialFolders CredentialFoldersOf(const RunContext& run) {
+  CredentialFolders folders{.ztHome = platform::JoinPath({ZtHomeFolder()}),
+                            .certs = platform::JoinPath({CertFolder("", "")}),
+                            .set = platform::JoinPath({CertFolder(run.ccsHost, run.spaceId)})};
+  if (!run.spaceId.empty() && platform::DirName(folders.set) != folders.certs) {
+    folders.parent = platform::DirName(folders.set);
+    folders.swapped = true;
+  }
+  return folders;
 }
 
+// The set as files; only the key is private to its owner from its first byte (the folder that
+// holds the set is private as a whole).
+std::vector<platform::NewFile> CertificateFiles(const CertificateSet& set) {
+  return {{"ca.pem", set.caCert, 0644},
+          {"server.pem", set.serverCert, 0644},
+          {"cert.pem", set.userCert, 0644},
+          {"key.pem", set.userKey, 0600}};
+}
+
+// A set that cannot work is never stored: the set in place (maybe a working one) stays.
+void CheckUsable(const CertificateSet& set, UI& ui) {
+  if (auto usable = net::CheckCertificateSet(set.caCert, set.userCert, set.userKey); !usable) {
+    DebugLog("certificate set refused:", usable.error().text());
+    ui.Failed(T("The attempt to get certificates failed. Try again later."));
+  }
+}
+
+// Stores the set in the folder of the API host and space and in the default certificate folder.
+// The set's own folder is built beside the old one and swapped in by one rename; the default set
+// is replaced file by file (its folder holds the hosts' folders), its renames back to back. The
+// signals a user sends to stop a run wait until both are in place, so an interrupted init leaves
+// each folder with the old set or the new one.
 StoredCerts StoreCertificateSets(const std::string& body, const RunContext& run) {
   const CertificateSet set = DecodeCertificateSet(body, run.ui);
-  StoreCertificateSet(CertFolder("", ""), set, run.ui);
+  CheckUsable(set, run.ui);
+  const CredentialFolders folders = CredentialFoldersOf(run);
+  for (const std::string* folder : {&folders.certs, &folders.parent}) {
+    if (!folder->empty()) CheckCredentialFolder(platform::MakePrivateFolder(*folder), *folder, run.ui);
+  }
+  if (!folders.swapped) CheckCredentialFolder(platform::MakePrivateFolder(folders.set), folders.set, run.ui);
   const std::string dir = CertFolder(run.ccsHost, run.spaceId);
-  StoreCertificateSet(dir, set, run.ui);
+  run.ui.Say(T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", CertFolder("", "")}}));
+  run.ui.Say(T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", dir}}));
+
+  const std::vector<platform::NewFile> files = CertificateFiles(set);
+  const platform::HeldInterrupts held;
+  Check(folders.swapped ? platform::ReplaceFolder(folders.set, files) : platform::ReplaceFiles(folders.set, files),
+        run.ui);
+  if (folders.set != folders.certs) Check(platform::ReplaceFiles(folders.certs, files), run.ui);
   return {dir + "/ca.pem", dir + "/cert.pem", dir + "/key.pem", set.regHost};
 }
 
 }  // namespace
+
+platform::FolderLock PrepareCredentialFolders(const RunContext& run) {
+  const CredentialFolders folders = CredentialFoldersOf(run);
+  CheckCredentialFolder(platform::MakePrivateFolder(folders.ztHome), folders.ztHome, run.ui);
+  platform::FolderLock lock = Check(platform::FolderLock::Take(folders.ztHome), run.ui);
+  for (const std::string* folder : {&folders.certs, &folders.parent, &folders.set}) {
+    if (!folder->empty()) CheckCredentialFolder(platform::CheckPrivateFolder(*folder), *folder, run.ui);
+  }
+  // Under the lock no other init of this home writes here: any temporaries were left by a killed one.
+  for (const std::string* folder : {&folders.ztHome, &folders.certs, &folders.parent}) {
+    if (!folder->empty()) platform::RemoveStaleTemporaries(*folder);
+  }
+  if (!folders.swapped) platform::RemoveStaleTemporaries(folders.set);
+  return lock;
+}
 
 StoredCerts FetchClientCertificates(const std::string& apiBase, const RunContext& run) {
   run.ui.Say(T("Generating client certificates for Zanthe Containers..."));

@@ -8,7 +8,7 @@
 #include "containers-plugin/commands/init_steps.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/util.h"
-#include "sdk/configuration/disk_persistor.h"
+#include "platform/filesystem.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
 
@@ -66,7 +66,7 @@ void WriteDockerWrapper(const StoredCerts& certs, const DockerEndpoint& endpoint
       fmt::format("exec docker --tlsverify --tlscacert={} --tlscert={} --tlskey={} -H={} \"$@\"\n",
                   QuoteForShell(certs.caPath), QuoteForShell(certs.certPath), QuoteForShell(certs.keyPath),
                   ShellWord(HostPort(endpoint)));
-  Check(WriteFileAtomically(path, script, 0755, ExistingFileMode::Replace), ui);
+  Check(platform::WriteSecretFile(path, script, 0755), ui);
 }
 
 void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& certDir, UI& ui) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "containers-plugin/run_context.h"
+#include "platform/filesystem.h"
 
 namespace zt {
 
@@ -29,9 +30,18 @@ struct CertificateSet {
 // is unusable, and an answer that is not JSON is none: both end the command.
 CertificateSet DecodeCertificateSet(const std::string& body, UI& ui);
 
+// Makes the plug-in's folder when it is missing (private to its user), takes the lock that
+// serialises the inits of one home (held until the returned object goes) and checks every
+// credential folder init will write in: one that another user owns or can write in ends the
+// command, naming it, before anything is asked or written. Temporaries a killed init left behind
+// are removed.
+platform::FolderLock PrepareCredentialFolders(const RunContext& run);
+
 // Asks the service for a new certificate set (PUT apiBase/tlskey/refresh with the run's token
-// headers and no certificate), stores it in the default certificate folder and in the folder of
-// the API host and space, and reports the outcome. Every failure ends the command.
+// headers and no certificate), checks that the set can work (the CA and the client certificate
+// parse, the key belongs to the certificate) and stores it, as one unit, in the folder of the API
+// host and space and in the default certificate folder, then reports the outcome. Every failure
+// ends the command and leaves the stored sets as they were. Call it under PrepareCredentialFolders.
 StoredCerts FetchClientCertificates(const std::string& apiBase, const RunContext& run);
 
 // The address docker is pointed at.
@@ -40,7 +50,9 @@ struct DockerEndpoint {
   std::string port;
 };
 
-// Writes the script that runs docker against the service with the stored certificates.
+// Writes the script that runs docker against the service with the stored certificates: a new file
+// of its user, never writable by others, that replaces whatever stood at its name (a link is not
+// followed).
 void WriteDockerWrapper(const StoredCerts& certs, const DockerEndpoint& endpoint, UI& ui);
 
 // The two ways to use docker with the service, with the shell lines that point docker at it.

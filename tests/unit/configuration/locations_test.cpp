@@ -1,9 +1,14 @@
 #include "sdk/configuration/config_helpers/locations.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "platform/home_dir.h"
 #include "unit/configuration/scoped_home.h"
 
 namespace zt {
@@ -45,6 +50,35 @@ TEST(Locations, StartUpCreatesTheScratchFolder) {
   InitSkyloftTmpDir();
   EXPECT_EQ(SkyloftTmpDir(), (home.path() / ".skyloft" / "tmp").string());
   EXPECT_TRUE(fs::is_directory(SkyloftTmpDir()));
+}
+
+// Without HOME the home folder is the user's own from the password database, as a shell takes it,
+// never the working folder; a relative HOME is refused and puts nothing below the working folder.
+TEST(Locations, HomeUnsetOrEmptyComesFromThePasswordDatabaseAndARelativeOneIsRefused) {
+  ScopedHome home;
+  const struct passwd* entry = ::getpwuid(::getuid());
+  ASSERT_NE(entry, nullptr);
+  const std::string own = entry->pw_dir;
+  for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    home.env.Set("HOME", value);
+    EXPECT_EQ(UserHomeDir(), own);
+    EXPECT_EQ(ConfigDir(), own + "/.skyloft");
+    EXPECT_EQ(CFConfigFilePath().value(), own + "/.cf/config.json");
+    EXPECT_TRUE(platform::CheckUserHomeDir());
+  }
+
+  const fs::path before = fs::current_path();
+  fs::current_path(home.path());
+  home.env.Set("HOME", "relative/home");
+  auto checked = platform::CheckUserHomeDir();
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error().message, "HOME must be an absolute path, not \"relative/home\"");
+  InitSkyloftTmpDir();
+  EXPECT_FALSE(fs::exists(home.path() / "relative")) << "the scratch folder was made below the working folder";
+  fs::current_path(before);
+
+  home.env.Set("HOME", home.path().string());
+  EXPECT_TRUE(platform::CheckUserHomeDir());
 }
 
 }  // namespace

@@ -98,6 +98,13 @@ TEST(UrlParsingTest, SplitsHostAndPort) {
       {"http://127.0.0.2:80", "http://127.0.0.2:80", "127.0.0.2", "80"},
       {"127.0.0.3", "https://127.0.0.3", "127.0.0.3", ""},
       {"", "https://", "", ""},
+      // A user-info part is dropped whole: its password is neither the port nor part of the host.
+      {"https://alice:PASSWORD@containers-api.sky.localhost", "https://containers-api.sky.localhost",
+       "containers-api.sky.localhost", ""},
+      {"https://alice:PASSWORD@containers-api.sky.localhost:8443/v3/x", "https://containers-api.sky.localhost:8443/v3/x",
+       "containers-api.sky.localhost", "8443"},
+      {"alice:p@ss@127.0.0.5:9", "https://127.0.0.5:9", "127.0.0.5", "9"},
+      {"http://bob@127.0.0.6/v3/a@b", "http://127.0.0.6/v3/a@b", "127.0.0.6/v3/a@b", ""},
   };
   for (const Case& c : cases) {
     ParsedURL parsed = UrlParsing(c.text);
@@ -105,6 +112,19 @@ TEST(UrlParsingTest, SplitsHostAndPort) {
     EXPECT_EQ(parsed.host, c.host) << c.text;
     EXPECT_EQ(parsed.port, c.port) << c.text;
   }
+}
+
+TEST(UrlParsingTest, WithoutUserInfoDropsOnlyTheAuthoritysUserInfo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://alice:PASSWORD@api.sky.localhost", "https://api.sky.localhost"},
+      {"https://alice@api.sky.localhost:443/v2?x=a@b", "https://api.sky.localhost:443/v2?x=a@b"},
+      {"https://a@b:c@api.sky.localhost", "https://api.sky.localhost"},
+      {"alice:pw@127.0.0.7", "127.0.0.7"},
+      {"https://api.sky.localhost/path@x", "https://api.sky.localhost/path@x"},
+      {"https://api.sky.localhost", "https://api.sky.localhost"},
+      {"", ""},
+  };
+  for (const auto& [in, expected] : cases) EXPECT_EQ(WithoutUserInfo(in), expected) << in;
 }
 
 TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
@@ -117,6 +137,8 @@ TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
       {{"http://127.0.0.4", ""}, "/home/ann/.ztcli/certs/127.0.0.4/"},
       {{"", "space-guid"}, "/home/ann/.ztcli/certs//space-guid"},
       {{"https://", ""}, "/home/ann/.ztcli/certs/"},
+      {{"https://alice:PASSWORD@containers-api.sky.localhost", "space-guid"},
+       "/home/ann/.ztcli/certs/containers-api.sky.localhost/space-guid"},
   };
   for (const auto& [in, expected] : cases) {
     EXPECT_EQ(CertFolder(in.first, in.second), expected) << in.first << " " << in.second;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <type_traits>
 #include <fstream>
 
 #include "unit/net/test_pki.h"
@@ -73,6 +76,66 @@ TEST_F(KeyPairTest, ReadsFilesAgainWhenTheyChange) {
   EXPECT_FALSE(CheckKeyPair(dir.File("cert.pem"), dir.File("key.pem")));
   testing::WritePem(dir.File("cert.pem"), other.cert.get());
   EXPECT_TRUE(CheckKeyPair(dir.File("cert.pem"), dir.File("key.pem")));
+}
+
+// A FIFO without a writer in place of the key, or a certificate that links to a device without
+// end, is refused at once instead of waited on or read until memory runs out.
+TEST_F(KeyPairTest, RefusesFilesThatAreNotSmallRegularFiles) {
+  ASSERT_EQ(::mkfifo(dir.File("fifo.pem").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.File("zero.pem"));
+  {
+    std::ofstream huge(dir.File("huge.pem"));
+    huge << std::ifstream(dir.File("cert.pem")).rdbuf() << std::string(kMaxCertificateFileBytes, '#');
+  }
+  const std::pair<std::string, std::string> refused[] = {
+      {dir.File("cert.pem"), dir.File("fifo.pem")},
+      {dir.File("zero.pem"), dir.File("key.pem")},
+      {dir.File("huge.pem"), dir.File("key.pem")},
+  };
+  for (const auto& [cert, key] : refused) {
+    auto result = CheckKeyPair(cert, key);
+    ASSERT_FALSE(result) << cert << " " << key;
+    EXPECT_TRUE(result.error().message.find("not a regular file") != std::string::npos ||
+                result.error().message.find("larger than 1048576 bytes") != std::string::npos)
+        << result.error().message;
+  }
+}
+
+// A set is checked in memory before it is stored: each part parses and the key is the certificate's.
+TEST_F(KeyPairTest, ACertificateSetIsUsableOnlyWhenEveryPartParsesAndTheKeyMatches) {
+  auto pem = [](auto* object) {
+    BIO* bio = BIO_new(BIO_s_mem());
+    if constexpr (std::is_same_v<decltype(object), X509*>) {
+      PEM_write_bio_X509(bio, object);
+    } else {
+      PEM_write_bio_PrivateKey(bio, object, nullptr, nullptr, 0, nullptr, nullptr);
+    }
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    std::string text(data, static_cast<std::size_t>(size));
+    BIO_free(bio);
+    return text;
+  };
+  const std::string caPem = pem(ca.cert()), certPem = pem(mine.cert.get()), keyPem = pem(mine.key.get());
+  EXPECT_TRUE(CheckCertificateSet(caPem, certPem, keyPem));
+
+  const struct {
+    const char* name;
+    std::string ca, cert, key, reason;
+  } cases[] = {
+      {"another pair's key", caPem, certPem, pem(other.key.get()), "private key does not match public key"},
+      {"key and certificate swapped", caPem, keyPem, certPem, "certificate input"},
+      {"CA not PEM", "ca", certPem, keyPem, "CA input"},
+      {"certificate not PEM", caPem, "cert", keyPem, "certificate input"},
+      {"key not PEM", caPem, certPem, "key", "key input"},
+      {"key cut short", caPem, certPem, keyPem.substr(0, keyPem.size() / 2), "key input"},
+      {"key past the bound", caPem, certPem, keyPem + std::string(kMaxCertificateFileBytes, '#'), "larger than"},
+  };
+  for (const auto& c : cases) {
+    auto result = CheckCertificateSet(c.ca, c.cert, c.key);
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_NE(result.error().message.find(c.reason), std::string::npos) << c.name << ": " << result.error().message;
+  }
 }
 
 }  // namespace

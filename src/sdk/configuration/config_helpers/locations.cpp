@@ -43,7 +43,11 @@ Result<std::string> CFConfigFilePath() {
 
 void InitSkyloftTmpDir() {
   std::string path = platform::JoinPath({ConfigDir(), "tmp"});
-  (void)platform::MakeDirs(path, 0755);  // a failure is ignored
+  // A relative home would put the folder below the working folder; that run ends with a
+  // configuration error before it uses the folder.
+  if (platform::CheckUserHomeDir() || !platform::GetEnvOrEmpty("SKYLOFT_HOME").empty()) {
+    (void)platform::MakeDirs(path, 0755);  // a failure is ignored
+  }
   TmpDirSlot() = std::move(path);
 }
 
