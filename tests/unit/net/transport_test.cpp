@@ -359,9 +359,12 @@ TEST_F(TlsTransportTest, KeepsOneConnectionPerOriginAndIdentity) {
   const HttpRequest withCertificate{.method = "GET", .url = server->Url("https", "/who"),
                                     .client_cert_file = dir_.File("cert.pem"), .client_key_file = dir_.File("key.pem"),
                                     .extra_ca_file = dir_.File("server-ca.pem")};
-  HttpRequest withoutCertificate = withCertificate;
-  withoutCertificate.client_cert_file.clear();
-  withoutCertificate.client_key_file.clear();
+  const HttpRequest withoutCertificate = [&] {
+    HttpRequest request = withCertificate;
+    request.client_cert_file.clear();
+    request.client_key_file.clear();
+    return request;
+  }();
 
   std::vector<std::string> who, ports;  // what the server saw, and from which client port
   for (const HttpRequest* request : {&withCertificate, &withCertificate, &withoutCertificate, &withCertificate,
