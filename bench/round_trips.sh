@@ -12,7 +12,7 @@
 #   bench/round_trips.sh --check [BUILD_DIR]
 # The test of kept connections (relay without delay; ZT_PLUGIN may name the plug-in): wait-status
 # polls three times on one connection, and info opens all its connections before any answer
-# comes back (the relay holds every answer until the fifth connection, or 5 s).
+# comes back (the relay holds every answer until the fifth connection, or 2 s).
 set -euo pipefail
 check=false
 if [ "${1:-}" = --check ]; then check=true; shift; fi
@@ -48,7 +48,7 @@ start_relay() {  # DELAY_MS [HOLD_UNTIL]
   stop_relay
   rm -f "$stats"
   python3 "$root/bench/relay.py" --listen "$address:8443" --to "$address:$service_port" --stats "$stats" \
-    --delay-ms "$1" --hold-until "${2:-0}" --hold-ms 5000 >>"$work/relay.log" 2>&1 &
+    --delay-ms "$1" --hold-until "${2:-0}" --hold-ms 2000 >>"$work/relay.log" 2>&1 &
   relay=$!
   for _ in $(seq 100); do [ -e "$stats" ] && return; sleep 0.05; done
   cat "$work/relay.log" >&2
