@@ -512,6 +512,9 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   handle.Set(CURLOPT_SSL_VERIFYHOST, 2L);
   handle.Set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
   handle.Set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  // A new connection makes a full handshake, as it did before connections were kept: a server
+  // that checks client certificates without a session context refuses a resumed session.
+  handle.Set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
   handle.Set(CURLOPT_SSL_CTX_FUNCTION, &OnTlsContext);
   handle.Set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&exchange));
 

@@ -385,7 +385,8 @@ TEST_F(TlsTransportTest, KeepsOneConnectionPerOriginAndIdentity) {
   withBody.body = "null";
   auto first = transport_.Send(withBody);
   auto next = transport_.Send(withCertificate);
-  ASSERT_TRUE(first && next);
+  ASSERT_TRUE(first) << first.error().message;
+  ASSERT_TRUE(next) << next.error().message;
   EXPECT_NE(next->body, first->body) << "a connection that carried a GET body was reused";
 }
 
