@@ -9,7 +9,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/bin/zt-emulator" --listen "$address" --state "$work/emulator" >"$work/emulator.log" 2>&1 &
+# ZT_BENCH_HTTPS_PORT moves the service off 8443 (the port the plug-in always uses), for a relay
+# to stand there in front of it.
+"$build/bin/zt-emulator" --listen "$address" --state "$work/emulator" ${ZT_BENCH_HTTPS_PORT:+--https-port "$ZT_BENCH_HTTPS_PORT"} \
+  >"$work/emulator.log" 2>&1 &
 emulator=$!
 for _ in $(seq 100); do [ -e "$work/emulator/ready" ] && break; sleep 0.1; done
 [ -e "$work/emulator/ready" ] || { cat "$work/emulator.log" >&2; exit 1; }

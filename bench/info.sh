@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process time of `zt info` against the local emulator with 200 ms added to every answer,
-# next to `zt namespace-get` under the same latency, in one hyperfine run. info sends four
-# queries side by side and then the messages query, so it should take about two round trips
-# where namespace-get takes one (goal: at most 2.3 times as long).
+# next to `zt namespace-get` under the same latency, in one hyperfine run. info sends its five
+# queries side by side, so it should take about as long as namespace-get, which sends one (goal:
+# at most 1.25 times as long).
 #   bench/info.sh [BUILD_DIR]        (default: build; needs zanthe-containers and zt-emulator)
 # ZT_BENCH_ADDRESS picks the loopback address (default 127.0.0.202); ZT_BENCH_LATENCY_MS the
 # added latency (default 200); extra hyperfine options may follow in ZT_BENCH_HYPERFINE.

@@ -11,6 +11,7 @@
 #include "containers-plugin/i18n/startup.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/multi_cmd.h"
+#include "platform/descriptors.h"
 #include "platform/home_dir.h"
 #include "platform/text_stream.h"
 #include "sdk/common/abort.h"
@@ -34,6 +35,7 @@ void SayOnStandardError(std::string_view text) {
 // folder's home. The help overview, which needs both the locale and the colour decision, is built
 // when help first shows it.
 void StartUp() {
+  zt::platform::RaiseOpenFileLimit();  // a batch of requests needs descriptors: take what is allowed
   zt::InitTrace();
   zt::InitTerminal();
   // Every folder of the plug-in and of the host lies below the home folder: a relative HOME would

@@ -4,12 +4,17 @@
 
 #include "containers-plugin/holding_ui.h"
 #include "containers-plugin/task_pool.h"
+#include "platform/descriptors.h"
 
 namespace zt {
 
 void RunConcurrently(std::size_t count, const ConcurrentWork& work, UI& ui, const std::function<void()>& meanwhile) {
   HoldingUI taskUI(ui);
-  TaskPool pool(count, [&](std::size_t position) { work(position, taskUI); });
+  // Sized to the descriptors left, so that a low open-file limit slows a batch down rather than
+  // failing most of it.
+  const std::size_t inFlight =
+      RequestsInFlightFor(platform::DescriptorsLeft(kMaxRequestsInFlight * kDescriptorsPerRequest + kDescriptorsKeptFree));
+  TaskPool pool(count, [&](std::size_t position) { work(position, taskUI); }, inFlight);
   if (meanwhile) meanwhile();
   try {
     pool.Join();

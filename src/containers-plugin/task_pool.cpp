@@ -6,6 +6,11 @@
 
 namespace zt {
 
+std::size_t RequestsInFlightFor(std::size_t descriptorsLeft) {
+  const std::size_t usable = descriptorsLeft > kDescriptorsKeptFree ? descriptorsLeft - kDescriptorsKeptFree : 0;
+  return std::clamp<std::size_t>(usable / kDescriptorsPerRequest, 1, kMaxRequestsInFlight);
+}
+
 TaskPool::TaskPool(std::size_t count, Work work, std::size_t limit)
     : count_(count), work_(std::move(work)), escaped_(count) {
   const std::size_t wanted = std::min(count, std::max<std::size_t>(limit, 1));

@@ -20,6 +20,17 @@ namespace zt {
 // At most this many requests of one command are in flight at any moment.
 inline constexpr std::size_t kMaxRequestsInFlight = 64;
 
+// Descriptors one request in flight may hold at once: its socket, the HTTP library's signalling
+// pair, the name lookup's pair, and a certificate file being read.
+inline constexpr std::size_t kDescriptorsPerRequest = 6;
+// Left for the rest of the process while a batch runs (a trace file, a library opening its files).
+inline constexpr std::size_t kDescriptorsKeptFree = 8;
+
+// How many requests may be in flight with this many descriptors left: as many as fit beside the
+// ones kept free, at least one (it fails with its own cause if even that cannot open a socket), at
+// most kMaxRequestsInFlight.
+std::size_t RequestsInFlightFor(std::size_t descriptorsLeft);
+
 class TaskPool {
  public:
   using Work = std::function<void(std::size_t position)>;

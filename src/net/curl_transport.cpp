@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "base/text_case.h"
 #include "base/trim.h"
@@ -78,6 +80,10 @@ class TlsMaterial {
   }
 
   const OpenSslApi* api() const { return api_; }
+  // What a connection made with this material is known by: the trust store and the key pair,
+  // both shared objects that stay the same while their files do. None before Prepare.
+  ossl::X509Store* trust() const { return trust_; }
+  const std::shared_ptr<const KeyPair>& identity() const { return identity_; }
 
   // The reason preparing failed, if it did.
   std::optional<Error> failure() const {
@@ -236,21 +242,27 @@ int OnConnected(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
-// Where a connection's TLS context keeps its exchange, for the handshake watch below.
-int ExchangeIndex(const OpenSslApi& api) {
-  static const int index = api.get_ex_new_index(ossl::kExIndexSslCtx, 0, nullptr, nullptr, nullptr, nullptr);
-  return index;
-}
+// The exchange this thread is sending, for the handshake watch below. A connection outlives the
+// exchange that opened it (it is kept for the next request), so its TLS context cannot point at
+// one: a message on it (a session ticket, the closing alert) arrives while another exchange, or
+// none, is sending.
+thread_local Exchange* tSending = nullptr;
+
+// Marks the exchange as this thread's current one while libcurl works on it.
+class Sending {
+ public:
+  explicit Sending(Exchange& exchange) { tSending = &exchange; }
+  ~Sending() { tSending = nullptr; }
+  Sending(const Sending&) = delete;
+  Sending& operator=(const Sending&) = delete;
+};
 
 // OpenSSL reports the steps of a handshake; its first and its end time the handshake, which
 // libcurl only limits together with the connection.
-void OnTlsInfo(const ossl::Ssl* ssl, int where, int) {
+void OnTlsInfo(const ossl::Ssl*, int where, int) {
   try {
-    auto loaded = LoadOpenSsl();  // loaded already: the context was made with it
-    if (!loaded || (where & (ossl::kHandshakeStart | ossl::kHandshakeDone)) == 0) return;
-    const OpenSslApi& api = **loaded;
-    auto* exchange = static_cast<Exchange*>(api.ctx_get_ex_data(api.ssl_get_ctx(ssl), ExchangeIndex(api)));
-    if (exchange == nullptr) return;
+    Exchange* exchange = tSending;
+    if (exchange == nullptr || (where & (ossl::kHandshakeStart | ossl::kHandshakeDone)) == 0) return;
     if ((where & ossl::kHandshakeStart) != 0 && !exchange->handshakeStarted) exchange->handshakeStarted = Clock::now();
     if ((where & ossl::kHandshakeDone) != 0) exchange->handshakeDone = true;
   } catch (...) {
@@ -264,10 +276,7 @@ CURLcode OnTlsContext(CURL*, void* context, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     auto* ctx = static_cast<ossl::SslCtx*>(context);
     if (!exchange.tls.ApplyTo(ctx)) return CURLE_SSL_CERTPROBLEM;
-    const OpenSslApi& api = *exchange.tls.api();
-    const int index = ExchangeIndex(api);
-    if (index < 0 || api.ctx_set_ex_data(ctx, index, &exchange) != 1) return CURLE_SSL_CONNECT_ERROR;
-    api.ctx_set_info_callback(ctx, &OnTlsInfo);
+    exchange.tls.api()->ctx_set_info_callback(ctx, &OnTlsInfo);
     return CURLE_OK;
   } catch (...) {
     ParkCallbackFault(std::current_exception());
@@ -275,11 +284,60 @@ CURLcode OnTlsContext(CURL*, void* context, void* user) {
   }
 }
 
+// An easy handle a thread keeps for the whole run, with the connections it opened and their TLS
+// sessions: the next request of the thread to the same origin goes out on the open connection (one
+// round trip instead of a TCP and a TLS handshake more). libcurl picks a kept connection by scheme,
+// host, port, proxy and its own TLS options only; the trust store and client certificate it never
+// sees (they are handed to each new connection's context), so each combination of them has
+// handles of its own: a connection verified against other roots, or that presented another
+// certificate (or none), is never used for a request that asks for different ones. Tokens travel
+// in each request's headers, and a connection is only reused for its own origin.
+struct KeptHandle {
+  ossl::X509Store* trust = nullptr;
+  std::shared_ptr<const KeyPair> identity;
+  CURL* curl = nullptr;
+};
+
+class KeptHandles {
+ public:
+  KeptHandles() = default;
+  KeptHandles(const KeptHandles&) = delete;
+  KeptHandles& operator=(const KeptHandles&) = delete;
+  // At the thread's end: closes the kept connections. No exchange is sending then, so the TLS
+  // messages of the closing call back into nothing.
+  ~KeptHandles() {
+    for (KeptHandle& kept : handles_) api_->easy_cleanup(kept.curl);
+  }
+
+  // The thread's handle for this trust store and key pair, made on first use; null when libcurl
+  // cannot make one.
+  CURL* For(const CurlApi& api, ossl::X509Store* trust, const std::shared_ptr<const KeyPair>& identity) {
+    for (KeptHandle& kept : handles_) {
+      if (kept.trust == trust && kept.identity == identity) return kept.curl;
+    }
+    CURL* curl = api.easy_init();
+    if (curl == nullptr) return nullptr;
+    api_ = &api;
+    handles_.push_back(KeptHandle{trust, identity, curl});
+    return curl;
+  }
+
+ private:
+  const CurlApi* api_ = nullptr;
+  std::vector<KeptHandle> handles_;
+};
+
+thread_local KeptHandles tKeptHandles;
+
+// The options of one request on a kept handle. Every option is set afresh for each request, and
+// cleared again at the end, so the kept handle holds no pointer into a finished request.
 class Handle {
  public:
-  explicit Handle(const CurlApi& api) : api_(api), curl_(api.easy_init()) {}
+  Handle(const CurlApi& api, CURL* kept) : api_(api), curl_(kept) {
+    if (curl_ != nullptr) api_.easy_reset(curl_);
+  }
   ~Handle() {
-    if (curl_ != nullptr) api_.easy_cleanup(curl_);  // closes connections: may call back
+    if (curl_ != nullptr) api_.easy_reset(curl_);  // keeps the connections and TLS sessions
     if (headers_ != nullptr) api_.slist_free_all(headers_);
   }
   Handle(const Handle&) = delete;
@@ -390,17 +448,25 @@ std::string LimitFailure(std::string_view kind, const TransferLimits& limits) {
 
 }  // namespace
 
+std::string_view TimedOutKind(std::optional<std::chrono::milliseconds> armedSetUp,
+                              std::optional<std::chrono::milliseconds> armedExchange, bool connected,
+                              bool handshakeStarted) {
+  if (armedExchange && (connected || !armedSetUp || *armedExchange <= *armedSetUp)) return kExchangeTimeoutKind;
+  if (connected || !armedSetUp) return {};
+  return handshakeStarted ? kHandshakeTimeoutKind : kConnectTimeoutKind;
+}
+
 Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   auto api = LoadCurl();
   if (!api) return std::unexpected(api.error());
   const CurlApi& curl = **api;
-  // Declared before the handle: the handle's clean-up may still call back into it.
+  // Declared before the handle, which outlives no part of it.
   Exchange exchange(request);
   if (request.url.rfind("https://", 0) == 0) {
     if (auto prepared = exchange.tls.Prepare(); !prepared) return std::unexpected(prepared.error());
   }
 
-  Handle handle(curl);
+  Handle handle(curl, tKeptHandles.For(curl, exchange.tls.trust(), exchange.tls.identity()));
   if (handle.get() == nullptr) return Fail("the HTTP library could not create a request");
   char errorText[CURL_ERROR_SIZE] = {0};
   const std::string& method = request.method.empty() ? std::string("GET") : request.method;
@@ -423,8 +489,11 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   // The progress callback times connection, handshake and silence precisely; libcurl's own limit
   // on setting up a connection (handshake included) stands behind it.
   const TransferLimits& limits = request.limits;
+  // What libcurl's own limits were set to for the current hop; none armed: libcurl's defaults.
+  std::optional<std::chrono::milliseconds> armedSetUp, armedExchange;
   if (limits.connect.count() > 0 && limits.handshake.count() > 0) {
-    handle.Set(CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connect + limits.handshake));
+    armedSetUp = limits.connect + limits.handshake;
+    handle.Set(CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(*armedSetUp));
   }
 
   // Headers exactly as given; libcurl's own additions are switched off unless the caller set them.
@@ -443,6 +512,9 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   handle.Set(CURLOPT_SSL_VERIFYHOST, 2L);
   handle.Set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
   handle.Set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  // A new connection makes a full handshake, as it did before connections were kept: a server
+  // that checks client certificates without a session context refuses a resumed session.
+  handle.Set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
   handle.Set(CURLOPT_SSL_CTX_FUNCTION, &OnTlsContext);
   handle.Set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&exchange));
 
@@ -464,9 +536,15 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   for (int redirects = 0;; ++redirects) {
     handle.Set(CURLOPT_URL, hop.url.c_str());
     ApplyMethod(handle, hop);
+    // A body on a method that gives it no meaning (every request of the service client carries
+    // one, "null" on a GET) is left unread by some servers, which then take it for the start of
+    // the next request on the connection: such a connection is closed, never reused.
+    const bool bodyMayBeLeftUnread = hop.body && hop.method != "POST" && hop.method != "PUT" && hop.method != "PATCH";
+    handle.Set(CURLOPT_FORBID_REUSE, bodyMayBeLeftUnread ? 1L : 0L);
     if (limits.exchange.count() > 0) {
       const auto left = limits.exchange - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.started);
       if (left.count() <= 0) return failure(LimitFailure(kExchangeTimeoutKind, limits), kExchangeTimeoutKind);
+      armedExchange = left;
       handle.Set(CURLOPT_TIMEOUT_MS, Milliseconds(left));
     }
     if (handle.status() != CURLE_OK) return failure(curl.easy_strerror(handle.status()), "");
@@ -474,18 +552,16 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     exchange.StartHop();
     errorText[0] = '\0';
     ClearParkedCallbackFault();
-    const CURLcode result = curl.easy_perform(handle.get());
+    const CURLcode result = [&] {
+      Sending sending(exchange);
+      return curl.easy_perform(handle.get());
+    }();
     RethrowParkedCallbackFault();
     if (result != CURLE_OK) {
       if (auto broken = exchange.tls.failure()) return std::unexpected(*broken);
       std::string_view kind = exchange.stoppedFor;
       if (kind.empty() && result == CURLE_OPERATION_TIMEDOUT) {
-        // libcurl's own limits: the whole exchange's, or the one on setting up a connection.
-        const bool exchangeOver = limits.exchange.count() > 0 && Clock::now() - exchange.started >= limits.exchange;
-        kind = exchangeOver            ? kExchangeTimeoutKind
-               : exchange.connected     ? kStallTimeoutKind
-               : exchange.handshakeStarted ? kHandshakeTimeoutKind
-                                            : kConnectTimeoutKind;
+        kind = TimedOutKind(armedSetUp, armedExchange, exchange.connected, exchange.handshakeStarted.has_value());
       }
       if (!kind.empty()) return failure(LimitFailure(kind, limits), kind);
       std::string why = errorText[0] != '\0' ? errorText : curl.easy_strerror(result);

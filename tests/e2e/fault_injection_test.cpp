@@ -495,7 +495,9 @@ TEST_F(FaultInjection, EveryNameGetsItsOutcomeUnderALowOpenFileLimit) {
     removed += sent;
     EXPECT_EQ(sent, told) << name << (sent ? ": removed but not reported" : ": reported, never sent");
   }
-  // The others failed, each for the real cause: too few descriptors, not a missing key pair.
+  // The batch fits its requests in flight to the descriptors it has: every removal is carried out.
+  EXPECT_EQ(removed, static_cast<std::size_t>(kNames)) << Describe(r);
+  // Any others failed, each for the real cause: too few descriptors, not a missing key pair.
   if (removed < static_cast<std::size_t>(kNames)) {
     ExpectFailed(r, "group-remove of 120 names, " + std::to_string(removed) + " removed");
     EXPECT_NE(r.out.find("Too many open files"), std::string::npos) << "the real cause is not named\n" << Describe(r);

@@ -143,6 +143,22 @@ TEST_F(InfoCommand, AFailedQueryEndsTheCommandWithoutTheTable) {
   }
 }
 
+// The messages query goes out with the others, but its failure still shows after the table and
+// ends the command; a failed summary query ends it first, without the table.
+TEST_F(InfoCommand, AFailedMessagesQueryEndsTheCommandAfterTheTable) {
+  Service().Override({{"method", "GET"}, {"path", "/v3/containers/messages"}, {"status", 500}, {"body", "boom"}});
+  ProcessResult r = Run();
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  const std::size_t table = r.out.find("Public IPs bound ");
+  ASSERT_NE(table, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.find('\n', table) + 1), "FAILED\n\nboom\n\n\n");
+
+  Service().Override({{"method", "GET"}, {"path", "/v3/containers/version"}, {"status", 500}, {"body", "down"}});
+  ProcessResult both = Run();
+  EXPECT_EQ(both.status, 1) << Describe(both);
+  EXPECT_EQ(both.out, "FAILED\n\ndown\n\n\n");
+}
+
 TEST_F(InfoCommand, WhenSeveralQueriesFailTheFirstInWaitingOrderIsShownOnce) {
   Service().Override({{"method", "GET"}, {"path", "/v3/containers/version"}, {"status", 500}, {"body", "version down"}});
   Service().Override({{"method", "GET"}, {"path", "/v3/containers/usage"}, {"status", 401}, {"body", "expired"}});
@@ -162,9 +178,9 @@ TEST_F(InfoCommand, WithoutClientCertificatesItFailsOnceWithTheKeyPairMessage) {
   EXPECT_TRUE(Service().Requests().empty());
 }
 
-// The four queries run side by side: 300 ms added to every answer makes info (four parallel
-// queries, then the messages) about 600 ms slower, where five sequential answers would make it
-// 1500 ms slower. Compared with a run without the added latency, so that what a slow machine or a
+// The queries run side by side: 300 ms added to every answer makes info (the four summary
+// queries and the messages query in one wave) about 300 ms slower, where five sequential answers
+// would make it 1500 ms slower. Compared with a run without the added latency, so that what a slow machine or a
 // sanitizer build adds to every run (starting the process, loading the HTTP library) does not count.
 TEST_F(InfoCommand, TheFourQueriesRunConcurrently) {
   const auto timedRun = [&] {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "containers-plugin/commands/registry_namespace.h"
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/concurrent_tasks.h"
+#include "containers-plugin/holding_ui.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/util.h"
 #include "sdk/common/bounded_json.h"
@@ -46,9 +48,11 @@ std::string QuotaText(const ordered_json& record, std::string_view key) {
   return number < 0 ? T("Unlimited") : std::to_string(number);
 }
 
-// The four service queries run side by side; the rows land in a fixed order whichever answers
-// first. A query that fails ends the command here, on the main thread, before the table shows:
-// the first failure in waiting order is the one the user sees.
+// The four service queries and the messages query run side by side, in one round trip; the rows
+// land in a fixed order whichever answers first. A failed summary query ends the command here, on
+// the main thread, before the table shows: the first failure in waiting order is the one the user
+// sees. The messages are shown after the table, and so is a failure of their query, which then
+// ends the command.
 void RunParallel(Table& table, const RunContext& run, UI& ui) {
   DebugLog("spaceId", run.spaceId);
   const auto get = [&](std::string_view path, UI& taskUI) {
@@ -57,13 +61,21 @@ void RunParallel(Table& table, const RunContext& run, UI& ui) {
 
   // Each query writes its own value only; the values are read once every query has ended.
   std::vector<std::string> usage;
-  std::string version, nameSpace, boundIps;
+  std::string version, nameSpace, boundIps, messages;
+  std::exception_ptr messagesEnding;  // held until the table is out
   // In the order in which a failure is looked for: the first failed query in it ends the command.
   const std::function<void(UI&)> queries[] = {
       [&](UI& taskUI) { usage = UsageListOf(get("/containers/usage", taskUI)); },
       [&](UI& taskUI) { version = VersionTextOf(get("/containers/version", taskUI)); },
       [&](UI& taskUI) { nameSpace = PrintableText(NamespaceOf(get("/registry/namespaces", taskUI))); },
       [&](UI& taskUI) { boundIps = BoundIpCountOf(get("/containers/floating-ips?all=true", taskUI)); },
+      [&](UI& taskUI) {
+        try {
+          messages = get("/containers/messages", taskUI);
+        } catch (...) {
+          messagesEnding = std::current_exception();
+        }
+      },
   };
   RunConcurrently(std::size(queries), [&](std::size_t position, UI& taskUI) { queries[position](taskUI); }, ui);
   usage.resize(kUsageEntries);
@@ -83,8 +95,8 @@ void RunParallel(Table& table, const RunContext& run, UI& ui) {
   table.Add({T("Public IPs bound"), boundIps});
   table.Print();
 
-  DebugLog("spaceId", run.spaceId);
-  SayMessages(ContainersApiCall(run, "GET", "/containers/messages", std::nullopt, ui), ui);
+  if (messagesEnding) EndAsTheTaskWould(messagesEnding, ui);
+  SayMessages(messages, ui);
 }
 
 std::vector<std::string> UsageListOfAnswer(const ordered_json& answer) {

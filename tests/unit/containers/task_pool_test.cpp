@@ -47,5 +47,15 @@ TEST(TaskPoolConcurrencyTest, WhatEscapesTheWorkStaysOffTheThreadsAndTheLowestPo
   EXPECT_EQ(done.load(), 48);  // the other items were still worked on
 }
 
+// A batch under a low open-file limit runs fewer requests at a time instead of failing most of
+// them for want of a socket; with plenty left it is held at the usual bound.
+TEST(TaskPoolSizeTest, RequestsInFlightFitTheDescriptorsLeft) {
+  const struct {
+    std::size_t left, inFlight;
+  } cases[] = {{0, 1}, {kDescriptorsKeptFree, 1}, {kDescriptorsKeptFree + 3 * kDescriptorsPerRequest, 3},
+               {42, (42 - kDescriptorsKeptFree) / kDescriptorsPerRequest}, {1'000'000, kMaxRequestsInFlight}};
+  for (const auto& c : cases) EXPECT_EQ(RequestsInFlightFor(c.left), c.inFlight) << c.left << " left";
+}
+
 }  // namespace
 }  // namespace zt

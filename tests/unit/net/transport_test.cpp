@@ -202,6 +202,12 @@ TEST_F(TransportTest, EveryLimitEndsAnExchangeThatWouldHangOrGrowForGood) {
       {"silent after connecting", silent.Url("http", "/"), limited({.stall = milliseconds(300)}), kStallTimeoutKind},
       {"whole exchange", silent.Url("http", "/"), limited({.exchange = milliseconds(300), .stall = milliseconds(0)}),
        kExchangeTimeoutKind},
+      {"whole exchange, every other limit off", silent.Url("http", "/"),
+       limited({.connect = milliseconds(0), .handshake = milliseconds(0), .exchange = milliseconds(200),
+                .stall = milliseconds(0)}),
+       kExchangeTimeoutKind},
+      {"whole exchange before a connection stands", unreachable.Url("http", "/"),
+       limited({.exchange = milliseconds(200)}), kExchangeTimeoutKind},
       {"no TLS handshake", silent.Url("https", "/"), limited({.handshake = milliseconds(300)}), kHandshakeTimeoutKind},
       {"no connection", unreachable.Url("http", "/"), limited({.connect = milliseconds(300)}), kConnectTimeoutKind},
       {"answer without end", endless->Url("http", "/endless"), limited({.max_answer_bytes = 1 << 20}),
@@ -214,7 +220,35 @@ TEST_F(TransportTest, EveryLimitEndsAnExchangeThatWouldHangOrGrowForGood) {
     ASSERT_FALSE(response);
     EXPECT_EQ(response.error().kind, c.kind) << response.error().message;
     EXPECT_EQ(response.error().message.rfind("Get \"" + c.url + "\": ", 0), 0u) << response.error().message;
+    EXPECT_EQ(response.error().message.find(" 0 s"), std::string::npos) << "a limit switched off named itself";
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  }
+}
+
+// Which of libcurl's own limits ended a hop that timed out follows from what was armed, whatever
+// the clock shows when the failure is looked at (on a loaded machine it may not yet show the
+// limit passed).
+TEST(TimedOutKindTest, NamesTheArmedLimitThatFiredAndNeverOneSwitchedOff) {
+  using std::chrono::milliseconds;
+  using Armed = std::optional<milliseconds>;
+  struct Case {
+    Armed setUp, exchange;
+    bool connected, handshakeStarted;
+    std::string_view kind;
+  };
+  const std::vector<Case> cases = {
+      {milliseconds(40000), milliseconds(300), true, true, kExchangeTimeoutKind},
+      {std::nullopt, milliseconds(300), true, false, kExchangeTimeoutKind},
+      {milliseconds(40000), milliseconds(300), false, false, kExchangeTimeoutKind},  // the shorter fired
+      {milliseconds(200), milliseconds(300), false, false, kConnectTimeoutKind},
+      {milliseconds(200), milliseconds(300), false, true, kHandshakeTimeoutKind},
+      {milliseconds(200), std::nullopt, false, true, kHandshakeTimeoutKind},
+      {milliseconds(200), std::nullopt, true, true, ""},   // connected: no set-up limit counts any more
+      {std::nullopt, std::nullopt, false, false, ""},      // libcurl's built-in default, not ours
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TimedOutKind(c.setUp, c.exchange, c.connected, c.handshakeStarted), c.kind)
+        << c.connected << c.handshakeStarted;
   }
 }
 
@@ -295,6 +329,66 @@ class TlsTransportTest : public TransportTest {
   TestCa client_ca_{"client ca"};
   TestCa::Issued server_cert_;
 };
+
+// Requests of one thread to one origin go out on one kept connection, but only with the same trust
+// and the same client certificate: a connection that presented a certificate is never used for a
+// request without one, nor the other way round.
+TEST_F(TlsTransportTest, KeepsOneConnectionPerOriginAndIdentity) {
+  // The server asks for a client certificate and accepts requests without one.
+  X509* clientCa = client_ca_.cert();
+  auto server = std::make_unique<LocalServer>(
+      std::make_unique<httplib::SSLServer>([&](SSL_CTX& ctx) {
+        SSL_CTX_use_certificate(&ctx, server_cert_.cert.get());
+        SSL_CTX_use_PrivateKey(&ctx, server_cert_.key.get());
+        X509_STORE_add_cert(SSL_CTX_get_cert_store(&ctx), clientCa);
+        SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER, nullptr);
+        return true;
+      }),
+      [](httplib::Server& s) {
+        s.Get("/who", [](const httplib::Request& req, httplib::Response& res) {
+          std::string who = "anonymous";
+          if (X509* peer = SSL_get1_peer_certificate(req.ssl)) {
+            char name[256] = {0};
+            X509_NAME_get_text_by_NID(X509_get_subject_name(peer), NID_commonName, name, sizeof name);
+            who = name;
+            X509_free(peer);
+          }
+          res.set_content(who + " " + std::to_string(req.remote_port), "text/plain");
+        });
+      });
+  const HttpRequest withCertificate{.method = "GET", .url = server->Url("https", "/who"),
+                                    .client_cert_file = dir_.File("cert.pem"), .client_key_file = dir_.File("key.pem"),
+                                    .extra_ca_file = dir_.File("server-ca.pem")};
+  const HttpRequest withoutCertificate = [&] {
+    HttpRequest request = withCertificate;
+    request.client_cert_file.clear();
+    request.client_key_file.clear();
+    return request;
+  }();
+
+  std::vector<std::string> who, ports;  // what the server saw, and from which client port
+  for (const HttpRequest* request : {&withCertificate, &withCertificate, &withoutCertificate, &withCertificate,
+                                     &withoutCertificate}) {
+    auto response = transport_.Send(*request);
+    ASSERT_TRUE(response) << response.error().message;
+    who.push_back(response->body.substr(0, response->body.find(' ')));
+    ports.push_back(response->body.substr(response->body.find(' ') + 1));
+  }
+  EXPECT_EQ(who, (std::vector<std::string>{"tester", "tester", "anonymous", "tester", "anonymous"}));
+  EXPECT_EQ(ports[1], ports[0]) << "the second request opened a connection of its own";
+  EXPECT_EQ(ports[3], ports[0]);
+  EXPECT_EQ(ports[4], ports[2]);
+  EXPECT_NE(ports[2], ports[0]) << "a request without a certificate went out on one that presented it";
+
+  // A GET with a body may leave it unread at a server: its connection serves no later request.
+  HttpRequest withBody = withCertificate;
+  withBody.body = "null";
+  auto first = transport_.Send(withBody);
+  auto next = transport_.Send(withCertificate);
+  ASSERT_TRUE(first) << first.error().message;
+  ASSERT_TRUE(next) << next.error().message;
+  EXPECT_NE(next->body, first->body) << "a connection that carried a GET body was reused";
+}
 
 TEST_F(TlsTransportTest, PresentsTheClientCertificate) {
   auto server = Serve(true);

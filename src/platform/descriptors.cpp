@@ -1,0 +1,29 @@
+#include "platform/descriptors.h"
+
+#include <dirent.h>
+#include <sys/resource.h>
+
+namespace zt::platform {
+
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  (void)setrlimit(RLIMIT_NOFILE, &limit);  // refused (a sandbox): the old limit stands
+}
+
+std::size_t DescriptorsLeft(std::size_t unknown) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return unknown;
+  DIR* folder = opendir("/proc/self/fd");
+  if (folder == nullptr) return unknown;
+  std::size_t open = 0;
+  while (const dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] != '.') ++open;
+  }
+  closedir(folder);
+  --open;  // the folder's own descriptor, counted while it was open
+  return limit.rlim_cur > open ? static_cast<std::size_t>(limit.rlim_cur) - open : 0;
+}
+
+}  // namespace zt::platform
