@@ -1,13 +1,16 @@
 // Process entry: start-up in one explicit order, then the host protocol. This is the one place that
 // turns the ways a command ends (sdk/common/abort.h) into the process's exit status.
+#include <cerrno>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "containers-plugin/command_table.h"
 #include "containers-plugin/dispatch.h"
 #include "containers-plugin/help.h"
+#include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/i18n/startup.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/multi_cmd.h"
@@ -79,10 +82,18 @@ int Main(int argc, char** argv) {
   }
 }
 
+// A command whose output was lost did not do what it was asked: a listing sent to a full disk
+// is no success. A closed pipe is the reader's choice (`zt groups | head -1`) and stays quiet.
+int WithOutputChecked(int status) {
+  zt::platform::FlushStandardWriters();
+  const int error = zt::platform::StandardOutputWriteError();
+  if (error == 0 || error == EPIPE) return status;
+  zt::platform::TextWriter& err = zt::platform::StandardError();
+  err << zt::T("write error: {{.Reason}}", {{"Reason", std::generic_category().message(error)}}) << '\n';
+  err.Flush();
+  return status == 0 ? 1 : status;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int status = Main(argc, argv);
-  zt::platform::FlushStandardWriters();
-  return status;
-}
+int main(int argc, char** argv) { return WithOutputChecked(Main(argc, argv)); }

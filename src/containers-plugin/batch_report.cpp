@@ -59,7 +59,8 @@ void ReportBatchOutcome(const MultipleOutcome& outcome, const std::function<std:
   std::string report;
   for (std::size_t position = 0; position < count; ++position) {
     const std::string& failure = outcome.entries[position];
-    report += failure.empty() ? successMessage(position) : failure;
+    // Each item's message on a line of its own: a failure text ends with a line end already.
+    report += failure.empty() ? successMessage(position) + "\n" : failure;
   }
   ui.Failed(report);
 }

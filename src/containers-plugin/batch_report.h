@@ -55,9 +55,9 @@ using BatchRequest = std::function<void(std::size_t position, RequestClient& cli
 MultipleOutcome SendConcurrently(std::size_t count, const BatchRequest& send, UI& ui = StdUI());
 
 // With no failed item: OK and the item's success message for each item in order. Otherwise one
-// FAILED block whose text joins, for each item in order and with nothing between them, the
-// item's failure text or, for an item that succeeded, its success message; that ends the command
-// with exit status 1.
+// FAILED block whose text joins, for each item in order, the item's failure text or, for an item
+// that succeeded, its success message and a line end, so that every item's message stands on a
+// line of its own; that ends the command with exit status 1.
 void ReportBatchOutcome(const MultipleOutcome& outcome, const std::function<std::string(std::size_t position)>& successMessage,
                         UI& ui = StdUI());
 

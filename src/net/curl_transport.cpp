@@ -18,6 +18,7 @@
 #include "net/curl_api.h"
 #include "net/key_pair.h"
 #include "net/openssl_api.h"
+#include "net/transport_failure.h"
 #include "net/trust_roots.h"
 
 namespace zt::net {
@@ -137,6 +138,7 @@ struct Exchange {
 
   std::size_t received = 0;      // bytes of all answers so far
   std::string_view stoppedFor;  // the failure kind for which a callback stopped the transfer
+  int fatalAlertReceived = -1;  // the description of a fatal TLS alert the server sent
 
   void StartHop() {
     hopStarted = Clock::now();
@@ -259,10 +261,16 @@ class Sending {
 
 // OpenSSL reports the steps of a handshake; its first and its end time the handshake, which
 // libcurl only limits together with the connection.
-void OnTlsInfo(const ossl::Ssl*, int where, int) {
+// A fatal alert from the server tells why it ended the connection (our certificate refused, say).
+void OnTlsInfo(const ossl::Ssl*, int where, int ret) {
   try {
     Exchange* exchange = tSending;
-    if (exchange == nullptr || (where & (ossl::kHandshakeStart | ossl::kHandshakeDone)) == 0) return;
+    const bool fatalAlert = (where & ossl::kReadAlert) == ossl::kReadAlert && (ret >> 8) == ossl::kFatalAlertLevel;
+    if (exchange == nullptr || ((where & (ossl::kHandshakeStart | ossl::kHandshakeDone)) == 0 && !fatalAlert)) return;
+    if (fatalAlert) {
+      exchange->fatalAlertReceived = ret & 0xFF;
+      return;
+    }
     if ((where & ossl::kHandshakeStart) != 0 && !exchange->handshakeStarted) exchange->handshakeStarted = Clock::now();
     if ((where & ossl::kHandshakeDone) != 0) exchange->handshakeDone = true;
   } catch (...) {
@@ -572,7 +580,9 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
         const std::string reason = std::generic_category().message(static_cast<int>(osErrno));
         if (why.find(reason) == std::string::npos) why += fmt::format(": {}", reason);
       }
-      return failure(why, "transport");
+      long verifyResult = 0;
+      curl.easy_getinfo(handle.get(), CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+      return failure(why, TransferFailureKind({static_cast<int>(result), osErrno, verifyResult, exchange.fatalAlertReceived}));
     }
     long code = 0;
     curl.easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &code);

@@ -26,6 +26,9 @@ struct Ssl;
 // Where an SSL_CTX_set_info_callback callback is called, as OpenSSL defines it.
 inline constexpr int kHandshakeStart = 0x10;
 inline constexpr int kHandshakeDone = 0x20;
+// SSL_CB_READ_ALERT: an alert arrived; `ret` holds its level (high byte) and description.
+inline constexpr int kReadAlert = 0x4004;
+inline constexpr int kFatalAlertLevel = 2;
 // CRYPTO_EX_INDEX_SSL_CTX: the class of extra data attached to an SSL_CTX.
 inline constexpr int kExIndexSslCtx = 1;
 using InfoCallback = void (*)(const Ssl* ssl, int where, int ret);

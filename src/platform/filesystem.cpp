@@ -146,9 +146,15 @@ Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMod
   if (std::FILE* file = std::fopen(path.c_str(), "a+N")) return file;
   return SystemFailure("open", path, errno);
 #else
-  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, static_cast<mode_t>(newFileMode));
+  // Without blocking: a named pipe that nobody reads would hold the open, or later a write, for
+  // good. Such a pipe is refused at once (ENXIO); one whose reader falls behind loses entries.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
+                        static_cast<mode_t>(newFileMode));
+  if (fd < 0 && errno == ENXIO) {
+    return Fail(fmt::format("open {}: no process is reading from this named pipe", path), std::string(kNoReaderKind));
+  }
   if (fd < 0) return SystemFailure("open", path, errno);
-  std::FILE* file = ::fdopen(fd, "a+");
+  std::FILE* file = ::fdopen(fd, "a");
   if (file == nullptr) {
     const int code = errno;
     ::close(fd);

@@ -131,8 +131,11 @@ class HeldInterrupts {
 };
 
 // Opens the file for appending (created with `newFileMode` when missing; an existing file keeps its
-// mode), closed in child processes. Null with the reason when it cannot be opened.
+// mode), closed in child processes. Null with the reason when it cannot be opened. Never waits:
+// a named pipe without a reader is an error of kind kNoReaderKind, and writes that a pipe cannot
+// take at once fail instead of waiting.
 Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMode);
+inline constexpr std::string_view kNoReaderKind = "no_reader";
 
 // Hides a folder from ordinary listings where the platform has such an attribute (Windows);
 // dot-folders are hidden by convention elsewhere, so this does nothing there.

@@ -30,8 +30,9 @@ class TextWriter {
   }
 };
 
-// Buffers text for a file descriptor it does not own. A failed write is dropped: there is nowhere
-// left to report it. The destructor flushes.
+// Buffers text for a file descriptor it does not own. The first failed write is remembered (its
+// system error number) and ends the writing: nothing more goes to the descriptor, so a full disk
+// never gets a later piece of the output without the earlier one. The destructor flushes.
 class FdWriter final : public TextWriter {
  public:
   explicit FdWriter(int fd) : fd_(fd) {}
@@ -41,14 +42,18 @@ class FdWriter final : public TextWriter {
 
   void Write(std::string_view text) override;
   void Flush() override;
+  // The system error number of the first write that failed; 0 while none has.
+  int WriteError() const;
 
  private:
   void FlushLocked();
+  void WriteAllLocked(std::string_view text);
 
   static constexpr std::size_t kBufferSize = std::size_t{8} << 10;
   int fd_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::string buffer_;
+  int writeError_ = 0;
 };
 
 // Keeps everything written, for a test to read.
@@ -82,7 +87,12 @@ class LineReader {
   virtual bool ReadLine(std::string& line) = 0;
 };
 
-// Lines from a file descriptor it does not own.
+// The longest line a reader hands out (without its line end). A longer one is not an answer
+// anybody typed: reading it ends the input (ReadLine returns false with an empty line), so that
+// an endless line (standard input from /dev/zero) costs neither unbounded memory nor time.
+inline constexpr std::size_t kMaxInputLineLength = std::size_t{64} << 10;
+
+// Lines from a file descriptor it does not own, up to kMaxInputLineLength each.
 class FdLineReader final : public LineReader {
  public:
   explicit FdLineReader(int fd) : fd_(fd) {}
@@ -91,6 +101,8 @@ class FdLineReader final : public LineReader {
  private:
   int fd_;
   std::string pending_;
+  std::size_t searched_ = 0;  // bytes at the start of pending_ known to hold no line end
+  bool ended_ = false;        // after an overlong line nothing more is read
 };
 
 // Lines from a fixed text.
@@ -110,6 +122,8 @@ class StringLineReader final : public LineReader {
 TextWriter& StandardOutput();
 TextWriter& StandardError();
 void FlushStandardWriters();
+// The system error number of the first write to standard output that failed; 0 while none has.
+int StandardOutputWriteError();
 
 // The process's standard input, read in lines.
 LineReader& StandardInput();

@@ -21,9 +21,14 @@
 #include <optional>
 #include <thread>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
+#include "e2e/harness/loopback_address.h"
 #include "e2e/harness/plugin_test.h"
+#include "unit/net/test_pki.h"
 
 namespace zt::test {
 namespace {
@@ -485,8 +490,7 @@ TEST_F(FaultInjection, EveryNameGetsItsOutcomeUnderALowOpenFileLimit) {
   for (int i = 0; i < kNames; ++i) args.push_back("g" + std::to_string(i));
   ProcessResult r = Run(args, {.timeout = std::chrono::seconds(30), .limits = {{RLIMIT_NOFILE, 48}}});
   if (!EndedOnItsOwn(r, "group-remove of 120 names, 48 descriptors")) return;
-  // Each removal the service carried out is reported, and no other. (In a report with failures the
-  // outcomes are joined with nothing between them, so successes may share a line.)
+  // Each removal the service carried out is reported, and no other.
   std::size_t removed = 0;
   for (int i = 0; i < kNames; ++i) {
     const std::string name = "g" + std::to_string(i);
@@ -783,6 +787,222 @@ TEST_F(FaultInjection, ARelativeHomeIsAConfigurationError) {
     EXPECT_EQ(r.status, 2) << row << "\n" << Describe(r);
     EXPECT_EQ(r.err, "Configuration error: HOME must be an absolute path, not \"relative/home\"\n") << row;
     EXPECT_EQ(Snapshot(Home().Home()), before) << row << ": something was written below the working folder";
+  }
+}
+
+// A request that got no answer says why, naming the address, and what to do where the user can.
+
+// A TLS service of the test's own on port 8443 of another loopback address: a certificate for
+// another name, one that has expired, or a demand for a client certificate of another authority.
+class TlsServiceElsewhere {
+ public:
+  TlsServiceElsewhere(const std::string& address, const zt::testing::TestCa::Issued& certificate, X509* clientCa) {
+    X509_STORE* store = nullptr;
+    if (clientCa != nullptr) {
+      store = X509_STORE_new();
+      X509_STORE_add_cert(store, clientCa);
+    }
+    server_ = std::make_unique<httplib::SSLServer>(certificate.cert.get(), certificate.key.get(), store);
+    server_->Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    if (!server_->bind_to_port(address, 8443)) throw std::runtime_error("cannot listen on " + address + ":8443");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~TlsServiceElsewhere() {
+    server_->stop();
+    thread_.join();
+  }
+
+ private:
+  std::unique_ptr<httplib::SSLServer> server_;
+  std::thread thread_;
+};
+
+TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) {
+  const std::string network = "FAILED\n\nError getting response, check your network connection.\n";
+  zt::testing::TempDir pki;
+  zt::testing::TestCa serviceCa("service ca"), clientCa("client ca"), strangerCa("stranger ca");
+  zt::testing::WritePem(pki.File("service-ca.pem"), serviceCa.cert());
+  const std::string at = Service().Address() + ":8443";
+
+  // The emulator's certificate, checked against roots that do not hold its authority.
+  fs::remove(CertDir() + "/ca.pem");
+  ProcessResult r = Run({"namespace-get"}, {.env = {{"SSL_CERT_FILE", pki.File("service-ca.pem")}}});
+  ExpectEndedOnItsOwn(r, "untrusted");
+  EXPECT_EQ(r.out, network + "The certificate of " + at + " is not trusted.\nRun 'skyloft zt init' to fetch the "
+                             "service's certificates again, or set SSL_CERT_FILE.\n\n\n");
+  EXPECT_EQ(r.status, 1);
+  InstallClientCertificates();
+
+  // The emulator promises a body and breaks the connection.
+  Service().Override({{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"status", 200}, {"body", "{}"},
+                      {"drop", true}, {"times", 1}});
+  r = Run({"namespace-get"});
+  ExpectEndedOnItsOwn(r, "broken off");
+  EXPECT_EQ(r.out, network + "The connection to " + at + " was broken off before the answer was complete.\n\n\n");
+
+  // A rejection without a word names its status.
+  Service().Override({{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"status", 500}, {"body", ""}, {"times", 1}});
+  r = Run({"namespace-get"});
+  ExpectEndedOnItsOwn(r, "500 without a body");
+  EXPECT_EQ(r.out, "FAILED\n\nThe service answered 500 Internal Server Error without a message.\n\n\n");
+
+  // The rest happens at an address where the emulator is not: nothing there, then a service of
+  // the test's own with a faulty certificate or a demand the client certificate cannot meet.
+  LoopbackAddress elsewhere(Service().Address() + "-elsewhere");
+  const std::string other = elsewhere.Address() + ":8443";
+  const std::string certDir = Home().CertDir(elsewhere.Address(), identity.spaceGuid);
+  fs::create_directories(certDir);
+  const auto client = clientCa.Issue("dev", "");
+  zt::testing::WritePem(certDir + "/cert.pem", client.cert.get());
+  zt::testing::WritePem(certDir + "/key.pem", client.key.get());
+  Home().WriteCfConfig("https://" + elsewhere.Address(), identity);
+  const std::string ipName = "IP:" + elsewhere.Address();
+  const struct {
+    const char* row;
+    std::function<std::unique_ptr<TlsServiceElsewhere>()> serve;
+    std::string shown;
+  } rows[] = {
+      {"nothing listens", [] { return nullptr; }, "The connection to " + other + " was refused."},
+      {"a certificate for another name",
+       [&] { return std::make_unique<TlsServiceElsewhere>(elsewhere.Address(), serviceCa.Issue("x", "DNS:elsewhere.localhost"), nullptr); },
+       "The certificate of " + other + " was issued for another name."},
+      {"an expired certificate",
+       [&] { return std::make_unique<TlsServiceElsewhere>(elsewhere.Address(), serviceCa.Issue("x", ipName, -3600), nullptr); },
+       "The certificate of " + other + " has expired."},
+      {"our client certificate refused",
+       [&] { return std::make_unique<TlsServiceElsewhere>(elsewhere.Address(), serviceCa.Issue("x", ipName), strangerCa.cert()); },
+       "The service at " + other + " refused our client certificate.\nRun 'skyloft zt init' to fetch your client "
+       "certificates again."},
+  };
+  for (const auto& row : rows) {
+    auto service = row.serve();
+    r = Run({"namespace-get"}, {.env = {{"SSL_CERT_FILE", pki.File("service-ca.pem")}}});
+    if (!EndedOnItsOwn(r, row.row)) continue;
+    EXPECT_EQ(r.status, 1) << row.row;
+    EXPECT_EQ(r.out, network + row.shown + "\n\n\n") << row.row;
+  }
+}
+
+// A batch report gives each item's message a line of its own, a wordless rejection its status.
+TEST_F(FaultInjection, ABatchReportPutsEveryItemOnALineOfItsOwn) {
+  SeedGroups(3);
+  Service().Override({{"method", "DELETE"}, {"path", "/v3/containers/groups/g0"}, {"status", 500}, {"body", ""}, {"times", 1}});
+  ProcessResult r = Run({"group-remove", "g0", "g1", "g2"});
+  ExpectFailed(r, "group-remove, the first of three refused");
+  EXPECT_EQ(r.out,
+            "FAILED\n\nThe service answered 500 Internal Server Error without a message.\n"
+            "Group removal for 'g1' was requested.\nGroup removal for 'g2' was requested.\n\n\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reads and waits with a bound: an environment file without end, a prompt line without end, a
+// trace file that is a named pipe nobody reads.
+
+TEST_F(FaultInjection, EnvironmentFilesAreReadWithinTheirBounds) {
+  Service().Override({{"method", "POST"}, {"path", "/v3/containers/groups"}, {"status", 200}, {"body", R"({"Id":"g"})"}});
+  std::string manyLines;
+  while (manyLines.size() <= (1u << 20)) manyLines += "NAME_OF_A_VARIABLE=and its value\n";
+  Home().Write("big.env", manyLines);
+  const std::string nul(1, '\0');
+  Home().Write("nul.env", "A=1\n# a comment may hold " + nul + "\nB=2" + nul + "C=3\n");
+  const struct {
+    const char* file;
+    std::string message;
+  } rows[] = {
+      {"/dev/zero", "/dev/zero: line 1 is longer than 64 KiB"},
+      {"big.env", "big.env: the file is larger than 1 MiB"},
+      {"nul.env", "nul.env: line 3 holds a NUL byte"},
+  };
+  for (const auto& row : rows) {
+    // Far below what reading /dev/zero to its end would take; sanitizer run-times reserve
+    // terabytes of address space, so there only the ending is checked.
+    PluginRunOptions options{};
+    if (!PluginIsSanitized()) options.limits = {{RLIMIT_AS, rlim_t{512} << 20}};
+    ProcessResult r = Run({"group-create", "--name", "web", "--env-file", row.file, "nginx"}, options);
+    ExpectFailed(r, row.file);
+    EXPECT_EQ(r.out, "FAILED\n" + row.message + "\n\n") << row.file;
+    if (!PluginIsSanitized()) {
+      EXPECT_LT(r.peakRssKb, 64 * 1024) << row.file << ": peak memory in KiB";
+      RecordProperty(std::string("peakRssKiB ") + row.file, std::to_string(r.peakRssKb));
+    }
+  }
+  EXPECT_TRUE(Service().RequestsTo("POST", "/v3/containers/groups").empty()) << "a group was created";
+}
+
+TEST_F(FaultInjection, AnEndlessLineAtAPromptIsNoAnswer) {
+  // 32 MiB without a line end, then "yes": read whole and searched again for every piece, it took
+  // memory and quadratic time; it is no answer anybody typed.
+  std::string endless(32u << 20, ' ');
+  endless += "yes\n";
+  ProcessResult r = Run({"unprovision"}, {.stdinData = endless});
+  ExpectFailed(r, "unprovision answered by an endless line");
+  EXPECT_NE(r.out.find("Canceling unprovision operation"), std::string::npos) << Describe(r);
+  EXPECT_TRUE(Service().Requests().empty()) << "an endless line confirmed";
+  if (!PluginIsSanitized()) EXPECT_LT(r.peakRssKb, 16 * 1024) << "peak memory in KiB";
+}
+
+TEST_F(FaultInjection, ATraceFileThatIsANamedPipeNobodyReadsNeverHoldsTheCommand) {
+  SeedGroups(3000);  // a trace larger than a pipe holds
+  const std::string fifo = Home().Root() + "/trace.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ProcessResult r = Run({"groups", "-q"}, {.env = {{"SKYLOFT_TRACE", fifo}}});
+  if (!EndedOnItsOwn(r, "groups with a trace pipe nobody reads")) return;
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(Lines(r.out).size(), 3000u);
+  // Said once, and the command goes on without trace (none of it on standard error).
+  EXPECT_EQ(r.err, "An error occurred when creating log file '" + fifo + "':\nopen " + fifo +
+                       ": no process is reading from this named pipe\n\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output that cannot be written is a failure; a reader that went away is not.
+
+TEST_F(FaultInjection, OutputThatCannotBeWrittenEndsWithStatusOne) {
+  SeedGroups(2);
+  const std::vector<std::string> full = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+  for (const Strings& args : {Strings{"groups"}, Strings{"info"}, Strings{"help"}, Strings{"SendMetadata"}}) {
+    ProcessResult r = Run(args, {.wrapper = full});
+    if (!EndedOnItsOwn(r, args[0] + " > /dev/full")) continue;
+    EXPECT_EQ(r.status, 1) << args[0] << "\n" << Describe(r);
+    EXPECT_EQ(r.err, "write error: No space left on device\n") << args[0];
+  }
+  // A reader that stops reading ends the plug-in quietly, by the signal or, where it is ignored,
+  // by the failed write: no message either way.
+  const std::vector<std::string> closedPipe = {"/bin/bash", "-c", "trap '' PIPE; \"$@\" | true", "bash"};
+  ProcessResult r = Run({"SendMetadata"}, {.wrapper = closedPipe});
+  ExpectEndedOnItsOwn(r, "SendMetadata | true");
+  EXPECT_EQ(r.err, "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Invisible format characters and control sequences from the service, by every path to the terminal.
+
+TEST_F(FaultInjection, ServiceTextReachesTheTerminalWithoutControlOrFormatCharacters) {
+  const std::string hostile = "boom\x1b]0;owned\x07\xe2\x80\xae" "exe.txt\xef\xbb\xbf";
+  UseDeveloperMode(Service().HostileUrl());
+  const struct {
+    const char* row;
+    json answer;
+    PluginRunOptions options;
+  } rows[] = {
+      {"401 body", {{"status", 401}, {"body", hostile}}, {}},
+      {"status text in the trace", {{"status", 200}, {"reason", "OK " + hostile}, {"body", "[]"}},
+       {.env = {{"SKYLOFT_TRACE", "true"}}}},
+      {"header value in the trace", {{"status", 200}, {"headers", {{"X-Note", hostile}}}, {"body", "[]"}},
+       {.env = {{"SKYLOFT_TRACE", "true"}}}},
+  };
+  for (const auto& row : rows) {
+    json answer = row.answer;
+    answer.update({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"times", 1}});
+    Service().Override(answer);
+    ProcessResult r = Run({"groups"}, row.options);
+    ExpectEndedOnItsOwn(r, row.row);
+    for (const std::string raw : {"\x1b", "\x07", "\xe2\x80\xae", "\xef\xbb\xbf"}) {
+      EXPECT_EQ((r.out + r.err).find(raw), std::string::npos) << row.row << ": " << json(raw).dump() << "\n"
+                                                              << json(r.out).dump();
+    }
+    EXPECT_NE(r.out.find("boom?]0;owned??exe.txt?"), std::string::npos) << row.row << "\n" << json(r.out).dump();
   }
 }
 

@@ -155,7 +155,8 @@ TEST_F(InitTest, CertificateRequestFailuresEndWithTheirMessage) {
     std::string tail;  // what follows "Generating client certificates ...\n"
   } cases[] = {
       {"no answer", {{"status", 201}, {"body", "{}"}, {"drop", true}},
-       "FAILED\n\nError getting response, check your network connection.\n\n\n"},
+       "FAILED\n\nError getting response, check your network connection.\nThe connection to " + Service().Address() +
+           ":8443 was broken off before the answer was complete.\n\n\n"},
       {"no namespace", {{"status", 401}, {"body", R"({"code":"AUTH_WITH_NO_NAMESPACE"})"}}, namespaceSet},
       {"other 401", {{"status", 401}, {"body", "token expired"}},
        "token expired\nFAILED\nYour login state might have expired. Use 'skyloft login' to login again.\n\n\n"},

@@ -17,7 +17,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr const char* kNetworkMessage = "FAILED\n\nError getting response, check your network connection.\n\n\n";
+// Followed by a line naming the cause, and the banner's blank lines.
+constexpr const char* kNetworkMessage = "FAILED\n\nError getting response, check your network connection.\n";
 constexpr const char* kNamespacesPath = "/v3/registry/namespaces";
 
 class RequestClientE2E : public PluginTest {
@@ -83,11 +84,12 @@ TEST_F(RequestClientE2E, UnauthorisedWritesTheAuthErrorLineAndTheLoginMessage) {
       << r.out;
 }
 
-TEST_F(RequestClientE2E, NoAnswerGivesTheNetworkMessage) {
+TEST_F(RequestClientE2E, NoAnswerGivesTheNetworkMessageAndItsCause) {
   Service().Override({{"method", "GET"}, {"path", kNamespacesPath}, {"status", 200}, {"body", "{}"}, {"drop", true}});
   ProcessResult r = Run({"namespace-get"});
   EXPECT_EQ(r.status, 1) << Describe(r);
-  EXPECT_EQ(r.out, kNetworkMessage);
+  EXPECT_EQ(r.out, std::string(kNetworkMessage) + "The connection to " + Service().Address() +
+                       ":8443 was broken off before the answer was complete.\n\n\n");
 }
 
 // The host configuration's HTTPTimeout limits each exchange: a slow service ends the command
@@ -115,7 +117,9 @@ TEST_F(RequestClientE2E, TheStoredCaVerifiesTheServiceAndAForeignOneIsRefused) {
   std::filesystem::copy_file(systemRoots, CertDir() + "/ca.pem", std::filesystem::copy_options::overwrite_existing);
   ProcessResult refused = Run({"namespace-get"}, {.env = {{"SSL_CERT_FILE", systemRoots}}});
   EXPECT_EQ(refused.status, 1) << Describe(refused);
-  EXPECT_EQ(refused.out, kNetworkMessage);
+  EXPECT_EQ(refused.out, std::string(kNetworkMessage) + "The certificate of " + Service().Address() +
+                             ":8443 is not trusted.\nRun 'skyloft zt init' to fetch the service's certificates again, "
+                             "or set SSL_CERT_FILE.\n\n\n");
   EXPECT_EQ(Service().RequestsTo("GET", kNamespacesPath).size(), 1u) << "the refused request never reached the service";
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "sdk/terminal/ui.h"
 
@@ -16,6 +17,8 @@ inline constexpr std::chrono::milliseconds kFirstPollPause{250};
 inline constexpr std::chrono::milliseconds kLongestPollPause{2000};
 
 using PollPause = std::function<void(std::chrono::milliseconds)>;
+// Told the container's status word (empty when the answer has none) after each transient answer.
+using PollProgress = std::function<void(const std::string& status)>;
 
 // Whether a status answer says the container is in transition ("Transient" true). JSON without
 // that truth value means it is not; a body that is not JSON ends the command through ui.
@@ -24,6 +27,11 @@ bool IsTransient(const std::string& body, UI& ui);
 // Polls until the answer is no longer transient, pausing between polls (kFirstPollPause, then
 // twice the previous pause up to kLongestPollPause). A first answer that is final is the only
 // poll. There is no overall limit: the user interrupts.
-void PollWhileTransient(const std::function<std::string()>& poll, const PollPause& pause, UI& ui = StdUI());
+void PollWhileTransient(const std::function<std::string()>& poll, const PollPause& pause, UI& ui = StdUI(),
+                        const PollProgress& progress = {});
+
+// The progress line of a wait on a terminal: the container, its status word (as the service
+// gave it, made printable) and the whole seconds waited.
+std::string WaitingText(std::string_view container, std::string_view status, std::chrono::seconds waited);
 
 }  // namespace zt

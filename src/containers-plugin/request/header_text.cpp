@@ -7,6 +7,7 @@
 
 #include "base/header_key.h"
 #include "base/text_case.h"
+#include "sdk/terminal/printable_text.h"
 
 namespace zt {
 
@@ -35,7 +36,8 @@ std::string HeaderSetText(const net::HeaderList& headers) {
     out += ']';
   }
   out += ']';
-  return out;
+  // Names and values of an answer's headers are the server's words, and they reach a terminal.
+  return PrintableText(out);
 }
 
 }  // namespace zt

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "containers-plugin/i18n/i18n.h"
+#include "net/transport_failure.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/utf8.h"
@@ -22,6 +23,70 @@ std::string HostOf(std::string_view url) {
   url = url.substr(0, url.find_first_of("/?#"));
   if (auto at = url.rfind('@'); at != std::string_view::npos) url.remove_prefix(at + 1);
   return std::string(url);
+}
+
+// The host name of an absolute address, without port or brackets.
+std::string HostNameOf(std::string_view url) {
+  std::string host = HostOf(url);
+  if (host.starts_with('[')) return host.substr(1, host.find(']') - 1);
+  return host.substr(0, host.find(':'));
+}
+
+// "host:port" of an absolute address, the port filled in from the scheme when it has none.
+std::string AddressOf(std::string_view url) {
+  std::string host = HostOf(url);
+  const std::size_t bracket = host.rfind(']');
+  const std::size_t colon = host.rfind(':');
+  if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) return host;
+  const bool plain = url.size() >= 7 && (url.substr(0, 7) == "http://" || url.substr(0, 7) == "HTTP://");
+  return host + (plain ? ":80" : ":443");
+}
+
+// What to do when the service's certificate cannot be trusted.
+std::string FetchCertificatesHint() {
+  return T("Run 'skyloft zt init' to fetch the service's certificates again, or set SSL_CERT_FILE.");
+}
+
+// The transport failures whose cause is named on a line after the network message.
+struct TransportCause {
+  std::string_view kind;
+  std::string (*message)(std::string_view url);
+};
+const std::array<TransportCause, 8> kTransportCauses = {{
+    {net::kConnectionRefusedKind,
+     [](std::string_view url) { return T("The connection to {{.Address}} was refused.", {{"Address", AddressOf(url)}}); }},
+    {net::kHostNotFoundKind,
+     [](std::string_view url) { return T("The host name {{.Host}} could not be found.", {{"Host", HostNameOf(url)}}); }},
+    {net::kServerCertificateUntrustedKind,
+     [](std::string_view url) {
+       return T("The certificate of {{.Address}} is not trusted.", {{"Address", AddressOf(url)}}) + "\n" +
+              FetchCertificatesHint();
+     }},
+    {net::kServerCertificateNameKind,
+     [](std::string_view url) {
+       return T("The certificate of {{.Address}} was issued for another name.", {{"Address", AddressOf(url)}});
+     }},
+    {net::kServerCertificateExpiredKind,
+     [](std::string_view url) { return T("The certificate of {{.Address}} has expired.", {{"Address", AddressOf(url)}}); }},
+    {net::kServerCertificateNotYetValidKind,
+     [](std::string_view url) {
+       return T("The certificate of {{.Address}} is not valid yet: check this computer's clock.",
+                {{"Address", AddressOf(url)}});
+     }},
+    {net::kClientCertificateRefusedKind,
+     [](std::string_view url) {
+       return T("The service at {{.Address}} refused our client certificate.", {{"Address", AddressOf(url)}}) + "\n" +
+              T("Run 'skyloft zt init' to fetch your client certificates again.");
+     }},
+    {net::kConnectionResetKind,
+     [](std::string_view url) {
+       return T("The connection to {{.Address}} was broken off before the answer was complete.",
+                {{"Address", AddressOf(url)}});
+     }},
+}};
+
+bool IsCauseKind(std::string_view kind) {
+  return std::ranges::any_of(kTransportCauses, [&](const TransportCause& c) { return c.kind == kind; });
 }
 
 // Whole seconds, rounded up: a limit is never shown shorter than it was.
@@ -81,18 +146,26 @@ std::optional<std::string> ExplainedNoResponse(const std::vector<Error>& errors)
     if (IsExplainedKind(error->kind)) {
       return "\n" + error->message + "\n";
     }
+    if (IsCauseKind(error->kind)) return NetworkErrorMessage() + error->message + "\n";
   }
   return std::nullopt;
 }
 
 std::string NoResponseMessage(const std::vector<Error>& errors) {
-  return ExplainedNoResponse(errors).value_or(NetworkErrorMessage());
+  if (auto explained = ExplainedNoResponse(errors)) return *explained;
+  std::string message = NetworkErrorMessage();
+  // A failure of no known kind is still named, in the transport's own words (they name the address).
+  if (!errors.empty()) message += PrintableText(errors.back().text()) + "\n";
+  return message;
 }
 
 std::optional<Error> ExplainedTransportFailure(const Error& failure, std::string_view url,
                                                const net::TransferLimits& limits) {
   for (const TransportExplanation& explanation : kTransportExplanations) {
     if (failure.kind == explanation.kind) return Error{explanation.message(HostOf(url), limits), failure.kind};
+  }
+  for (const TransportCause& cause : kTransportCauses) {
+    if (failure.kind == cause.kind) return Error{PrintableText(cause.message(url)), failure.kind};
   }
   return std::nullopt;
 }
@@ -120,9 +193,15 @@ std::string LoginProblemMessage() {
            {{"Command", CommandColor("skyloft login")}});
 }
 
-std::string RejectedBodyMessage(std::string_view body) {
+std::string RejectedBodyMessage(const net::HttpResponse& response) {
   std::string message = "\n";
-  message += PrintableText(body);
+  if (response.body.find_first_not_of(" \t\r\n") == std::string::npos) {
+    // Nothing to show but blank lines: the status is all the service said.
+    const std::string status = response.status_text.empty() ? std::to_string(response.status_code) : response.status_text;
+    message += T("The service answered {{.Status}} without a message.", {{"Status", PrintableText(status)}});
+  } else {
+    message += PrintableText(response.body);
+  }
   message += '\n';
   return message;
 }

@@ -22,13 +22,18 @@ bool IsLoginProblemStatus(int statusCode);
 std::string NetworkErrorMessage();
 
 // Shown when no response arrived: the explanation of the last failure that has one (a limit
-// reached, a value that cannot be sent), otherwise the network message.
+// reached, a value that cannot be sent), or the network message followed by a line naming the
+// cause (a refused connection, an untrusted certificate, ...: the known causes in our words,
+// any other in the transport's).
 std::string NoResponseMessage(const std::vector<Error>& errors);
-// The message of the latest failure that explains itself (a limit reached, a value refused), if any.
+// The message of the latest failure that explains itself (a limit reached, a value refused) or
+// whose cause is known (the network message and a line naming it), if any.
 std::optional<std::string> ExplainedNoResponse(const std::vector<Error>& errors);
 
 // The user's explanation of a transport failure of the request to url sent with limits, marked
 // with the failure's kind so that NoResponseMessage finds it; none for failures without one.
+// A time-out or an oversized answer is explained by itself; a known cause (net/transport_failure.h)
+// by a line, with what to do where the user can do something, naming the address.
 std::optional<Error> ExplainedTransportFailure(const Error& failure, std::string_view url,
                                                const net::TransferLimits& limits);
 
@@ -39,7 +44,8 @@ Error InvalidUtf8Failure(std::string_view text);
 // Shown when the service refused the login, naming the command that logs in again.
 std::string LoginProblemMessage();
 
-// A rejected request's body between two line ends, shown as it is.
-std::string RejectedBodyMessage(std::string_view body);
+// A rejected request's body between two line ends, shown with its control characters replaced;
+// for an empty (or blank) body, a line naming the status instead.
+std::string RejectedBodyMessage(const net::HttpResponse& response);
 
 }  // namespace zt

@@ -27,7 +27,7 @@ std::string OutcomeEntry(const FinishedRequest& request, bool& failed) {
   if (IsAcceptedStatus(response.status_code)) return {};
   failed = true;
   if (IsLoginProblemStatus(response.status_code)) return LoginProblemMessage();
-  return RejectedBodyMessage(response.body);
+  return RejectedBodyMessage(response);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "net/key_pair.h"
 #include "sdk/common/rest.h"
 #include "sdk/terminal/colors.h"
+#include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/utf8.h"
 
 namespace zt {
@@ -267,9 +268,10 @@ RequestClient& RequestClient::Do() {
   if (Debug) {
     logger_.SetPrefix("[http-resp]");
     if (!response) {
-      logger_.Println("Error:", response.error().text());
+      logger_.Println("Error:", PrintableText(response.error().text()));
     } else {
-      logger_.Print("HTTP Response Status: " + response->status_text + "\n");
+      // The status text and the header values are the server's words, shown on a terminal.
+      logger_.Print("HTTP Response Status: " + PrintableText(response->status_text) + "\n");
       logger_.Print("HTTP Response Header: " + HeaderSetText(response->headers) + "\n");
     }
   }
@@ -282,10 +284,10 @@ ParseResult RequestClient::Parse() {
   const std::string& status = Response->status_text;
   if (IsAcceptedStatus(Response->status_code)) return ParseResult{status, Response->body, Errors};
   if (IsLoginProblemStatus(Response->status_code)) {
-    logger_.Print("Auth Error: " + Response->body + " \n");
+    logger_.Print("Auth Error: " + PrintableText(Response->body) + " \n");
     ui_->Failed(LoginProblemMessage());
   }
-  ui_->Failed(RejectedBodyMessage(Response->body));
+  ui_->Failed(RejectedBodyMessage(*Response));
   std::unreachable();  // Failed ends the command
 }
 

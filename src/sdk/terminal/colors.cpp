@@ -66,6 +66,9 @@ bool ColorsEnabled() {
   // unless SKYLOFT_COLOR asks for colours outright.
   const char* noColor = std::getenv("NO_COLOR");
   if (noColor != nullptr && *noColor != '\0') return false;
+  // A terminal that declares itself dumb shows escape sequences as text.
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::string_view(term) == "dumb") return false;
   if (UserAskedForColors == "false") return false;
   if (UserAskedForColors == "true") return true;
   return TerminalSupportsColors;

@@ -17,7 +17,8 @@ extern bool TerminalSupportsColors;
 std::string ColorizeBold(std::string_view text, Color color);
 // Removes colour escape sequences, so that widths and comparisons see only the visible text.
 std::string Decolorize(std::string_view text);
-// The colour decision from SKYLOFT_COLOR, NO_COLOR, UserAskedForColors and the terminal test.
+// The colour decision from SKYLOFT_COLOR, NO_COLOR, TERM=dumb, UserAskedForColors and the
+// terminal test.
 bool ColorsEnabled();
 // Evaluates ColorsEnabled() and switches colouring on or off accordingly.
 void InitColorSupport();

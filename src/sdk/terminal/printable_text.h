@@ -12,7 +12,9 @@ namespace zt {
 // (a carriage return only when a line feed follows it, as in CRLF line ends, is kept), DEL, and
 // the C1 controls U+0080 to U+009F. A byte sequence that is not UTF-8 is shown as one "?" too:
 // a terminal in an 8-bit mode takes the lone bytes 0x80 to 0x9F as C1 controls. Well-formed
-// multi-byte text is kept as it is.
+// multi-byte text is kept as it is, except the invisible format characters that make a text read
+// as another (U+200B-U+200F, U+202A-U+202E, U+2060-U+2064, U+2066-U+2069, U+FEFF), each also
+// shown as "?".
 std::string PrintableText(std::string_view text);
 
 }  // namespace zt

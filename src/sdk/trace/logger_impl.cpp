@@ -11,11 +11,15 @@ namespace zt {
 LoggerImpl::LoggerImpl(std::FILE* stream, bool owned) : stream_(stream), owned_(owned) {
   // Unbuffered, so that an entry leaves in one write and a crash loses nothing already traced.
   // (Standard error already is, and may have been written to, which rules out setvbuf there.)
-  if (owned_) std::setvbuf(stream_, nullptr, _IONBF, 0);
+  if (owned_ && stream_ != nullptr) std::setvbuf(stream_, nullptr, _IONBF, 0);
 }
 
 std::unique_ptr<LoggerImpl> LoggerImpl::ToStandardError() {
   return std::unique_ptr<LoggerImpl>(new LoggerImpl(stderr, false));
+}
+
+std::unique_ptr<LoggerImpl> LoggerImpl::Discarding() {
+  return std::unique_ptr<LoggerImpl>(new LoggerImpl(nullptr, false));
 }
 
 std::unique_ptr<LoggerImpl> LoggerImpl::ToFile(std::FILE* file) {
@@ -52,6 +56,9 @@ std::unique_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
   if (file) return LoggerImpl::ToFile(*file);
   auto logger = LoggerImpl::ToStandardError();
   logger->Print(fmt::format("An error occurred when creating log file '{}':\n{}\n\n", path, file.error().message));
+  // A named pipe that nobody reads was meant for a reader, not for the terminal: the command goes
+  // on without trace once the user has been told.
+  if (file.error().kind == platform::kNoReaderKind) return LoggerImpl::Discarding();
   return logger;
 }
 

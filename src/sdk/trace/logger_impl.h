@@ -17,6 +17,8 @@ class LoggerImpl final : public PrinterCloser {
   static std::unique_ptr<LoggerImpl> ToStandardError();
   // Writes to an opened file and closes it on Close.
   static std::unique_ptr<LoggerImpl> ToFile(std::FILE* file);
+  // Writes nothing (a trace destination that turned out unusable).
+  static std::unique_ptr<LoggerImpl> Discarding();
   ~LoggerImpl() override;
 
   void Print(std::string_view text) override;
@@ -30,8 +32,9 @@ class LoggerImpl final : public PrinterCloser {
   bool owned_;
 };
 
-// Appends to the file at path (created with mode 0600, closed in child processes). When it cannot
-// be opened, tracing goes to standard error instead, after a message there that says why.
+// Appends to the file at path (created with mode 0600, closed in child processes), never waiting
+// for it. When it cannot be opened, tracing goes to standard error instead, after a message there
+// that says why; a named pipe without a reader gets the message and no trace at all.
 std::unique_ptr<PrinterCloser> NewFileLogger(const std::string& path);
 
 }  // namespace zt

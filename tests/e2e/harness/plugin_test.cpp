@@ -46,6 +46,11 @@ ProcessResult PluginTest::RunPlugin(const std::vector<std::string>& args, const 
   }
   if (developerMode_) run.env["ZT_DEV"] = "true";
   for (const auto& [name, value] : options.env) run.env[name] = value;
+  if (!options.wrapper.empty()) {
+    run.args.insert(run.args.begin(), PluginPath());
+    run.args.insert(run.args.begin(), options.wrapper.begin() + 1, options.wrapper.end());
+    return RunProcess(options.wrapper.front(), run);
+  }
   return RunProcess(PluginPath(), run);
 }
 

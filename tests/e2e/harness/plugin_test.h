@@ -47,6 +47,9 @@ struct PluginRunOptions {
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
   std::vector<ResourceLimit> limits{};  // e.g. {RLIMIT_NOFILE, 48}
   std::vector<int> ignoredSignals{};    // e.g. SIGXFSZ, so that a full disk shows as a failed write
+  // A program that runs the plug-in, followed by the plug-in's path and arguments, e.g.
+  // {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"} for standard output on a full disk.
+  std::vector<std::string> wrapper{};
 };
 
 class PluginTest : public ::testing::Test {

@@ -50,7 +50,8 @@ TEST_F(EnvFileTest, AcceptedLines) {
       {"G=\"quoted\" $HOME # not a comment\n", {"G=\"quoted\" $HOME # not a comment"}},
       {"H=1\r\nI=2\r\n", {"H=1", "I=2"}},
       {"ZT_ENVFILE_SET\nZT_ENVFILE_UNSET\n  ZT_ENVFILE_SET\r\n", {"ZT_ENVFILE_SET=x", "ZT_ENVFILE_UNSET=", "ZT_ENVFILE_SET=x"}},
-      {std::string("K=\xff\x00z\n", 6), {std::string("K=\xff\x00z", 5)}},  // bytes pass through
+      {"K=\xff\x01z\n", {"K=\xff\x01z"}},  // bytes pass through
+      {std::string("# a NUL in a comment \0 is no entry\nL=1\n", 39), {"L=1"}},
   };
   for (const Case& c : cases) {
     auto parsed = ParseEnvFile(Write(c.content));
@@ -94,6 +95,42 @@ TEST_F(EnvFileTest, UnreadableFilesAndOverlongLinesFail) {
   parsed = ParseEnvFile(path);
   ASSERT_FALSE(parsed.has_value());
   EXPECT_EQ(parsed.error().text(), path + ": line 2 is longer than 64 KiB");
+}
+
+// Read line by line: the first line over 64 KiB, or the first byte past 1 MiB, ends the reading,
+// so that a file without end (/dev/zero) is refused in bounded memory. A NUL byte in an entry
+// would cut it short where it is handed on, so it is refused with its line number.
+TEST_F(EnvFileTest, BoundsAndNulBytesAreRefusedNamingTheLine) {
+  std::string exactlyOneMiB;
+  while (exactlyOneMiB.size() < 1024 * 1024) exactlyOneMiB += "VARIABLE=value\n";
+  exactlyOneMiB.resize(1024 * 1024 - 1);
+  exactlyOneMiB += "\n";
+  auto parsed = ParseEnvFile(Write(exactlyOneMiB));
+  ASSERT_TRUE(parsed.has_value()) << parsed.error().text();
+
+  const std::string nul(1, '\0');
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string message;  // after the path and ": "
+  };
+  const Case cases[] = {
+      {"one byte past 1 MiB", exactlyOneMiB + "A", "the file is larger than 1 MiB"},
+      {"a long line without end", "A=1\n" + std::string(200000, 'x'), "line 2 is longer than 64 KiB"},
+      {"NUL in a value", "A=1\n\nB=x" + nul + "y\n", "line 3 holds a NUL byte"},
+      {"NUL in a name", nul + "C=1\n", "line 1 holds a NUL byte"},
+      {"NUL in a bare name", "A=1\nD" + nul, "line 2 holds a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write(c.content);
+    parsed = ParseEnvFile(path);
+    ASSERT_FALSE(parsed.has_value()) << c.what;
+    EXPECT_EQ(parsed.error().text(), path + ": " + c.message) << c.what;
+  }
+
+  parsed = ParseEnvFile("/dev/zero");
+  ASSERT_FALSE(parsed.has_value());
+  EXPECT_EQ(parsed.error().text(), "/dev/zero: line 1 is longer than 64 KiB");
 }
 
 }  // namespace

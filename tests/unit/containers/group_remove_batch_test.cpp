@@ -71,9 +71,10 @@ TEST(BatchConcurrencyTest, OneFailureListsEveryItemInOneFailedBlock) {
   ASSERT_TRUE(outcome.failed);
   const auto [text, ended] = Report(outcome);
   EXPECT_TRUE(ended);
-  // An item without an answer says why it got none.
+  // Every item's message stands on a line of its own; an item without an answer says why it got none.
   EXPECT_EQ(text,
-            "FAILED\nremoved a\nno group b\n\nError getting response, check your network connection.\nconnection refused\n\n\n");
+            "FAILED\nremoved a\n\nno group b\n\nError getting response, check your network connection.\nconnection "
+            "refused\n\n\n");
 }
 
 TEST(BatchConcurrencyTest, AnItemThatCannotBeSentGetsItsOwnOutcomeAndTheOthersGoOn) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "containers-plugin/i18n/translator.h"
 #include "sdk/common/abort.h"
 #include "unit/request/fixtures.h"
 
@@ -62,6 +63,28 @@ TEST(WaitStatusTest, AnAnswerThatIsNotJsonIsAFailureNotTheEndOfTheWait) {
     EXPECT_TRUE(ended) << body;
     EXPECT_EQ(captured.Text(), "FAILED\nThe answer of the service could not be read. Try again later.\n\n") << body;
   }
+}
+
+// Each transient answer hands its status word to the progress, before the pause that follows it.
+TEST(WaitStatusTest, TheProgressHearsEachTransientStatusBeforeItsPause) {
+  std::vector<std::string> events;
+  const std::vector<std::string> answers = {R"({"Transient":true,"Status":"Building"})", R"({"Transient":true})",
+                                            R"({"Transient":false,"Status":"Running"})"};
+  std::size_t polls = 0;
+  CapturedUI captured;
+  PollWhileTransient([&] { return answers.at(polls++); },
+                     [&](milliseconds pause) { events.push_back("pause " + std::to_string(pause.count())); },
+                     captured.ui, [&](const std::string& status) { events.push_back("status " + status); });
+  EXPECT_EQ(events, (std::vector<std::string>{"status Building", "pause 250", "status ", "pause 500"}));
+}
+
+TEST(WaitStatusTest, TheWaitingTextNamesContainerStatusAndSecondsPrintably) {
+  auto english = CompiledCatalogue("en_US");
+  ASSERT_TRUE(english);
+  SetTranslator(Translator("en_US", std::move(*english)));
+  EXPECT_EQ(WaitingText("web-1", "Building", std::chrono::seconds(12)), "Waiting for web-1: Building (12 s)");
+  EXPECT_EQ(WaitingText("web-1", "", std::chrono::seconds(0)), "Waiting for web-1 (0 s)");
+  EXPECT_EQ(WaitingText("web\x1b[2J", "Bu\xe2\x80\xaeild\r", std::chrono::seconds(3)), "Waiting for web?[2J: Bu?ild? (3 s)");
 }
 
 }  // namespace

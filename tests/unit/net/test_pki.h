@@ -72,10 +72,13 @@ class TestCa {
     CertPtr cert;
   };
 
-  // A leaf for `name`; `san` such as "IP:127.0.0.1" for servers, empty for clients.
-  Issued Issue(const std::string& name, const std::string& san) const {
+  // A leaf for `name`; `san` such as "IP:127.0.0.1" for servers, empty for clients. It is valid
+  // until `validFor` seconds from now: a negative number makes one that has expired.
+  Issued Issue(const std::string& name, const std::string& san, long validFor = 24 * 3600) const {
     Issued issued{KeyPtr(EVP_EC_gen("P-256")), CertPtr(X509_new())};
     Fill(issued.cert.get(), name, issued.key.get());
+    if (validFor < 0) X509_gmtime_adj(X509_getm_notBefore(issued.cert.get()), validFor - 3600);
+    X509_gmtime_adj(X509_getm_notAfter(issued.cert.get()), validFor);
     X509_set_issuer_name(issued.cert.get(), X509_get_subject_name(cert_.get()));
     if (!san.empty()) AddExtension(cert_.get(), issued.cert.get(), NID_subject_alt_name, san.c_str());
     AddExtension(cert_.get(), issued.cert.get(), NID_ext_key_usage, san.empty() ? "clientAuth" : "serverAuth");

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "net/transport_failure.h"
 #include "sdk/common/abort.h"
 #include "unit/request/fixtures.h"
 #include "unit/request/log_stamp.h"
@@ -66,7 +67,7 @@ TEST(RequestClient, WithoutMethodNothingIsSentAndParseReportsTheNetwork) {
   EXPECT_EQ(client.Errors[0].text(), "No method specified");
   EXPECT_TRUE(transport.sent().empty());
   ExpectParseEndsCommand(client);
-  EXPECT_EQ(captured.Text(), "FAILED\n\nError getting response, check your network connection.\n\n\n");
+  EXPECT_EQ(captured.Text(), "FAILED\n\nError getting response, check your network connection.\nNo method specified\n\n\n");
 }
 
 TEST(RequestClient, SetHeaderSharesTheCallersMapUntilTheNextReset) {
@@ -128,10 +129,15 @@ TEST(RequestClient, ParseAcceptsOnlySuccessStatusesAndEndsTheCommandOtherwise) {
       {"204 No Content", "", true, ""},
       {"404 Not Found", "no such group 100%s", false, "FAILED\n\nno such group 100%s\n\n\n"},
       {"409 Conflict", "{\"msg\":\"taken\"}", false, "FAILED\n\n{\"msg\":\"taken\"}\n\n\n"},
-      {"500 Internal Server Error", "", false, "FAILED\n\n\n\n\n"},
+      // Without a message the status is all there is to say.
+      {"500 Internal Server Error", "", false, "FAILED\n\nThe service answered 500 Internal Server Error without a message.\n\n\n"},
+      {"502 Bad Gateway", " \r\n\t", false, "FAILED\n\nThe service answered 502 Bad Gateway without a message.\n\n\n"},
+      {"502 Bad\x1b[2J Gate\xe2\x80\xaeway", "", false,
+       "FAILED\n\nThe service answered 502 Bad?[2J Gate?way without a message.\n\n\n"},
       // The code decides, never the reason phrase.
       {"503 Service Unavailable, retry in 2000 ms", "busy", false, "FAILED\n\nbusy\n\n\n"},
-      {"500 Internal Server Error 2001", "", false, "FAILED\n\n\n\n\n"},
+      {"500 Internal Server Error 2001", "", false,
+       "FAILED\n\nThe service answered 500 Internal Server Error 2001 without a message.\n\n\n"},
       {"403 Forbidden after 401", "no", false, "FAILED\n\nno\n\n\n"},
       {"206 Partial Content", "part", false, "FAILED\n\npart\n\n\n"},
   };
@@ -153,20 +159,27 @@ TEST(RequestClient, ParseAcceptsOnlySuccessStatusesAndEndsTheCommandOtherwise) {
 }
 
 TEST(RequestClient, UnauthorisedWritesTheAuthLineThenTheLoginMessage) {
-  FakeTransport transport(Answer("401 Unauthorized", "token expired"));
-  CapturedUI captured;
-  RequestClient client(captured.ui);
-  client.Get("https://h.localhost/v3/a").Do();
-  ExpectParseEndsCommand(client);
+  const std::pair<std::string, std::string> bodies[] = {
+      {"token expired", "token expired"},
+      // The body is the service's text on a terminal: no escape sequence, no reversed reading.
+      {"token\x1b]0;owned\x07 exp\xe2\x80\xaeired", "token\\?\\]0;owned\\? exp\\?ired"},
+  };
+  for (const auto& [body, shown] : bodies) {
+    FakeTransport transport(Answer("401 Unauthorized", body));
+    CapturedUI captured;
+    RequestClient client(captured.ui);
+    client.Get("https://h.localhost/v3/a").Do();
+    ExpectParseEndsCommand(client);
 
-  std::istringstream lines(captured.Text());
-  std::string line;
-  std::getline(lines, line);
-  EXPECT_THAT(line, MatchesRegex(std::string("INFO: ") + kStamp + "Auth Error: token expired "));
-  std::string rest((std::istreambuf_iterator<char>(lines)), {});
-  EXPECT_EQ(rest,
-            "FAILED\nA problem occurred with your login state. Your session might have expired, or there might be a "
-            "different problem. Use \"skyloft login\" to log in again.\n\n");
+    std::istringstream lines(captured.Text());
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_THAT(line, MatchesRegex(std::string("INFO: ") + kStamp + "Auth Error: " + shown + " "));
+    std::string rest((std::istreambuf_iterator<char>(lines)), {});
+    EXPECT_EQ(rest,
+              "FAILED\nA problem occurred with your login state. Your session might have expired, or there might be a "
+              "different problem. Use \"skyloft login\" to log in again.\n\n");
+  }
 }
 
 TEST(RequestClient, TransportFailureIsCollectedAndReportedAsTheNetworkMessage) {
@@ -181,17 +194,36 @@ TEST(RequestClient, TransportFailureIsCollectedAndReportedAsTheNetworkMessage) {
   EXPECT_THAT(captured.Text(), HasSubstr("Error getting response, check your network connection."));
 }
 
-// A request that stopped at a limit is explained, naming the host, instead of blaming the network.
-TEST(RequestClient, ALimitReachedIsExplainedNamingTheHost) {
+// A request that stopped at a limit is explained, naming the host, instead of blaming the network;
+// any other failure gets a line after the network message that names its cause and the address,
+// and what to do where the user can do something.
+TEST(RequestClient, AFailureWithoutAnswerIsExplainedNamingTheHost) {
+  const std::string network = "Error getting response, check your network connection.\n";
+  const std::string initHint = "Run 'skyloft zt init' to fetch the service's certificates again, or set SSL_CERT_FILE.";
   const struct {
     std::string_view kind;
-    const char* shown;
+    std::string shown;
+    const char* url = "https://user:secret@h.localhost:8443/v3/a?x=1";
   } cases[] = {
       {net::kConnectTimeoutKind, "The connection to h.localhost:8443 timed out: no connection within 30 seconds."},
       {net::kHandshakeTimeoutKind, "The connection to h.localhost:8443 timed out: no secure connection within 10 seconds."},
       {net::kStallTimeoutKind, "The connection to h.localhost:8443 timed out: nothing arrived for 120 seconds."},
       {net::kAnswerTooLargeKind, "The answer from h.localhost:8443 was refused: it is larger than 64 MiB."},
-      {"transport", "Error getting response, check your network connection."},
+      {"transport", network + "Get \"...\": technical detail"},
+      {net::kConnectionRefusedKind, network + "The connection to h.localhost:8443 was refused."},
+      {net::kConnectionRefusedKind, network + "The connection to h.localhost:443 was refused.", "https://h.localhost/v3/a"},
+      {net::kConnectionRefusedKind, network + "The connection to [::1]:80 was refused.", "http://[::1]/v3/a"},
+      {net::kHostNotFoundKind, network + "The host name h.localhost could not be found."},
+      {net::kServerCertificateUntrustedKind, network + "The certificate of h.localhost:8443 is not trusted.\n" + initHint},
+      {net::kServerCertificateNameKind, network + "The certificate of h.localhost:8443 was issued for another name."},
+      {net::kServerCertificateExpiredKind, network + "The certificate of h.localhost:8443 has expired."},
+      {net::kServerCertificateNotYetValidKind,
+       network + "The certificate of h.localhost:8443 is not valid yet: check this computer's clock."},
+      {net::kClientCertificateRefusedKind,
+       network + "The service at h.localhost:8443 refused our client certificate.\n"
+                 "Run 'skyloft zt init' to fetch your client certificates again."},
+      {net::kConnectionResetKind,
+       network + "The connection to h.localhost:8443 was broken off before the answer was complete."},
   };
   for (const auto& c : cases) {
     FakeTransport transport([&](const net::HttpRequest&) -> Result<net::HttpResponse> {
@@ -199,9 +231,9 @@ TEST(RequestClient, ALimitReachedIsExplainedNamingTheHost) {
     });
     CapturedUI captured;
     RequestClient client(captured.ui);
-    client.Get("https://user@h.localhost:8443/v3/a?x=1").Do();
+    client.Get(c.url).Do();
     ExpectParseEndsCommand(client);
-    EXPECT_EQ(captured.Text(), std::string("FAILED\n\n") + c.shown + "\n\n\n") << c.kind;
+    EXPECT_EQ(captured.Text(), "FAILED\n\n" + c.shown + "\n\n\n") << c.kind << " " << c.url;
   }
 }
 
@@ -311,6 +343,19 @@ TEST(RequestClient, DebugTraceWritesFiveLinesInOrderAndNeverATokenValue) {
                                           "X-Api-Key:\\[\\[PRIVATE DATA HIDDEN\\]\\] "
                                           "X-Auth-Token:\\[\\[PRIVATE DATA HIDDEN\\]\\]\\]"));
   EXPECT_EQ(client.logger().Prefix(), "[http-resp]");
+}
+
+// The status text and the header values of an answer are the server's words: the trace shows them
+// with control and invisible format characters replaced.
+TEST(RequestClient, DebugTraceShowsTheServersWordsPrintable) {
+  FakeTransport transport(Answer("200 O\x1b[2JK", "{}", {{"X-Note", "a\x1b]0;t\x07" "b\xe2\x81\xa6" "c"}}));
+  CapturedUI captured;
+  RequestClient client(captured.ui);
+  client.Get("http://h.localhost/v3/a").SetDebug(true).Do();
+  const std::string text = captured.Text();
+  EXPECT_THAT(text, HasSubstr("HTTP Response Status: 200 O?[2JK\n"));
+  EXPECT_THAT(text, HasSubstr("HTTP Response Header: map[X-Note:[a?]0;t?b?c]]\n"));
+  EXPECT_THAT(text, Not(HasSubstr("\x1b")));
 }
 
 TEST(RequestClient, DebugTraceOfFailuresNamesTheError) {

@@ -12,7 +12,7 @@
 namespace zt {
 namespace {
 
-// Sets SKYLOFT_COLOR and NO_COLOR (or removes them) for one test and puts the colour state back
+// Sets SKYLOFT_COLOR, NO_COLOR and TERM (or removes them) for one test and puts the colour state back
 // afterwards.
 class ColorState {
  public:
@@ -27,9 +27,11 @@ class ColorState {
     TerminalSupportsColors = false;
     InitColorSupport();
   }
-  void Set(const char* env, const std::string& asked, bool terminal, const char* noColor = nullptr) {
+  void Set(const char* env, const std::string& asked, bool terminal, const char* noColor = nullptr,
+           const char* term = nullptr) {
     SetOrUnset("SKYLOFT_COLOR", env);
     SetOrUnset("NO_COLOR", noColor);
+    SetOrUnset("TERM", term);
     UserAskedForColors = asked;
     TerminalSupportsColors = terminal;
     InitColorSupport();
@@ -44,7 +46,8 @@ class ColorState {
     }
   }
   std::vector<std::pair<const char*, std::optional<std::string>>> saved = {{"SKYLOFT_COLOR", std::nullopt},
-                                                                           {"NO_COLOR", std::nullopt}};
+                                                                           {"NO_COLOR", std::nullopt},
+                                                                           {"TERM", std::nullopt}};
 };
 
 TEST(ColorDecisionTest, EnvironmentThenHostThenTerminal) {
@@ -54,6 +57,7 @@ TEST(ColorDecisionTest, EnvironmentThenHostThenTerminal) {
     bool terminal;
     bool expected;
     const char* noColor = nullptr;  // NO_COLOR; null: unset
+    const char* term = nullptr;     // TERM; null: unset
   };
   const std::vector<Case> cases = {
       {"false", "true", true, false},  {"true", "false", false, true},  {nullptr, "false", true, false},
@@ -63,13 +67,18 @@ TEST(ColorDecisionTest, EnvironmentThenHostThenTerminal) {
       // NO_COLOR with any value but the empty one: only SKYLOFT_COLOR=true still gives colours.
       {nullptr, "", true, false, "1"}, {nullptr, "true", true, false, "0"}, {"TRUE", "", true, false, "yes"},
       {"true", "", false, true, "1"},  {"false", "true", true, false, "1"}, {nullptr, "", true, true, ""},
+      // TERM=dumb as NO_COLOR; other terminal names leave the decision to the rest.
+      {nullptr, "", true, false, nullptr, "dumb"}, {nullptr, "true", true, false, nullptr, "dumb"},
+      {"true", "", true, true, nullptr, "dumb"},  {nullptr, "", true, true, nullptr, "xterm-256color"},
+      {nullptr, "", true, true, nullptr, "DUMB"}, {nullptr, "", true, true, nullptr, ""},
   };
   ColorState state;
   for (const Case& c : cases) {
-    state.Set(c.env, c.asked, c.terminal, c.noColor);
+    state.Set(c.env, c.asked, c.terminal, c.noColor, c.term);
     const std::string label = std::string("env=") + (c.env ? c.env : "<unset>") + " asked=" + c.asked +
                               " terminal=" + (c.terminal ? "yes" : "no") +
-                              " NO_COLOR=" + (c.noColor ? c.noColor : "<unset>");
+                              " NO_COLOR=" + (c.noColor ? c.noColor : "<unset>") +
+                              " TERM=" + (c.term ? c.term : "<unset>");
     EXPECT_EQ(ColorsEnabled(), c.expected) << label;
     // InitColorSupport installed the same decision.
     EXPECT_EQ(SuccessColor("OK") != "OK", c.expected) << label;

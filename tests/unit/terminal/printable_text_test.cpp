@@ -30,6 +30,15 @@ TEST(PrintableTextTest, ControlCharactersFromOutsideAreShownAsQuestionMarks) {
       {"Latin-1 byte", "caf\xe9", "caf?"},
       {"truncated sequence counts once", "a\xe6\x97", "a?"},
       {"empty", "", ""},
+      // Invisible format characters: each range's first and last, and the byte order mark.
+      {"zero-width space and RTL mark (U+200B, U+200F)", "a\xe2\x80\x8b" "b\xe2\x80\x8f" "c", "a?b?c"},
+      {"embedding and override (U+202A, U+202E)", "\xe2\x80\xaa" "x\xe2\x80\xae" "gpj.exe", "?x?gpj.exe"},
+      {"word joiner to invisible plus (U+2060, U+2064)", "\xe2\x81\xa0\xe2\x81\xa4", "??"},
+      {"isolates (U+2066, U+2069)", "\xe2\x81\xa6" "web\xe2\x81\xa9", "?web?"},
+      {"byte order mark (U+FEFF)", "\xef\xbb\xbf" "name", "?name"},
+      {"neighbours of the ranges stay (U+200A, U+2010, U+2065, U+206A, U+FEFE)",
+       "\xe2\x80\x8a\xe2\x80\x90\xe2\x81\xa5\xe2\x81\xaa\xef\xbb\xbe",
+       "\xe2\x80\x8a\xe2\x80\x90\xe2\x81\xa5\xe2\x81\xaa\xef\xbb\xbe"},
   };
   for (const Case& c : cases) EXPECT_EQ(PrintableText(c.text), c.shown) << c.what;
 }

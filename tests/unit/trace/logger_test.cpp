@@ -124,6 +124,31 @@ TEST_F(TraceFileTest, UnopenableFileReportsOnStandardErrorAndTracesThere) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// A named pipe is opened without waiting for a reader: with none, the user is told once and the
+// trace is dropped; with one, the entries reach it.
+TEST_F(TraceFileTest, ANamedPipeWithoutAReaderIsSaidOnceAndNeverWaitedFor) {
+  const std::string path = (dir / "trace.fifo").string();
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  testing::internal::CaptureStderr();
+  auto logger = NewLogger(path);
+  logger->Print("dropped entry");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "An error occurred when creating log file '" + path + "':\nopen " + path +
+                     ": no process is reading from this named pipe\n\n");
+
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  auto read = NewLogger(path);
+  read->Print("entry");
+  // More than the pipe holds: entries the reader is too slow for are dropped, never waited for.
+  const std::string big(1 << 20, 'x');
+  read->Print(big);
+  char received[16] = {};
+  EXPECT_EQ(::read(reader, received, 6), 6);
+  EXPECT_EQ(std::string(received, 6), "entry\n");
+  close(reader);
+}
+
 TEST(ModuleLoggerTest, DiscardsUntilSetAndClosesOnlyClosableLoggers) {
   InitTrace();
   EXPECT_NE(dynamic_cast<NullLogger*>(&Logger()), nullptr);

@@ -1,0 +1,76 @@
+#include "net/transport_failure.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+namespace zt::net {
+
+namespace {
+
+// Verification results of a server certificate (X509_V_ERR_*).
+constexpr long kVerifyUnableToGetIssuer = 2;
+constexpr long kVerifySignatureFailure = 7;
+constexpr long kVerifyNotYetValid = 9;
+constexpr long kVerifyExpired = 10;
+constexpr long kVerifySelfSignedLeaf = 18;
+constexpr long kVerifySelfSignedInChain = 19;
+constexpr long kVerifyUnableToGetLocalIssuer = 20;
+constexpr long kVerifyUnableToVerifyLeaf = 21;
+constexpr long kVerifyUntrusted = 27;
+constexpr long kVerifyRejected = 28;
+constexpr long kVerifyHostnameMismatch = 62;
+constexpr long kVerifyIpAddressMismatch = 64;
+
+constexpr std::array kUntrustedResults = {kVerifyUnableToGetIssuer, kVerifySignatureFailure,     kVerifySelfSignedLeaf,
+                                          kVerifySelfSignedInChain, kVerifyUnableToGetLocalIssuer, kVerifyUnableToVerifyLeaf,
+                                          kVerifyUntrusted,         kVerifyRejected};
+
+// TLS alerts with which a server turns down the certificate a client presented (or its absence):
+// bad_certificate, unsupported_certificate, certificate_revoked, certificate_expired,
+// certificate_unknown, unknown_ca, access_denied, certificate_required.
+constexpr std::array kClientCertificateAlerts = {42, 43, 44, 45, 46, 48, 49, 116};
+
+std::string_view ServerCertificateKind(long verifyResult) {
+  // libcurl checks the name itself once the chain is verified, so a wrong name leaves the
+  // verification result at "ok".
+  if (verifyResult == 0 || verifyResult == kVerifyHostnameMismatch || verifyResult == kVerifyIpAddressMismatch) {
+    return kServerCertificateNameKind;
+  }
+  if (verifyResult == kVerifyExpired) return kServerCertificateExpiredKind;
+  if (verifyResult == kVerifyNotYetValid) return kServerCertificateNotYetValidKind;
+  if (std::ranges::find(kUntrustedResults, verifyResult) != kUntrustedResults.end()) return kServerCertificateUntrustedKind;
+  return kOtherTransportKind;
+}
+
+}  // namespace
+
+std::string_view TransferFailureKind(const TransferFailureFacts& facts) {
+  switch (facts.curlCode) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return kHostNotFoundKind;
+    case CURLE_COULDNT_CONNECT:
+      return facts.osErrno == ECONNREFUSED ? kConnectionRefusedKind : kOtherTransportKind;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return ServerCertificateKind(facts.verifyResult);
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return kConnectionResetKind;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      // In TLS 1.3 the server judges our certificate after the client has finished its part of the
+      // handshake: the refusal arrives as an alert while the answer is read.
+      if (std::ranges::find(kClientCertificateAlerts, facts.fatalAlertReceived) != kClientCertificateAlerts.end()) {
+        return kClientCertificateRefusedKind;
+      }
+      if (facts.osErrno == ECONNRESET || facts.osErrno == EPIPE) return kConnectionResetKind;
+      return kOtherTransportKind;
+    default:
+      return kOtherTransportKind;
+  }
+}
+
+}  // namespace zt::net

@@ -1,0 +1,134 @@
+// The causes a failed exchange is told apart by: each made for real against a local server where
+// a test can make it, the rest from the facts the libraries report.
+#include "net/transport_failure.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "net/curl_transport.h"
+#include "unit/net/env_guard.h"
+#include "unit/net/test_server.h"
+
+namespace zt::net {
+namespace {
+
+using testing::EnvGuard;
+using testing::LocalServer;
+using testing::RawCaptureServer;
+using testing::TempDir;
+using testing::TestCa;
+
+TEST(TransferFailureKindTest, FromTheFactsTheLibrariesReport) {
+  const struct {
+    const char* what;
+    TransferFailureFacts facts;
+    std::string_view kind;
+  } cases[] = {
+      {"name lookup failed", {CURLE_COULDNT_RESOLVE_HOST}, kHostNotFoundKind},
+      {"refused", {CURLE_COULDNT_CONNECT, ECONNREFUSED}, kConnectionRefusedKind},
+      {"no route: not a refusal", {CURLE_COULDNT_CONNECT, EHOSTUNREACH}, kOtherTransportKind},
+      {"out of descriptors: not a refusal", {CURLE_COULDNT_CONNECT, EMFILE}, kOtherTransportKind},
+      {"unknown authority", {CURLE_PEER_FAILED_VERIFICATION, 0, 20}, kServerCertificateUntrustedKind},
+      {"self-signed", {CURLE_PEER_FAILED_VERIFICATION, 0, 18}, kServerCertificateUntrustedKind},
+      {"expired", {CURLE_PEER_FAILED_VERIFICATION, 0, 10}, kServerCertificateExpiredKind},
+      {"not yet valid", {CURLE_PEER_FAILED_VERIFICATION, 0, 9}, kServerCertificateNotYetValidKind},
+      {"chain sound, name checked by libcurl", {CURLE_PEER_FAILED_VERIFICATION, 0, 0}, kServerCertificateNameKind},
+      {"name checked by OpenSSL", {CURLE_PEER_FAILED_VERIFICATION, 0, 62}, kServerCertificateNameKind},
+      {"address checked by OpenSSL", {CURLE_PEER_FAILED_VERIFICATION, 0, 64}, kServerCertificateNameKind},
+      {"invalid purpose stays unexplained", {CURLE_PEER_FAILED_VERIFICATION, 0, 26}, kOtherTransportKind},
+      {"unknown_ca alert while reading", {CURLE_RECV_ERROR, 0, 0, 48}, kClientCertificateRefusedKind},
+      {"certificate_required alert", {CURLE_RECV_ERROR, 0, 0, 116}, kClientCertificateRefusedKind},
+      {"bad_certificate alert in the handshake", {CURLE_SSL_CONNECT_ERROR, 0, 0, 42}, kClientCertificateRefusedKind},
+      {"an alert outweighs the reset after it", {CURLE_SEND_ERROR, ECONNRESET, 0, 48}, kClientCertificateRefusedKind},
+      {"handshake_failure alert: no verdict on us", {CURLE_SSL_CONNECT_ERROR, 0, 0, 40}, kOtherTransportKind},
+      {"reset while reading", {CURLE_RECV_ERROR, ECONNRESET}, kConnectionResetKind},
+      {"broken pipe while sending", {CURLE_SEND_ERROR, EPIPE}, kConnectionResetKind},
+      {"closed without a word", {CURLE_GOT_NOTHING}, kConnectionResetKind},
+      {"answer cut short", {CURLE_PARTIAL_FILE}, kConnectionResetKind},
+      {"an alert outside TLS errors is no cause", {CURLE_COULDNT_RESOLVE_PROXY, 0, 0, 48}, kOtherTransportKind},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TransferFailureKind(c.facts), c.kind) << c.what;
+}
+
+// Each cause made for real: the kind reaches the caller through the transport's error.
+class TransportFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                             "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR"}) {
+      env_.Unset(name);
+    }
+    testing::WritePem(dir_.File("service-ca.pem"), serviceCa_.cert());
+    auto client = clientCa_.Issue("tester", "");
+    testing::WritePem(dir_.File("cert.pem"), client.cert.get());
+    testing::WritePem(dir_.File("key.pem"), client.key.get());
+  }
+
+  std::unique_ptr<LocalServer> Serve(const TestCa::Issued& serverCert, X509* clientCa = nullptr) {
+    return LocalServer::Tls(serverCert, clientCa, [](httplib::Server& s) {
+      s.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    });
+  }
+
+  // The kind of the failure of a GET, or "answered" when it got an answer.
+  std::string KindOf(const std::string& url) {
+    HttpRequest request{.method = "GET", .url = url, .client_cert_file = dir_.File("cert.pem"),
+                        .client_key_file = dir_.File("key.pem"), .extra_ca_file = dir_.File("service-ca.pem")};
+    auto response = transport_.Send(request);
+    return response ? "answered" : response.error().kind + " (" + response.error().message + ")";
+  }
+
+  EnvGuard env_;
+  CurlTransport transport_;
+  TempDir dir_;
+  TestCa serviceCa_{"service ca"};
+  TestCa otherCa_{"other ca"};
+  TestCa clientCa_{"client ca"};
+};
+
+std::string Kind(std::string_view kind) { return std::string(kind) + " ("; }
+
+TEST_F(TransportFailureTest, EachServerCertificateFaultHasItsKind) {
+  auto sound = Serve(serviceCa_.Issue("127.0.0.1", "IP:127.0.0.1"));
+  EXPECT_EQ(KindOf(sound->Url("https", "/")), "answered");
+  auto otherName = Serve(serviceCa_.Issue("elsewhere.localhost", "DNS:elsewhere.localhost"));
+  EXPECT_TRUE(KindOf(otherName->Url("https", "/")).starts_with(Kind(kServerCertificateNameKind)));
+  auto expired = Serve(serviceCa_.Issue("127.0.0.1", "IP:127.0.0.1", -3600));
+  EXPECT_TRUE(KindOf(expired->Url("https", "/")).starts_with(Kind(kServerCertificateExpiredKind)));
+  auto untrusted = Serve(otherCa_.Issue("127.0.0.1", "IP:127.0.0.1"));
+  EXPECT_TRUE(KindOf(untrusted->Url("https", "/")).starts_with(Kind(kServerCertificateUntrustedKind)));
+}
+
+TEST_F(TransportFailureTest, AClientCertificateTheServerRefusesHasItsKind) {
+  auto server = Serve(serviceCa_.Issue("127.0.0.1", "IP:127.0.0.1"), otherCa_.cert());
+  // The refusal arrives while the request is on its way: several rounds show it is read every time.
+  for (int round = 0; round < 5; ++round) {
+    const std::string kind = KindOf(server->Url("https", "/"));
+    EXPECT_TRUE(kind.starts_with(Kind(kClientCertificateRefusedKind))) << kind;
+  }
+}
+
+TEST_F(TransportFailureTest, RefusedAndBrokenOffConnectionsHaveTheirKinds) {
+  // A port nobody listens on: taken and given back at once.
+  int port = 0;
+  {
+    auto closed = LocalServer::Plain([](httplib::Server&) {});
+    port = closed->port();
+  }
+  std::string kind = KindOf("http://127.0.0.1:" + std::to_string(port) + "/");
+  EXPECT_TRUE(kind.starts_with(Kind(kConnectionRefusedKind))) << kind;
+
+  RawCaptureServer silent("");  // reads the request and closes without answering
+  kind = KindOf(silent.Url("/"));
+  EXPECT_TRUE(kind.starts_with(Kind(kConnectionResetKind))) << kind;
+
+  RawCaptureServer cut("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this");
+  kind = KindOf(cut.Url("/"));
+  EXPECT_TRUE(kind.starts_with(Kind(kConnectionResetKind))) << kind;
+}
+
+}  // namespace
+}  // namespace zt::net
