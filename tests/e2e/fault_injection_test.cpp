@@ -24,8 +24,6 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <thread>
-
 #include "e2e/harness/loopback_address.h"
 #include "e2e/harness/plugin_test.h"
 #include "unit/net/test_pki.h"
