@@ -22,22 +22,22 @@ using HeaderMap = std::map<std::string, std::string>;
 struct RunContext {
   // Everything the run shows or asks goes through this UI; tests hand in a recording one.
   UI& ui;
-  std::shared_ptr<PluginContext> context;
+  std::shared_ptr<PluginContext> context{};
   const CommandRow* command = nullptr;  // the row the command line was routed to
 
-  std::string tok;  // the access token without its type word
-  std::string spaceId;
-  std::string spaceName;
-  std::string orgId;
-  std::string orgName;
-  std::string email;
-  std::string cfApi;       // the API endpoint, plain http turned into https
-  std::string apiVersion;
-  std::string ccsHost;     // the containers API host; init and devinit may point it elsewhere
+  std::string tok{};  // the access token without its type word
+  std::string spaceId{};
+  std::string spaceName{};
+  std::string orgId{};
+  std::string orgName{};
+  std::string email{};
+  std::string cfApi{};       // the API endpoint, plain http turned into https
+  std::string apiVersion{};
+  std::string ccsHost{};     // the containers API host; init and devinit may point it elsewhere
 
   // The token headers (X-Auth-Token, X-Auth-Project-Id, and for init X-Auth-RefreshToken).
   // Every request copies them: what one request adds stays with that request.
-  HeaderMap headers;
+  HeaderMap headers{};
   // The host configuration's HTTPTimeout in seconds; zero or less: none.
   int httpTimeout = 0;
 };

@@ -13,6 +13,7 @@
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
 #include "platform/environment.h"
+#include "sdk/common/abort.h"
 #include "sdk/common/file_helpers.h"
 #include "sdk/configuration/config_helpers/locations.h"
 #include "sdk/terminal/colors.h"
@@ -57,7 +58,10 @@ void DebugLog(std::string_view title, const std::vector<std::string>& values) {
 
 void DebugLog(std::string_view title, std::string_view value) { DebugLog(title, std::vector<std::string>{std::string(value)}); }
 
-void CommandFail(UI& ui) { ui.Failed(T("Command failed")); }
+void CommandFail(UI& ui) {
+  ui.Failed(T("Command failed"));
+  PanicQuietly();  // not reached: Failed ends the command, but a call through the interface does not say so
+}
 
 void Check(const Result<void>& result, UI& ui) {
   if (!result) ui.Failed(result.error().text());

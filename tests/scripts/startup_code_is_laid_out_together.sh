@@ -7,7 +7,7 @@ plugin="${ZT_BUILD_DIR:?}/bin/zanthe-containers"
 order="${ZT_SOURCE_DIR:?}/cmake/startup_order.txt"
 if ! grep -q -- '--symbol-ordering-file' "$ZT_BUILD_DIR/build.ninja" 2>/dev/null; then
   echo "skipped: this build does not order its start-up code (sanitizer build)"
-  exit 0
+  exit 77
 fi
 nm --defined-only -S "$plugin" | python3 -c '
 import sys
