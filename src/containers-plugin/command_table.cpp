@@ -42,8 +42,8 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .handler = GroupList},
     {.name = "group-inspect", .description = N_("View the info of specified container group"),
      .usage = N_("skyloft zt group-inspect GROUP_NAME"), .overviewPlace = 8,
-     .overviewDescription = N_("View the info of specified container group"), .minArgs = 3, .maxArgs = 3,
-     .handler = GroupInspect},
+     .overviewDescription = N_("View the info of specified container group"), .minArgs = 3,
+     .handler = GroupInspect},  // counts its operands after its options
     {.name = "group-instances", .description = N_("List instances of specified container group"),
      .usage = N_("skyloft zt group-instances GROUP_NAME"), .overviewPlace = 9,
      .overviewDescription = N_("List instances of specified container group"), .minArgs = 3, .handler = GroupInstances},
@@ -176,8 +176,8 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .fixedUsage = true, .overviewPlace = 45, .overviewDescription = N_("List all volumes"), .handler = VolumeList},
     {.name = "volume-inspect", .description = N_("View the info of specified volume"),
      .usage = N_("skyloft zt volume-inspect VOLUME_NAME [spaceId]"), .overviewPlace = 46,
-     .overviewDescription = N_("View the info of specified volume"), .minArgs = 3, .maxArgs = 4,
-     .handler = VolumeInspect},
+     .overviewDescription = N_("View the info of specified volume"), .minArgs = 3,
+     .handler = VolumeInspect},  // counts its operands after its options
     {.name = "volume-create", .description = N_("Create a new volume"),
      .usage = N_("skyloft zt volume-create VOLUME_NAME [FILESYSTEM_NAME]"), .overviewPlace = 47,
      .overviewDescription = N_("Create a new volume"), .minArgs = 3, .handler = VolumeCreate},
@@ -201,7 +201,8 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .overviewDescription = N_("Remove a filesystem"), .minArgs = 3, .maxArgs = 3, .handler = VolumeFsRemove},
     {.name = "volume-fs-inspect", .description = N_("Inspect a filesystem"),
      .usage = N_("skyloft zt volume-fs-inspect FILESYSTEM_NAME"), .overviewPlace = 54,
-     .overviewDescription = N_("Inspect a filesystem"), .minArgs = 3, .maxArgs = 3, .handler = VolumeFsInspect},
+     .overviewDescription = N_("Inspect a filesystem"), .minArgs = 3,
+     .handler = VolumeFsInspect},  // counts its operands after its options
     {.name = "volume-fs-flavors", .description = N_("List filesystem flavors"), .usage = "skyloft zt volume-fs-flavors",
      .fixedUsage = true, .overviewPlace = 55, .overviewDescription = N_("List filesystem flavors"),
      .handler = VolumeFsFlavorList},

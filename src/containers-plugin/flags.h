@@ -76,6 +76,10 @@ class FlagSet {
   // The option list of the usage message: one entry per option, sorted by name.
   std::string Defaults() const;
 
+  // Ends the command as a value the option cannot take does, for a value the handler judges
+  // after parsing: "invalid value ... for flag -name: reason", the option list, exit status 2.
+  [[noreturn]] void FailInvalidValue(std::string_view name, const std::string& value, std::string_view reason);
+
  private:
   enum class Kind { Bool, String, Int, List };
   struct Option {

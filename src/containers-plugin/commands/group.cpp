@@ -15,6 +15,7 @@
 #include "containers-plugin/commands/time_text.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/json_output.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/run_context.h"
@@ -63,9 +64,12 @@ void SendGroupRemoval(const std::string& apiBase, const BatchAuth& auth, const s
 
 void GroupList(RunContext& run, const Args& all) {
   bool quiet = false;
+  std::string format;
   FlagSet flags;
   flags.Var(quiet, "q", "Short ID");
+  flags.Var(format, "format", FormatOptionHelp());
   flags.ParseAfterWord(all);
+  if (JsonRequested(format, flags)) return PrintRecordsAsJson(run, "/containers/groups", quiet ? "Id" : "");
 
   const std::string body = ContainersApiCall(run, "GET", "/containers/groups");
   UI& ui = run.ui;
@@ -87,12 +91,26 @@ void GroupList(RunContext& run, const Args& all) {
 }
 
 void GroupInspect(RunContext& run, const Args& rest) {
-  const std::string path = "/containers/groups/" + EscapePathSegment(rest.at(1));
+  std::string format;
+  FlagSet flags;
+  flags.Var(format, "format", FormatOptionHelp());
+  const Args operands = flags.ParseAfterWord(rest);
+  const bool json = JsonRequested(format, flags);
+  if (operands.size() != 1) FailedWithUsage(run);
+  const std::string path = "/containers/groups/" + EscapePathSegment(operands[0]);
+  if (json) return PrintAnswerAsJson(run, path);
   run.ui.Say(PrintableText(ContainersApiCall(run, "GET", path)));
 }
 
 void GroupInstances(RunContext& run, const Args& rest) {
-  const std::string path = "/containers/json?group=" + EscapeQueryValue(rest.at(1));
+  std::string format;
+  FlagSet flags;
+  flags.Var(format, "format", FormatOptionHelp());
+  const Args operands = flags.ParseAfterWord(rest);
+  const bool json = JsonRequested(format, flags);
+  if (operands.empty()) FailedWithUsage(run);
+  const std::string path = "/containers/json?group=" + EscapeQueryValue(operands[0]);
+  if (json) return PrintRecordsAsJson(run, path);
   const std::string body = ContainersApiCall(run, "GET", path);
   std::unique_ptr<Table> table = run.ui.MakeTable({T("Container ID"), T("Name"), T("Group"), T("Image"), T("Created"),
                                                     T("Updated"), T("State"), T("Private IP"), T("Port")});

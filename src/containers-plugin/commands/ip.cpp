@@ -10,6 +10,7 @@
 #include "containers-plugin/batch_report.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/json_output.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/run_context.h"
@@ -63,9 +64,14 @@ void ChangeBinding(const RunContext& run, const Args& rest, std::string_view act
 
 void IPList(RunContext& run, const Args& all) {
   bool quiet = false;
+  std::string format;
   FlagSet flags;
   flags.Var(quiet, "q", T("Short IP"));
+  flags.Var(format, "format", FormatOptionHelp());
   flags.ParseAfterWord(all);
+  if (JsonRequested(format, flags)) {
+    return PrintRecordsAsJson(run, "/containers/floating-ips?all=true", quiet ? "IpAddress" : "");
+  }
 
   const IPListStruct addresses =
       DecodeIPList(ContainersApiCall(run, "GET", "/containers/floating-ips?all=true"), run.ui);
