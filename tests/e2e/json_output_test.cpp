@@ -165,6 +165,27 @@ TEST_F(JsonOutput, FormatValuesOtherThanJsonAndText) {
   EXPECT_EQ(Service().RequestsTo("GET", "/v3/containers/groups").size(), 2u) << "only the two text runs";
 }
 
+// The inspections count their operands once their options are read: too few or too many is the
+// usage failure of the command, in either format, before any request.
+TEST_F(JsonOutput, InspectionsCountTheirOperandsAfterTheirOptions) {
+  const std::vector<std::string> cases[] = {
+      {"group-inspect", "a", "b"},
+      {"group-inspect", "--format", "json"},
+      {"group-inspect", "--format", "json", "a", "b"},
+      {"volume-inspect", "a", "b", "c"},
+      {"volume-inspect", "--format=json", "a", "b", "c"},
+      {"volume-fs-inspect", "a", "b"},
+      {"volume-fs-inspect", "--format", "text", "a", "b"},
+  };
+  for (const auto& args : cases) {
+    const ProcessResult r = RunPlugin(args);
+    const std::string line = testing::PrintToString(args);
+    EXPECT_EQ(r.status, 1) << line << Describe(r);
+    EXPECT_THAT(r.out, HasSubstr("   skyloft zt " + args[0] + " ")) << line << Describe(r);  // the usage, in German
+  }
+  EXPECT_TRUE(Service().Requests().empty());
+}
+
 TEST_F(JsonOutput, TextsThatCouldDriveATerminalAreEscapedAndDecodeToWhatWasSent) {
   // Escaped by the service, and sent raw: ESC, DEL, a C1 control, a bidirectional override.
   const std::string escaped = R"([{"Name": "a\u001b[2J\u007f\u009b31m\u202eb日本"}])";
