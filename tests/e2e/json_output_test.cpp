@@ -224,7 +224,7 @@ TEST_F(JsonOutput, InfoIsOneDocumentWithNamedKeysAndNumbersAsNumbers) {
       {"org", {{"name", identity.orgName}, {"guid", identity.orgGuid}}},
       {"space", {{"name", identity.spaceName}, {"guid", identity.spaceGuid}}},
       {"cliVersion", info["cliVersion"]},
-      {"apiVersion", {{"version", "3.1.0"}, {"buildId", "b42"}, {"buildTime", "2026-05-01"}}},
+      {"apiVersion", {{"Version", "3.1.0"}, {"BuildId", "b42"}, {"BuildTime", "2026-05-01"}}},
       {"namespace", "acme_images"},
       {"environment", "eu-gb"},
       {"limits", {{"containers", 10}, {"vcpu", 64}, {"memory_MB", 4096}, {"floating_ips", -1}}},

@@ -8,7 +8,7 @@ namespace zt {
 // Queries the service as the summary does and prints one line of JSON:
 //   {"dateTime": "2026-12-15T20:38:26Z", "debugMode": "false", "ccsHost": ..., "registryHost": ...,
 //    "apiEndpoint": ..., "org": {"name": ..., "guid": ...} or null, "space": {...} or null,
-//    "cliVersion": "1.0.0", "apiVersion": {"version": ..., "buildId": ..., "buildTime": ...},
+//    "cliVersion": "1.0.0", "apiVersion": {"Version", "BuildId", "BuildTime"},
 //    "namespace": ..., "environment": ..., "limits": {"containers", "vcpu", "memory_MB",
 //    "floating_ips"}, "usage": {"containers", "running", "vcpu", "memory_MB", "floating_ips"},
 //    "publicIPsBound": 1, "messages": [{"message": ..., "created_date": ...}]}
