@@ -6,6 +6,7 @@
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/commands/options.h"
 #include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/json_output.h"
 
 namespace zt {
 
@@ -40,14 +41,14 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .overviewDescription = N_("Run a command in a running container"), .docker = true, .handler = ZtDocker},
     {.name = "groups", .description = N_("List all container groups"), .usage = "skyloft zt groups [-q]",
      .fixedUsage = true, .overviewPlace = 7, .overviewDescription = N_("List all container groups"),
-     .handler = GroupList, .options = OptionsOf<QuietOptions, DeclareGroupListOptions>},
+     .handler = GroupList, .options = OptionsOf<ListOptions, DeclareGroupListOptions>},
     {.name = "group-inspect", .description = N_("View the info of specified container group"),
      .usage = N_("skyloft zt group-inspect GROUP_NAME"), .overviewPlace = 8,
-     .overviewDescription = N_("View the info of specified container group"), .minArgs = 3, .maxArgs = 3,
-     .handler = GroupInspect},
+     .overviewDescription = N_("View the info of specified container group"), .minArgs = 3,
+     .handler = GroupInspect, .options = OptionsOf<FormatOptions, DeclareFormatOptions>},  // counts its operands after its options
     {.name = "group-instances", .description = N_("List instances of specified container group"),
      .usage = N_("skyloft zt group-instances GROUP_NAME"), .overviewPlace = 9,
-     .overviewDescription = N_("List instances of specified container group"), .minArgs = 3, .handler = GroupInstances},
+     .overviewDescription = N_("List instances of specified container group"), .minArgs = 3, .handler = GroupInstances, .options = OptionsOf<FormatOptions, DeclareFormatOptions>},
     {.name = "group-create", .description = N_("Create a new container group"),
      .usage = N_("skyloft zt group-create --name GROUP_NAME [--memory,-m MEMORY_SIZE] [-n,--hostname HOSTNAME] "
                  "[-d,--domain DOMAIN] [--env,-e ENV_KEY=ENV_VAL] [--env-file ENVIRONMENT_VARIABLE_FILE] "
@@ -73,14 +74,14 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .handler = ZtDocker},
     {.name = "info", .description = N_("Display information about Zanthe Containers"), .usage = "skyloft zt info",
      .fixedUsage = true, .overviewPlace = 15, .overviewDescription = N_("Display information about Zanthe Containers"),
-     .handler = GetInfo},
+     .handler = GetInfo, .options = OptionsOf<FormatOptions, DeclareFormatOptions>},
     {.name = "init", .description = N_("Initialize Zanthe Containers CLI"), .usage = "skyloft zt init",
      .fixedUsage = true, .overviewPlace = 16, .overviewDescription = N_("Initialize Zanthe Containers CLI"),
      .handler = Init, .options = OptionsOf<InitOptions, DeclareInitOptions>},
     {.name = "ips", .description = N_("List all IP addresses"), .usage = "skyloft zt ips [-q]", .fixedUsage = true,
-     .overviewPlace = 17, .overviewDescription = N_("List all IP addresses"), .handler = IPList, .options = OptionsOf<QuietOptions, DeclareIPListOptions>},
+     .overviewPlace = 17, .overviewDescription = N_("List all IP addresses"), .handler = IPList, .options = OptionsOf<ListOptions, DeclareIPListOptions>},
     {.name = "ip-request", .description = N_("Request an IP address"), .usage = "skyloft zt ip-request [-q]",
-     .fixedUsage = true, .overviewPlace = 18, .overviewDescription = N_("Request an IP address"), .handler = IPRequest, .options = OptionsOf<QuietOptions, DeclareIPListOptions>},
+     .fixedUsage = true, .overviewPlace = 18, .overviewDescription = N_("Request an IP address"), .handler = IPRequest, .options = OptionsOf<QuietOptions, DeclareIPRequestOptions>},
     {.name = "ip-release", .description = N_("Release an IP address"),
      .usage = N_("skyloft zt ip-release IP_ADDRESS [IP_ADDRESS2 [...]]"), .overviewPlace = 19,
      .overviewDescription = N_("Release an IP address"), .minArgs = 3, .handler = IPRelease},
@@ -100,7 +101,7 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .overviewDescription = N_("Fetch the logs of a container"), .docker = true, .handler = ZtDocker},
     {.name = "namespace-get", .description = N_("Get current container namespace"), .usage = "skyloft zt namespace-get",
      .fixedUsage = true, .overviewPlace = 24, .overviewDescription = N_("Get current container namespace"),
-     .handler = GetNamespace},
+     .handler = GetNamespace, .options = OptionsOf<FormatOptions, DeclareFormatOptions>},
     {.name = "namespace-set", .description = N_("Set container namespace"),
      .usage = N_("skyloft zt namespace-set NAMESPACE"), .overviewPlace = 25,
      .overviewDescription = N_("Set container namespace"), .minArgs = 3, .maxArgs = 3, .handler = SetNamespace},
@@ -177,8 +178,8 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .fixedUsage = true, .overviewPlace = 45, .overviewDescription = N_("List all volumes"), .handler = VolumeList, .options = OptionsOf<VolumeListOptions, DeclareVolumeListOptions>},
     {.name = "volume-inspect", .description = N_("View the info of specified volume"),
      .usage = N_("skyloft zt volume-inspect VOLUME_NAME [spaceId]"), .overviewPlace = 46,
-     .overviewDescription = N_("View the info of specified volume"), .minArgs = 3, .maxArgs = 4,
-     .handler = VolumeInspect},
+     .overviewDescription = N_("View the info of specified volume"), .minArgs = 3,
+     .handler = VolumeInspect, .options = OptionsOf<FormatOptions, DeclareFormatOptions>},  // counts its operands after its options
     {.name = "volume-create", .description = N_("Create a new volume"),
      .usage = N_("skyloft zt volume-create VOLUME_NAME [FILESYSTEM_NAME]"), .overviewPlace = 47,
      .overviewDescription = N_("Create a new volume"), .minArgs = 3, .handler = VolumeCreate},
@@ -186,7 +187,7 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .overviewPlace = 48, .overviewDescription = N_("Remove a volume"), .minArgs = 3, .maxArgs = 3,
      .handler = VolumeRemove},
     {.name = "volume-fs", .description = N_("List filesystems"), .usage = "skyloft zt volume-fs", .fixedUsage = true,
-     .overviewPlace = 51, .overviewDescription = N_("List filesystems"), .handler = VolumeFsList},
+     .overviewPlace = 51, .overviewDescription = N_("List filesystems"), .handler = VolumeFsList, .options = OptionsOf<FormatOptions, DeclareFormatOptions>},
     {.name = "volume-fs-create", .description = N_("Create a new filesystem"),
      .usage = N_("skyloft zt volume-fs-create FILESYSTEM_NAME FILESYSTEM_SIZE FILESYSTEM_IO_PER_SECOND\n\n"
                  "POSITIONAL ARGUMENTS:\n\n"
@@ -202,10 +203,11 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .overviewDescription = N_("Remove a filesystem"), .minArgs = 3, .maxArgs = 3, .handler = VolumeFsRemove},
     {.name = "volume-fs-inspect", .description = N_("Inspect a filesystem"),
      .usage = N_("skyloft zt volume-fs-inspect FILESYSTEM_NAME"), .overviewPlace = 54,
-     .overviewDescription = N_("Inspect a filesystem"), .minArgs = 3, .maxArgs = 3, .handler = VolumeFsInspect},
+     .overviewDescription = N_("Inspect a filesystem"), .minArgs = 3,
+     .handler = VolumeFsInspect, .options = OptionsOf<FormatOptions, DeclareFormatOptions>},  // counts its operands after its options
     {.name = "volume-fs-flavors", .description = N_("List filesystem flavors"), .usage = "skyloft zt volume-fs-flavors",
      .fixedUsage = true, .overviewPlace = 55, .overviewDescription = N_("List filesystem flavors"),
-     .handler = VolumeFsFlavorList},
+     .handler = VolumeFsFlavorList, .options = OptionsOf<FormatOptions, DeclareFormatOptions>},
     {.name = "volume-space-add", .description = N_("Add a space to a volume"),
      .usage = "skyloft zt volume-space-add VOLUME_NAME SPACE_NAME [SPACE2_NAME [...]]", .fixedUsage = true,
      .overviewPlace = 49, .overviewDescription = N_("Add a space to a volume"), .minArgs = 4,

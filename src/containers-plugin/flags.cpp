@@ -364,6 +364,10 @@ std::string FlagSet::Defaults() const {
   return out;
 }
 
+void FlagSet::FailInvalidValue(std::string_view name, const std::string& value, std::string_view reason) {
+  Fail("invalid value " + Quote(value) + " for flag -" + std::string(name) + ": " + std::string(reason));
+}
+
 void FlagSet::Fail(const std::string& message, const std::string& advice) {
   *output_ << message << "\n";
   if (!advice.empty()) *output_ << advice << "\n";

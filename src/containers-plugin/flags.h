@@ -102,6 +102,9 @@ class FlagSet {
   std::vector<OptionHelp> Describe() const;
   // Whether an option of this name (without dashes) is declared.
   bool Defines(std::string_view name) const { return options_.contains(name); }
+  // Ends the command as a value the option cannot take does, for a value the handler judges
+  // after parsing: "invalid value ... for flag -name: reason", the option list, exit status 2.
+  [[noreturn]] void FailInvalidValue(std::string_view name, const std::string& value, std::string_view reason);
 
  private:
   enum class Kind { Bool, String, Int, List };

@@ -16,6 +16,7 @@
 #include "containers-plugin/commands/time_text.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/json_output.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/run_context.h"
@@ -62,16 +63,22 @@ void SendGroupRemoval(const std::string& apiBase, const BatchAuth& auth, const s
 
 }  // namespace
 
-void DeclareGroupListOptions(FlagSet& flags, QuietOptions& o) { flags.Var(o.quiet, "q", "Short ID"); }
+void DeclareGroupListOptions(FlagSet& flags, ListOptions& o) {
+  flags.Var(o.quiet, "q", "Short ID");
+  flags.Var(o.format, "format", FormatOptionHelp());
+}
 
 void DeclareGroupRemoveOptions(FlagSet& flags, ForceOptions& o) {
   flags.Var(o.force, "force", T("Force Deletion"), "f", T("Force Deletion"));
 }
 
 void GroupList(RunContext& run, const Args& all) {
-  QuietOptions options;
-  ParseOptions(DeclareGroupListOptions, options, all);
+  FlagSet flags;
+  ListOptions options;
+  DeclareGroupListOptions(flags, options);
+  flags.ParseAfterWord(all);
   const bool quiet = options.quiet;
+  if (JsonRequested(options.format, flags)) return PrintRecordsAsJson(run, "/containers/groups", quiet ? "Id" : "");
 
   const std::string body = ContainersApiCall(run, "GET", "/containers/groups");
   UI& ui = run.ui;
@@ -93,12 +100,26 @@ void GroupList(RunContext& run, const Args& all) {
 }
 
 void GroupInspect(RunContext& run, const Args& rest) {
-  const std::string path = "/containers/groups/" + EscapePathSegment(rest.at(1));
+  FlagSet flags;
+  FormatOptions options;
+  DeclareFormatOptions(flags, options);
+  const Args operands = flags.ParseAfterWord(rest);
+  const bool json = JsonRequested(options.format, flags);
+  if (operands.size() != 1) FailedWithUsage(run);
+  const std::string path = "/containers/groups/" + EscapePathSegment(operands[0]);
+  if (json) return PrintAnswerAsJson(run, path);
   run.ui.Say(PrintableText(ContainersApiCall(run, "GET", path)));
 }
 
 void GroupInstances(RunContext& run, const Args& rest) {
-  const std::string path = "/containers/json?group=" + EscapeQueryValue(rest.at(1));
+  FlagSet flags;
+  FormatOptions options;
+  DeclareFormatOptions(flags, options);
+  const Args operands = flags.ParseAfterWord(rest);
+  const bool json = JsonRequested(options.format, flags);
+  if (operands.empty()) FailedWithUsage(run);
+  const std::string path = "/containers/json?group=" + EscapeQueryValue(operands[0]);
+  if (json) return PrintRecordsAsJson(run, path);
   const std::string body = ContainersApiCall(run, "GET", path);
   std::unique_ptr<Table> table = run.ui.MakeTable({T("Container ID"), T("Name"), T("Group"), T("Image"), T("Created"),
                                                     T("Updated"), T("State"), T("Private IP"), T("Port")});

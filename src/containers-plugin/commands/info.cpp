@@ -16,6 +16,9 @@
 
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/commands/info_json.h"
+#include "containers-plugin/flags.h"
+#include "containers-plugin/json_output.h"
 #include "containers-plugin/help.h"
 #include "containers-plugin/commands/registry_settings.h"
 #include "containers-plugin/run_context.h"
@@ -172,7 +175,13 @@ void SayMessages(std::string_view body, UI& ui) {
   }
 }
 
-void GetInfo(RunContext& run, const Args& /*args*/) {
+void GetInfo(RunContext& run, const Args& args) {
+  FlagSet flags;
+  FormatOptions options;
+  DeclareFormatOptions(flags, options);
+  flags.ParseAfterWord(args);
+  if (JsonRequested(options.format, flags)) return PrintInfoAsJson(run);
+
   UI& ui = run.ui;
   const VersionType version = BuildPluginMetadata().Version;
   const auto [registryHost, debugMode] = ReadRegistrySettings(run);

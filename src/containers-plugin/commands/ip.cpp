@@ -11,6 +11,7 @@
 #include "containers-plugin/commands/options.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/json_output.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/run_context.h"
@@ -62,12 +63,22 @@ void ChangeBinding(const RunContext& run, const Args& rest, std::string_view act
 
 }  // namespace
 
-void DeclareIPListOptions(FlagSet& flags, QuietOptions& o) { flags.Var(o.quiet, "q", T("Short IP")); }
+void DeclareIPListOptions(FlagSet& flags, ListOptions& o) {
+  flags.Var(o.quiet, "q", T("Short IP"));
+  flags.Var(o.format, "format", FormatOptionHelp());
+}
+
+void DeclareIPRequestOptions(FlagSet& flags, QuietOptions& o) { flags.Var(o.quiet, "q", T("Short IP")); }
 
 void IPList(RunContext& run, const Args& all) {
-  QuietOptions options;
-  ParseOptions(DeclareIPListOptions, options, all);
+  FlagSet flags;
+  ListOptions options;
+  DeclareIPListOptions(flags, options);
+  flags.ParseAfterWord(all);
   const bool quiet = options.quiet;
+  if (JsonRequested(options.format, flags)) {
+    return PrintRecordsAsJson(run, "/containers/floating-ips?all=true", quiet ? "IpAddress" : "");
+  }
 
   const IPListStruct addresses =
       DecodeIPList(ContainersApiCall(run, "GET", "/containers/floating-ips?all=true"), run.ui);
@@ -87,7 +98,7 @@ void IPList(RunContext& run, const Args& all) {
 
 void IPRequest(RunContext& run, const Args& rest) {
   QuietOptions options;
-  ParseOptions(DeclareIPListOptions, options, rest);
+  ParseOptions(DeclareIPRequestOptions, options, rest);
   const bool quiet = options.quiet;
 
   const std::string body = ContainersApiCall(run, "POST", "/containers/floating-ips/request");

@@ -1,6 +1,8 @@
 // namespace-get and namespace-set: the organisation's registry namespace on the service.
 #include <string>
 
+#include "containers-plugin/flags.h"
+#include "containers-plugin/json_output.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/run_context.h"
@@ -14,7 +16,12 @@
 
 namespace zt {
 
-void GetNamespace(RunContext& run, const Args& /*args*/) {
+void GetNamespace(RunContext& run, const Args& args) {
+  FlagSet flags;
+  FormatOptions options;
+  DeclareFormatOptions(flags, options);
+  flags.ParseAfterWord(args);
+  if (JsonRequested(options.format, flags)) return PrintAnswerAsJson(run, "/registry/namespaces");
   run.ui.Say(PrintableText(NamespaceOf(ContainersApiCall(run, "GET", "/registry/namespaces"))));
 }
 

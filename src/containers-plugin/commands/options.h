@@ -15,8 +15,15 @@ namespace zt {
 struct QuietOptions {
   bool quiet = false;
 };
-void DeclareGroupListOptions(FlagSet& flags, QuietOptions& values);  // groups
-void DeclareIPListOptions(FlagSet& flags, QuietOptions& values);     // ips, ip-request
+void DeclareIPRequestOptions(FlagSet& flags, QuietOptions& values);
+
+// A listing that also prints its records for scripts (--format json).
+struct ListOptions {
+  bool quiet = false;
+  std::string format;
+};
+void DeclareGroupListOptions(FlagSet& flags, ListOptions& values);  // groups
+void DeclareIPListOptions(FlagSet& flags, ListOptions& values);     // ips
 
 struct ForceOptions {
   bool force = false;
@@ -35,6 +42,7 @@ void DeclareRouteOptions(FlagSet& flags, RouteOptions& values);  // route-map, r
 
 struct VolumeListOptions {
   bool table = false;
+  std::string format;
 };
 void DeclareVolumeListOptions(FlagSet& flags, VolumeListOptions& values);
 

@@ -13,6 +13,7 @@
 #include "containers-plugin/usage.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/json_output.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/api_call.h"
@@ -59,12 +60,19 @@ void ChangeVisibility(const RunContext& run, const Args& rest,
 
 }  // namespace
 
-void DeclareVolumeListOptions(FlagSet& flags, VolumeListOptions& o) { flags.Var(o.table, "table", T("Table format")); }
+void DeclareVolumeListOptions(FlagSet& flags, VolumeListOptions& o) {
+  flags.Var(o.table, "table", T("Table format"));
+  flags.Var(o.format, "format", FormatOptionHelp());
+}
 
 void VolumeList(RunContext& run, const Args& all) {
+  FlagSet flags;
   VolumeListOptions options;
-  ParseOptions(DeclareVolumeListOptions, options, all);
+  DeclareVolumeListOptions(flags, options);
+  flags.ParseAfterWord(all);
   const bool tableFormat = options.table;
+  // Records are records: --table chooses between two text layouts only.
+  if (JsonRequested(options.format, flags)) return PrintRecordsAsJson(run, "/volumes/json");
 
   const VolumeRecords volumes = DecodeVolumes(ContainersApiCall(run, "GET", "/volumes/json"), run.ui);
   UI& ui = run.ui;
@@ -81,13 +89,20 @@ void VolumeList(RunContext& run, const Args& all) {
 }
 
 void VolumeInspect(RunContext& run, const Args& rest) {
+  FlagSet flags;
+  FormatOptions options;
+  DeclareFormatOptions(flags, options);
+  const Args operands = flags.ParseAfterWord(rest);
+  const bool json = JsonRequested(options.format, flags);
+  if (operands.empty() || operands.size() > 2) FailedWithUsage(run);
   // With a space id, it comes last and the volume name before it.
   std::string path;
-  if (rest.size() > 2) {
-    path = "/volumes/" + EscapePathSegment(rest.back()) + "/" + EscapePathSegment(rest[rest.size() - 2]) + "/json";
+  if (operands.size() == 2) {
+    path = "/volumes/" + EscapePathSegment(operands[1]) + "/" + EscapePathSegment(operands[0]) + "/json";
   } else {
-    path = VolumePath(rest.back()) + "/json";
+    path = VolumePath(operands[0]) + "/json";
   }
+  if (json) return PrintAnswerAsJson(run, path);
   run.ui.Say(PrintableText(ContainersApiCall(run, "GET", path)));
 }
 

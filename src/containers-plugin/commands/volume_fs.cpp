@@ -11,7 +11,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/json_output.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/run_context.h"
@@ -19,6 +21,7 @@
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/service_records.h"
+#include "containers-plugin/usage.h"
 #include "containers-plugin/util.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
@@ -57,7 +60,12 @@ std::string SendWithTokenHeaders(const RunContext& run, RequestClient& client, b
 
 }  // namespace
 
-void VolumeFsList(RunContext& run, const Args& /*args*/) {
+void VolumeFsList(RunContext& run, const Args& args) {
+  FlagSet flags;
+  FormatOptions options;
+  DeclareFormatOptions(flags, options);
+  flags.ParseAfterWord(args);
+  if (JsonRequested(options.format, flags)) return PrintRecordsAsJson(run, "/volumes/fs/json");
   const FileShareRecords shares = DecodeShares(ContainersApiCall(run, "GET", "/volumes/fs/json"), run.ui);
   std::unique_ptr<Table> table = run.ui.MakeTable({T("Name"), T("Size"), T("IOPS/GB"), T("Created"), T("State")});
   for (const FileShareRecord& share : shares) {
@@ -68,7 +76,15 @@ void VolumeFsList(RunContext& run, const Args& /*args*/) {
 }
 
 void VolumeFsInspect(RunContext& run, const Args& rest) {
-  run.ui.Say(PrintableText(ContainersApiCall(run, "GET", SharePath(rest.back()) + "/json")));
+  FlagSet flags;
+  FormatOptions options;
+  DeclareFormatOptions(flags, options);
+  const Args operands = flags.ParseAfterWord(rest);
+  const bool json = JsonRequested(options.format, flags);
+  if (operands.size() != 1) FailedWithUsage(run);
+  const std::string path = SharePath(operands[0]) + "/json";
+  if (json) return PrintAnswerAsJson(run, path);
+  run.ui.Say(PrintableText(ContainersApiCall(run, "GET", path)));
 }
 
 void VolumeFsCreate(RunContext& run, const Args& rest) {
@@ -94,7 +110,12 @@ void VolumeFsRemove(RunContext& run, const Args& rest) {
   run.ui.Say(T("Filesystem '{{.FSName}}' was removed.", {{"FSName", PrintableText(name)}}));
 }
 
-void VolumeFsFlavorList(RunContext& run, const Args& /*args*/) {
+void VolumeFsFlavorList(RunContext& run, const Args& args) {
+  FlagSet flags;
+  FormatOptions options;
+  DeclareFormatOptions(flags, options);
+  flags.ParseAfterWord(args);
+  if (JsonRequested(options.format, flags)) return PrintAnswerAsJson(run, "/volumes/fs/flavors/json");
   run.ui.Say("\n" + PrintableText(ContainersApiCall(run, "GET", "/volumes/fs/flavors/json")) + "\n");
 }
 

@@ -1,0 +1,136 @@
+#include "containers-plugin/json_output.h"
+
+#include <cstdint>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "containers-plugin/api_call.h"
+#include "containers-plugin/flags.h"
+#include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/service_records.h"
+#include "sdk/common/abort.h"
+#include "sdk/configuration/config_helpers/json_fields.h"
+#include "sdk/terminal/colors.h"
+#include "sdk/terminal/printable_table.h"
+#include "sdk/terminal/utf8.h"
+#include "sdk/trace/logger.h"
+
+namespace zt {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// The code point of a well-formed UTF-8 sequence of `size` bytes.
+std::uint32_t CodePointOf(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  switch (bytes.size()) {
+    case 1: return byte(0);
+    case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    default: return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+  }
+}
+
+// Characters a terminal acts on or shows as nothing, which the JSON writer leaves as they are:
+// DEL, the C1 controls, and the bidirectional and zero-width format characters.
+bool IsEscapedInJson(std::uint32_t codePoint) {
+  return codePoint == 0x7F || (codePoint >= 0x80 && codePoint <= 0x9F) ||
+         (codePoint >= 0x200B && codePoint <= 0x200F) || (codePoint >= 0x202A && codePoint <= 0x202E) ||
+         (codePoint >= 0x2060 && codePoint <= 0x2064) || (codePoint >= 0x2066 && codePoint <= 0x2069) ||
+         codePoint == 0xFEFF;
+}
+
+// The member shown for a record by a listing's -q: found as the text listing finds it; null when
+// the record has no such member or is no record.
+const ordered_json& OnlyMember(const ordered_json& record, std::string_view key) {
+  static const ordered_json kAbsent;
+  if (!record.is_object()) return kAbsent;
+  const ordered_json* member = FindMember(record, key);
+  return member != nullptr ? *member : kAbsent;
+}
+
+}  // namespace
+
+std::string FormatOptionHelp() { return T("Output format: json (one JSON value per line, for scripts) or text"); }
+
+void DeclareFormatOptions(FlagSet& flags, FormatOptions& o) { flags.Var(o.format, "format", FormatOptionHelp()); }
+
+bool JsonRequested(const std::string& format, FlagSet& flags) {
+  if (format == "json") return true;
+  if (format.empty() || format == "text") return false;
+  flags.FailInvalidValue("format", format, T("the formats are json and text"));
+}
+
+std::string JsonLine(const ordered_json& value) {
+  // Strings never hold broken UTF-8 once written: each broken sequence becomes U+FFFD. Outside
+  // strings a JSON text is ASCII, so every character the loop below escapes is inside a string.
+  const std::string text = value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  std::string line;
+  line.reserve(text.size() + 1);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Utf8Sequence sequence = ReadUtf8Sequence(text, pos);
+    const std::string_view bytes = std::string_view(text).substr(pos, sequence.size);
+    const std::uint32_t codePoint = CodePointOf(bytes);
+    if (sequence.valid && IsEscapedInJson(codePoint)) {
+      line += fmt::format("\\u{:04x}", codePoint);
+    } else {
+      line += bytes;
+    }
+    pos += sequence.size;
+  }
+  return line;
+}
+
+void ScriptUI::writePlain(std::string_view text) {
+  errors_ << Decolorize(text) << '\n';
+  errors_.Flush();
+}
+
+void ScriptUI::Say(std::string_view message) { writePlain(message); }
+
+void ScriptUI::Warn(std::string_view message) { writePlain(message); }
+
+void ScriptUI::Ok() { writePlain("OK"); }
+
+void ScriptUI::Failed(std::string_view message) {
+  errors_ << "FAILED\n" << Decolorize(message) << "\n\n";
+  errors_.Flush();
+  Logger().Print("FAILED");
+  Logger().Print(message);
+  PanicQuietly();
+}
+
+void ScriptUI::FailedOnError(std::string_view errorText) { Failed(errorText); }
+
+void ScriptUI::Prompt(std::string_view message) { writePlain(message); }
+
+std::unique_ptr<Table> ScriptUI::MakeTable(const std::vector<std::string>& headers) {
+  return std::make_unique<PrintableTable>(errors_, headers);
+}
+
+void ScriptUI::WriteJson(std::string_view lines) {
+  platform::TextWriter& out = Writer();
+  out << lines;
+  out.Flush();
+}
+
+void PrintRecordsAsJson(const RunContext& run, std::string_view path, std::string_view onlyKey) {
+  ScriptUI ui(run.ui, platform::StandardError());
+  const std::string body = ContainersApiCall(run, "GET", path, std::nullopt, ui);
+  std::string lines;
+  VisitRecords(body, [&](const ordered_json& record) {
+    lines += JsonLine(onlyKey.empty() ? record : OnlyMember(record, onlyKey));
+    lines += '\n';
+  }, ui);
+  ui.WriteJson(lines);
+}
+
+void PrintAnswerAsJson(const RunContext& run, std::string_view path) {
+  ScriptUI ui(run.ui, platform::StandardError());
+  const std::string body = ContainersApiCall(run, "GET", path, std::nullopt, ui);
+  ui.WriteJson(JsonLine(ReadAnswer(body, ui)) + "\n");
+}
+
+}  // namespace zt

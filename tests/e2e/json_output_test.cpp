@@ -1,0 +1,240 @@
+// --format json on the listings and inspections: what the service sent, as JSON, and nothing else
+// on standard output, in any language and with colours asked for; failures on standard error.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/harness/plugin_test.h"
+
+namespace zt::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// A command line in JSON mode and the service answer it reads.
+struct JsonCase {
+  std::vector<std::string> args;
+  std::string path;  // raw path, or the whole target when it holds "?"
+  std::string body;  // as the service sends it
+  std::string out;   // standard output expected
+};
+
+// Members in an order of their own, nesting, kinds the table never shows, a blank in a name.
+const std::string kGroups = R"([{"Name": "web", "Id": "g1", "Port": 8080, "Routes": ["a.localhost"]},
+  {"Id": "g2", "Name": "test a", "Extra": {"list": [1, 2.5, null, true], "empty": {}}}])";
+const std::string kInstances = R"([{"Name": "web-1", "Id": "c1", "Group": {"Name": "web"}, "Ports": [80, 443]}])";
+const std::string kAddresses = R"([{"IpAddress": "192.0.2.10", "Bindings": {"ContainerId": "c1"}}, {"IpAddress": "192.0.2.11"}])";
+const std::string kVolumes = R"([{"volName": "data", "otherSpaceVisibility": ["s2", "s3"], "fsId": "fs1"}])";
+const std::string kShares = R"([{"fsName": "fast", "iops": 0.25, "capacity": 20}, {"fsName": "big", "iops": 4}])";
+
+// Every command of the mode, in German and with colours asked for: the output is the service's
+// JSON, compact, members in the order sent, and nothing else.
+const JsonCase kJsonCases[] = {
+    {{"groups", "--format", "json"}, "/v3/containers/groups", kGroups,
+     "{\"Name\":\"web\",\"Id\":\"g1\",\"Port\":8080,\"Routes\":[\"a.localhost\"]}\n"
+     "{\"Id\":\"g2\",\"Name\":\"test a\",\"Extra\":{\"list\":[1,2.5,null,true],\"empty\":{}}}\n"},
+    // -q keeps its meaning: only the ids, each a JSON value (found as the table finds it; absent: null).
+    {{"groups", "--format=json", "-q"}, "/v3/containers/groups", R"([{"id": "g1"}, {"Name": "x"}, 7])",
+     "\"g1\"\nnull\nnull\n"},
+    // JSON but no list: no records.
+    {{"groups", "--format", "json"}, "/v3/containers/groups", R"({"oops": 1})", ""},
+    {{"group-inspect", "--format", "json", "web"}, "/v3/containers/groups/web",
+     "{\n  \"Name\": \"web\",\n  \"Memory\": 256\n}\n", "{\"Name\":\"web\",\"Memory\":256}\n"},
+    {{"group-instances", "--format", "json", "web"}, "/v3/containers/json?group=web", kInstances,
+     "{\"Name\":\"web-1\",\"Id\":\"c1\",\"Group\":{\"Name\":\"web\"},\"Ports\":[80,443]}\n"},
+    {{"ips", "--format", "json"}, "/v3/containers/floating-ips?all=true", kAddresses,
+     "{\"IpAddress\":\"192.0.2.10\",\"Bindings\":{\"ContainerId\":\"c1\"}}\n{\"IpAddress\":\"192.0.2.11\"}\n"},
+    {{"ips", "-q", "--format", "json"}, "/v3/containers/floating-ips?all=true", kAddresses,
+     "\"192.0.2.10\"\n\"192.0.2.11\"\n"},
+    {{"volumes", "--format", "json"}, "/v3/volumes/json", kVolumes,
+     "{\"volName\":\"data\",\"otherSpaceVisibility\":[\"s2\",\"s3\"],\"fsId\":\"fs1\"}\n"},
+    {{"volumes", "--table", "--format", "json"}, "/v3/volumes/json", kVolumes,
+     "{\"volName\":\"data\",\"otherSpaceVisibility\":[\"s2\",\"s3\"],\"fsId\":\"fs1\"}\n"},
+    {{"volume-inspect", "--format", "json", "data"}, "/v3/volumes/data/json", R"({"volName": "data"})",
+     "{\"volName\":\"data\"}\n"},
+    {{"volume-inspect", "--format", "json", "data", "space2"}, "/v3/volumes/space2/data/json", R"({"volName": "data"})",
+     "{\"volName\":\"data\"}\n"},
+    {{"volume-fs", "--format", "json"}, "/v3/volumes/fs/json", kShares,
+     "{\"fsName\":\"fast\",\"iops\":0.25,\"capacity\":20}\n{\"fsName\":\"big\",\"iops\":4}\n"},
+    {{"volume-fs-inspect", "--format", "json", "fast"}, "/v3/volumes/fs/fast/json", R"({"fsName": "fast", "iops": 2})",
+     "{\"fsName\":\"fast\",\"iops\":2}\n"},
+    {{"volume-fs-flavors", "--format", "json"}, "/v3/volumes/fs/flavors/json",
+     R"({"fsSizes": [20, 40], "fsIOPS": ["0.25", "2"]})", "{\"fsSizes\":[20,40],\"fsIOPS\":[\"0.25\",\"2\"]}\n"},
+    {{"namespace-get", "--format", "json"}, "/v3/registry/namespaces", R"({"namespace": "acme", "created": 1})",
+     "{\"namespace\":\"acme\",\"created\":1}\n"},
+};
+
+class JsonOutput : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    Home().Write(".skyloft/config.json", nlohmann::json{{"Locale", "de_DE"}}.dump());
+  }
+  ProcessResult RunJson(const std::vector<std::string>& args) {
+    return RunPlugin(args, {.env = {{"SKYLOFT_COLOR", "true"}}});
+  }
+};
+
+TEST_F(JsonOutput, EveryCommandPrintsWhatTheServiceSentAndNothingElse) {
+  for (const JsonCase& c : kJsonCases) {
+    Service().ClearOverrides();
+    Service().Override({{"method", "GET"}, {"path", c.path}, {"status", 200}, {"body", c.body}});
+    const ProcessResult r = RunJson(c.args);
+    const std::string line = testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, 0) << line << Describe(r);
+    EXPECT_EQ(r.out, c.out) << line;
+    EXPECT_EQ(r.err, "") << line;
+  }
+}
+
+TEST_F(JsonOutput, FailuresGoToStandardErrorWithoutColourAndLeaveStandardOutputEmpty) {
+  const struct {
+    std::vector<std::string> args;
+    std::string path;
+    int status;
+    std::string body;
+    std::string err;
+  } cases[] = {
+      // A refusal keeps its status and message; the answer's body is shown as in text mode.
+      {{"groups", "--format", "json"}, "/v3/containers/groups", 500, "boom", "FAILED\n\nboom\n\n\n"},
+      {{"group-inspect", "--format", "json", "web"}, "/v3/containers/groups/web", 404, "gone", "FAILED\n\ngone\n\n\n"},
+      {{"group-instances", "--format", "json", "web"}, "/v3/containers/json?group=web", 500, "boom", "FAILED\n\nboom\n\n\n"},
+      {{"ips", "-q", "--format", "json"}, "/v3/containers/floating-ips?all=true", 500, "boom", "FAILED\n\nboom\n\n\n"},
+      {{"volumes", "--format", "json"}, "/v3/volumes/json", 500, "boom", "FAILED\n\nboom\n\n\n"},
+      {{"volume-inspect", "--format", "json", "data"}, "/v3/volumes/data/json", 500, "boom", "FAILED\n\nboom\n\n\n"},
+      {{"volume-fs", "--format", "json"}, "/v3/volumes/fs/json", 500, "boom", "FAILED\n\nboom\n\n\n"},
+      {{"volume-fs-inspect", "--format", "json", "x"}, "/v3/volumes/fs/x/json", 500, "boom", "FAILED\n\nboom\n\n\n"},
+      {{"volume-fs-flavors", "--format", "json"}, "/v3/volumes/fs/flavors/json", 500, "boom", "FAILED\n\nboom\n\n\n"},
+      {{"namespace-get", "--format", "json"}, "/v3/registry/namespaces", 404, "none", "FAILED\n\nnone\n\n\n"},
+      {{"info", "--format", "json"}, "/v3/containers/usage", 500, "boom", "FAILED\n\nboom\n\n\n"},
+      {{"info", "--format", "json"}, "/v3/containers/messages", 500, "boom", "FAILED\n\nboom\n\n\n"},
+      // An accepted answer that is not JSON is no listing and no document; half a listing shows nothing.
+      {{"groups", "-q", "--format", "json"}, "/v3/containers/groups", 200, kGroups + "[", ""},
+      {{"group-inspect", "--format", "json", "web"}, "/v3/containers/groups/web", 200, "<html>Bad gateway</html>", ""},
+      {{"namespace-get", "--format", "json"}, "/v3/registry/namespaces", 200, "acme", ""},
+  };
+  for (const auto& c : cases) {
+    Service().ClearOverrides();
+    Service().Override({{"method", "GET"}, {"path", c.path}, {"status", c.status}, {"body", c.body}});
+    const ProcessResult r = RunJson(c.args);
+    const std::string line = testing::PrintToString(c.args) + " " + c.path;
+    EXPECT_EQ(r.status, 1) << line << Describe(r);
+    EXPECT_EQ(r.out, "") << line;
+    if (c.err.empty()) {
+      // German, as configured: the message is translated, the banner and its plainness are not.
+      EXPECT_THAT(r.err, StartsWith("FAILED\n")) << line;
+      EXPECT_EQ(Lines(r.err).size(), 2u) << line << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.err) << line;
+    }
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << line << r.err;
+  }
+}
+
+TEST_F(JsonOutput, FormatValuesOtherThanJsonAndText) {
+  Service().Seed({{"groups", nlohmann::json::array({{{"Id", "g1"}, {"Name", "web"}}})}});
+  // "text" is the usual output, byte for byte.
+  const ProcessResult plain = RunPlugin({"groups"});
+  const ProcessResult text = RunPlugin({"groups", "--format", "text"});
+  ASSERT_EQ(text.status, 0) << Describe(text);
+  EXPECT_EQ(text.out, plain.out);
+
+  const struct {
+    std::vector<std::string> args;
+    std::string firstLine;
+  } cases[] = {
+      {{"groups", "--format", "yaml"}, "invalid value \"yaml\" for flag -format: die Formate sind json und text"},
+      {{"ips", "--format=JSON"}, "invalid value \"JSON\" for flag -format: die Formate sind json und text"},
+      {{"group-inspect", "--format", "xml", "web"}, "invalid value \"xml\" for flag -format: die Formate sind json und text"},
+      {{"info", "--format"}, "flag needs an argument: -format"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = RunPlugin(c.args);
+    const std::string line = testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, 2) << line << Describe(r);
+    EXPECT_EQ(r.out, "") << line;
+    ASSERT_FALSE(Lines(r.err).empty()) << line;
+    EXPECT_EQ(Lines(r.err)[0], c.firstLine) << line;
+    EXPECT_THAT(r.err, HasSubstr("Usage of plugin_command:\n  -format string\n")) << line;
+  }
+  EXPECT_EQ(Service().RequestsTo("GET", "/v3/containers/groups").size(), 2u) << "only the two text runs";
+}
+
+// The inspections count their operands once their options are read: too few or too many is the
+// usage failure of the command, in either format, before any request.
+TEST_F(JsonOutput, InspectionsCountTheirOperandsAfterTheirOptions) {
+  const std::vector<std::string> cases[] = {
+      {"group-inspect", "a", "b"},
+      {"group-inspect", "--format", "json"},
+      {"group-inspect", "--format", "json", "a", "b"},
+      {"volume-inspect", "a", "b", "c"},
+      {"volume-inspect", "--format=json", "a", "b", "c"},
+      {"volume-fs-inspect", "a", "b"},
+      {"volume-fs-inspect", "--format", "text", "a", "b"},
+  };
+  for (const auto& args : cases) {
+    const ProcessResult r = RunPlugin(args);
+    const std::string line = testing::PrintToString(args);
+    EXPECT_EQ(r.status, 1) << line << Describe(r);
+    EXPECT_THAT(r.out, HasSubstr("   skyloft zt " + args[0] + " ")) << line << Describe(r);  // the usage, in German
+  }
+  EXPECT_TRUE(Service().Requests().empty());
+}
+
+TEST_F(JsonOutput, TextsThatCouldDriveATerminalAreEscapedAndDecodeToWhatWasSent) {
+  // Escaped by the service, and sent raw: ESC, DEL, a C1 control, a bidirectional override.
+  const std::string escaped = R"([{"Name": "a\u001b[2J\u007f\u009b31m\u202eb日本"}])";
+  const std::string raw = "[{\"Name\": \"a\x1b[2J\x7f\xc2\x9b" "31m\xe2\x80\xae" "b日本\"}]";
+  for (const std::string& body : {escaped, raw}) {
+    Service().ClearOverrides();
+    Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 200}, {"body", body}});
+    const ProcessResult r = RunJson({"groups", "--format", "json"});
+    ASSERT_EQ(r.status, 0) << Describe(r);
+    EXPECT_EQ(r.out, "{\"Name\":\"a\\u001b[2J\\u007f\\u009b31m\\u202eb日本\"}\n");
+    EXPECT_EQ(nlohmann::json::parse(r.out)["Name"], "a\x1b[2J\x7f\xc2\x9b" "31m\xe2\x80\xae" "b日本");
+  }
+}
+
+TEST_F(JsonOutput, InfoIsOneDocumentWithNamedKeysAndNumbersAsNumbers) {
+  Service().Seed({{"namespace", "acme_images"},
+                  {"environment", "eu-gb"},
+                  {"limits", {{"containers", 10}, {"floating_ips", -1}, {"memory_MB", 4096}, {"vcpu", 64}}},
+                  {"usage", {{"containers", 3}, {"floating_ips", 2}, {"memory_MB", 768}, {"running", 1}, {"vcpu", 3}}},
+                  {"version", {{"Version", "3.1.0"}, {"BuildId", "b42"}, {"BuildTime", "2026-05-01"}}},
+                  {"messages", nlohmann::json::array({{{"message", "Maintenance"}, {"created_date", "2026-12-01"}}})},
+                  {"ips", nlohmann::json::array({{{"IpAddress", "192.0.2.10"}, {"Bindings", {{"ContainerId", "c1"}}}},
+                                                 {{"IpAddress", "192.0.2.11"}, {"Bindings", {{"ContainerId", ""}}}}})}});
+  const ProcessResult r = RunJson({"info", "--format", "json"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(Lines(r.out).size(), 1u) << r.out;
+  nlohmann::ordered_json info = nlohmann::ordered_json::parse(r.out);
+  EXPECT_THAT(info["dateTime"].get<std::string>(), testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z"));
+  info.erase("dateTime");
+  const nlohmann::ordered_json expected = {
+      {"debugMode", "false"},
+      {"ccsHost", Service().HttpsUrl()},
+      {"registryHost", Service().HttpsUrl()},  // derived from a host without the containers-api label
+      {"apiEndpoint", Service().HttpsUrl()},
+      {"org", {{"name", identity.orgName}, {"guid", identity.orgGuid}}},
+      {"space", {{"name", identity.spaceName}, {"guid", identity.spaceGuid}}},
+      {"cliVersion", info["cliVersion"]},
+      {"apiVersion", {{"Version", "3.1.0"}, {"BuildId", "b42"}, {"BuildTime", "2026-05-01"}}},
+      {"namespace", "acme_images"},
+      {"environment", "eu-gb"},
+      {"limits", {{"containers", 10}, {"vcpu", 64}, {"memory_MB", 4096}, {"floating_ips", -1}}},
+      {"usage", {{"containers", 3}, {"running", 1}, {"vcpu", 3}, {"memory_MB", 768}, {"floating_ips", 2}}},
+      {"publicIPsBound", 1},
+      {"messages", nlohmann::ordered_json::array({{{"created_date", "2026-12-01"}, {"message", "Maintenance"}}})},
+  };
+  EXPECT_EQ(info.dump(2), expected.dump(2));
+  EXPECT_THAT(info["cliVersion"].get<std::string>(), testing::MatchesRegex("[0-9]+\\.[0-9]+\\.[0-9]+"));
+}
+
+}  // namespace
+}  // namespace zt::test
