@@ -128,7 +128,7 @@ TEST_F(JsonOutput, FailuresGoToStandardErrorWithoutColourAndLeaveStandardOutputE
     if (c.err.empty()) {
       // German, as configured: the message is translated, the banner and its plainness are not.
       EXPECT_THAT(r.err, StartsWith("FAILED\n")) << line;
-      EXPECT_EQ(Lines(r.err).size(), 2u) << line << r.err;
+      EXPECT_EQ(Lines(r.err).size(), 3u) << line << r.err;  // banner, message, empty line
     } else {
       EXPECT_EQ(r.err, c.err) << line;
     }
@@ -187,9 +187,10 @@ TEST_F(JsonOutput, InspectionsCountTheirOperandsAfterTheirOptions) {
 }
 
 TEST_F(JsonOutput, TextsThatCouldDriveATerminalAreEscapedAndDecodeToWhatWasSent) {
-  // Escaped by the service, and sent raw: ESC, DEL, a C1 control, a bidirectional override.
+  // Escaped by the service, and sent raw where JSON allows it (a raw ESC would make it no JSON):
+  // ESC, DEL, a C1 control, a bidirectional override.
   const std::string escaped = R"([{"Name": "a\u001b[2J\u007f\u009b31m\u202eb日本"}])";
-  const std::string raw = "[{\"Name\": \"a\x1b[2J\x7f\xc2\x9b" "31m\xe2\x80\xae" "b日本\"}]";
+  const std::string raw = "[{\"Name\": \"a\\u001b[2J\x7f\xc2\x9b" "31m\xe2\x80\xae" "b日本\"}]";
   for (const std::string& body : {escaped, raw}) {
     Service().ClearOverrides();
     Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 200}, {"body", body}});
