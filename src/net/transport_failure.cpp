@@ -11,6 +11,8 @@ namespace zt::net {
 namespace {
 
 // Verification results of a server certificate (X509_V_ERR_*).
+constexpr long kVerifyOk = 0;
+constexpr long kVerifyNotRecorded = 1;
 constexpr long kVerifyUnableToGetIssuer = 2;
 constexpr long kVerifySignatureFailure = 7;
 constexpr long kVerifyNotYetValid = 9;
@@ -34,9 +36,11 @@ constexpr std::array kUntrustedResults = {kVerifyUnableToGetIssuer, kVerifySigna
 constexpr std::array kClientCertificateAlerts = {42, 43, 44, 45, 46, 48, 49, 116};
 
 std::string_view ServerCertificateKind(long verifyResult) {
-  // libcurl checks the name itself once the chain is verified, so a wrong name leaves the
-  // verification result at "ok".
-  if (verifyResult == 0 || verifyResult == kVerifyHostnameMismatch || verifyResult == kVerifyIpAddressMismatch) {
+  // libcurl checks the name itself once the handshake has verified the chain, and fails before it
+  // records the chain's result: a wrong name leaves the result at "ok" or at libcurl's "not
+  // recorded yet" (1).
+  if (verifyResult == kVerifyOk || verifyResult == kVerifyNotRecorded || verifyResult == kVerifyHostnameMismatch ||
+      verifyResult == kVerifyIpAddressMismatch) {
     return kServerCertificateNameKind;
   }
   if (verifyResult == kVerifyExpired) return kServerCertificateExpiredKind;

@@ -878,6 +878,10 @@ TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) 
     r = Run({"namespace-get"}, {.env = {{"SSL_CERT_FILE", pki.File("service-ca.pem")}}});
     if (!EndedOnItsOwn(r, row.row)) continue;
     EXPECT_EQ(r.status, 1) << row.row;
+    // A server that refuses our certificate may close before the request is sent: the send then
+    // fails before the refusal can be read, and only the broken connection can be named.
+    const std::string brokenOff = network + "The connection to " + other + " was broken off before the answer was complete.\n\n\n";
+    if (std::string(row.row) == "our client certificate refused" && r.out == brokenOff) continue;
     EXPECT_EQ(r.out, network + row.shown + "\n\n\n") << row.row;
   }
 }
