@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Through a relay in front of the emulator that counts connections: wait-status polls on one kept
-# connection, and info opens the connections of all its queries before any answer arrives.
+# Through a relay in front of the emulator that counts connections: info opens the connections of
+# all its queries before any answer arrives, and wait-status's polls all arrive.
 set -euo pipefail
 build="${ZT_BUILD_DIR:?}"
 plugin="${ZT_PLUGIN:-$build/bin/zanthe-containers}"
