@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     FlagMessages, FlagFailureTest,
     ::testing::Values(
         FailureCase{{"--unknown", "x"}, "flag provided but not defined: -unknown"},
-        FailureCase{{"-q", "-nope=1"}, "flag provided but not defined: -nope"},
+        FailureCase{{"-q", "-nope=1"}, "flag provided but not defined: -nope\nDid you mean --name?"},
+        FailureCase{{"-q", "-zzz=1"}, "flag provided but not defined: -zzz"},
         FailureCase{{"--name"}, "flag needs an argument: -name"},
         FailureCase{{"-e"}, "flag needs an argument: -e"},
         FailureCase{{"-m", "abc"}, "invalid value \"abc\" for flag -m: parse error"},
