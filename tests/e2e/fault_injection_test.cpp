@@ -768,7 +768,8 @@ TEST_F(FaultInjection, CertificateFilesThatAreNotSmallRegularFilesAreRefusedAtOn
     // A ceiling that keeps a plug-in without the bound from taking the machine's memory.
     if (!PluginIsSanitized()) options.limits = {{RLIMIT_AS, rlim_t{1} << 30}};
     ProcessResult r = Run({"groups"}, options);
-    ExpectToldFailure(r, c.name, path);
+    ExpectToldFailure(r, c.name);
+    EXPECT_EQ((r.out + r.err).find("bad_alloc"), std::string::npos) << c.name << "\n" << Describe(r);
     fs::remove(path);
   }
 }
