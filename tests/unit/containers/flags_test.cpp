@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "containers-plugin/i18n/translator.h"
 #include "sdk/common/abort.h"
 
 namespace zt {
@@ -53,7 +54,17 @@ struct FailureCase {
   std::string message;  // the line before the option list; empty for the help request
 };
 
-class FlagFailureTest : public ::testing::TestWithParam<FailureCase> {};
+// The suggestion after the first line is a translated text: English, whichever test runs first.
+class FlagFailureTest : public ::testing::TestWithParam<FailureCase> {
+ protected:
+  static void SetUpTestSuite() {
+    struct NoDetection : Detector {
+      std::string DetectLocale() const override { return {}; }
+      std::string DetectLanguage() const override { return {}; }
+    };
+    SetTranslator(Init("en_US", NoDetection(), CompiledCatalogue));
+  }
+};
 
 TEST_P(FlagFailureTest, PrintsMessageAndOptionListThenExitsWithStatusTwo) {
   GroupOptions o;
