@@ -56,11 +56,14 @@ void ReportBatchOutcome(const MultipleOutcome& outcome, const std::function<std:
     }
     return;
   }
+  // Each item's message on a line of its own. A failure text starts and ends with a line end
+  // already, so a line end is put only between two texts that meet without one.
   std::string report;
   for (std::size_t position = 0; position < count; ++position) {
     const std::string& failure = outcome.entries[position];
-    // Each item's message on a line of its own: a failure text ends with a line end already.
-    report += failure.empty() ? successMessage(position) + "\n" : failure;
+    const std::string text = failure.empty() ? successMessage(position) : failure;
+    if (!report.empty() && !text.empty() && report.back() != '\n' && text.front() != '\n') report += '\n';
+    report += text;
   }
   ui.Failed(report);
 }

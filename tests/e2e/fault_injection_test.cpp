@@ -936,13 +936,22 @@ TEST_F(FaultInjection, EnvironmentFilesAreReadWithinTheirBounds) {
 TEST_F(FaultInjection, AnEndlessLineAtAPromptIsNoAnswer) {
   // 32 MiB without a line end, then "yes": read whole and searched again for every piece, it took
   // memory and quadratic time; it is no answer anybody typed.
-  std::string endless(32u << 20, ' ');
-  endless += "yes\n";
-  ProcessResult r = Run({"unprovision"}, {.stdinData = endless});
+  // The line comes from a file: held by this test process, it would count in the plug-in's peak
+  // memory, which a forked child inherits until it starts the plug-in.
+  const std::string endless = Home().Root() + "/endless-line";
+  {
+    std::ofstream file(endless, std::ios::binary);
+    const std::string blanks(1u << 20, ' ');
+    for (int i = 0; i < 32; ++i) file << blanks;
+    file << "yes\n";
+  }
+  ProcessResult r = Run({"unprovision"}, {.wrapper = {"/bin/sh", "-c", "exec \"$@\" <\"$0\"", endless}});
   ExpectFailed(r, "unprovision answered by an endless line");
   EXPECT_NE(r.out.find("Canceling unprovision operation"), std::string::npos) << Describe(r);
   EXPECT_TRUE(Service().Requests().empty()) << "an endless line confirmed";
-  if (!PluginIsSanitized()) EXPECT_LT(r.peakRssKb, 16 * 1024) << "peak memory in KiB";
+  if (!PluginIsSanitized()) {
+    EXPECT_LT(r.peakRssKb, 16 * 1024) << "peak memory in KiB";
+  }
 }
 
 TEST_F(FaultInjection, ATraceFileThatIsANamedPipeNobodyReadsNeverHoldsTheCommand) {

@@ -260,7 +260,9 @@ TEST_F(InitTest, TheDockerConfigurationDecidesWhetherInitGoesOn) {
     Service().ClearRequests();
     ProcessResult r = Run({"init"});
     EXPECT_EQ(r.status, 0) << c.name << "\n" << Describe(r);
-    if (c.warning) EXPECT_NE(r.out.find(c.warning), std::string::npos) << c.name << "\n" << Describe(r);
+    if (c.warning) {
+      EXPECT_NE(r.out.find(c.warning), std::string::npos) << c.name << "\n" << Describe(r);
+    }
     EXPECT_EQ(r.out.find("Authenticating with registry") != std::string::npos, c.goesOn) << c.name;
     EXPECT_EQ(r.out.ends_with("\tdocker images\n\n"), c.goesOn) << c.name;
   }
@@ -394,7 +396,9 @@ TEST_F(InitTest, AFolderOtherUsersCouldChangeIsRefusedBeforeAnySecretIsWritten) 
       ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
     }
     ASSERT_EQ(chmod(c.folder.c_str(), c.mode), 0);
-    if (c.owner != 0) ASSERT_EQ(chown(c.folder.c_str(), c.owner, c.owner), 0) << "the tests run as root";
+    if (c.owner != 0) {
+      ASSERT_EQ(chown(c.folder.c_str(), c.owner, c.owner), 0) << "the tests run as root";
+    }
     const auto before = StateBelow(Home().Path(".ztcli"));
     Service().ClearRequests();
 

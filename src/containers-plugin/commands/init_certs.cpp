@@ -69,7 +69,7 @@ void CheckCredentialFolder(const Result<void>& folder, const std::string& path, 
 // a space, the set's folder lies in the host's folder (`parent`) and is swapped in whole; otherwise
 // (no space targeted) its files are replaced one by one, as in the certificate folder.
 struct CredentialFolders {
-  std::string ztHome, certs, parent, set;
+  std::string ztHome, certs, parent{}, set;
   bool swapped = false;
 };
 

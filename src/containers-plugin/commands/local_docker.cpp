@@ -77,6 +77,7 @@ platform::ChildOutcome RunDocker(platform::ChildCommand command) {
 
 void FailDockerNotStarted(const platform::ChildOutcome& outcome, UI& ui) {
   ui.Failed(T("docker could not be started: {{.Error}}", {{"Error", outcome.startFailure}}));
+  PanicQuietly();  // Failed ends the command, but the interface does not say it never returns
 }
 
 std::chrono::milliseconds DockerProbeTimeout() {

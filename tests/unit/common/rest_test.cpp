@@ -1,5 +1,6 @@
 #include "sdk/common/rest.h"
 
+#include "net/transport_failure.h"
 #include "net/url_encoding.h"
 
 #include <gtest/gtest.h>
@@ -233,7 +234,7 @@ TEST_F(RestClientTest, ReturnsTransportFailuresWithoutAResponse) {
   auto outcome = Client{}.Do(Request("http://127.0.0.1:1/").Method("GET"));
   ASSERT_FALSE(outcome.ok());
   EXPECT_FALSE(outcome.response);
-  EXPECT_EQ(outcome.error->kind, "transport");
+  EXPECT_EQ(outcome.error->kind, net::kConnectionRefusedKind);  // nothing listens on port 1
 }
 
 }  // namespace

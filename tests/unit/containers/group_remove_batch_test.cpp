@@ -73,8 +73,18 @@ TEST(BatchConcurrencyTest, OneFailureListsEveryItemInOneFailedBlock) {
   EXPECT_TRUE(ended);
   // Every item's message stands on a line of its own; an item without an answer says why it got none.
   EXPECT_EQ(text,
-            "FAILED\nremoved a\n\nno group b\n\nError getting response, check your network connection.\nconnection "
+            "FAILED\nremoved a\nno group b\n\nError getting response, check your network connection.\nconnection "
             "refused\n\n\n");
+}
+
+TEST(BatchConcurrencyTest, SuccessesBesideAFailureStandOnLinesOfTheirOwn) {
+  // Successes that meet get a line end between them; a failure brings its own line ends.
+  MultipleOutcome outcome;
+  outcome.entries = {"", "", "\nno group c\n"};
+  outcome.failed = true;
+  EXPECT_EQ(Report(outcome).first, "FAILED\nremoved a\nremoved b\nno group c\n\n\n");
+  outcome.entries = {"\nno group a\n", "", ""};
+  EXPECT_EQ(Report(outcome).first, "FAILED\n\nno group a\nremoved b\nremoved c\n\n");
 }
 
 TEST(BatchConcurrencyTest, AnItemThatCannotBeSentGetsItsOwnOutcomeAndTheOthersGoOn) {

@@ -182,7 +182,9 @@ TEST(FoldersTest, NamesThatCouldLeaveTheCertificateFolderEndTheCommand) {
     EXPECT_EQ(ui.Output().rfind("FAILED\n", 0), 0u) << ui.Output();
     EXPECT_NE(ui.Output().find(c.says), std::string::npos) << ui.Output();
     // The refused name itself is not echoed: it may hold control characters.
-    if (c.space.size() > 2) EXPECT_EQ(ui.Output().find(c.space), std::string::npos) << ui.Output();
+    if (c.space.size() > 2) {
+      EXPECT_EQ(ui.Output().find(c.space), std::string::npos) << ui.Output();
+    }
   }
 
   icDev = true;

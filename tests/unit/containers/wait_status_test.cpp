@@ -21,7 +21,7 @@ using test::CapturedUI;
 struct ScriptedPolls {
   std::vector<std::string> answers;
   std::size_t polls = 0;
-  std::vector<long> pauses;  // milliseconds
+  std::vector<long> pauses{};  // milliseconds
 
   void Run(UI& ui) {
     PollWhileTransient([&] { return answers.at(polls++); },

@@ -156,7 +156,9 @@ TEST(PrivateFolder, MadeOwnerOnlyUnderEveryMaskAndExistingOnesJudged) {
     const std::string path = folder.File(c.name);
     std::filesystem::create_directory(path);
     ::chmod(path.c_str(), c.mode);
-    if (c.owner != 0) ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0) << "the tests run as root";
+    if (c.owner != 0) {
+      ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0) << "the tests run as root";
+    }
     for (auto* judge : {&MakePrivateFolder, &CheckPrivateFolder}) {
       auto judged = judge(path);
       if (c.kind.empty()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/transport_failure.h"
 #include "sdk/token_refresher/basic_auth.h"
 #include "unit/net/env_guard.h"
 #include "unit/net/test_server.h"
@@ -92,7 +93,7 @@ TEST_F(TokenRefresherTest, ReportsEveryUnsuccessfulExchangeAsAnError) {
 TEST_F(TokenRefresherTest, UnreachableUaaIsAnError) {
   auto tokens = NewTokenRefresher("http://127.0.0.1:1")->Refresh("old");
   ASSERT_FALSE(tokens);
-  EXPECT_EQ(tokens.error().kind, "transport");
+  EXPECT_EQ(tokens.error().kind, net::kConnectionRefusedKind);  // nothing listens on port 1
 }
 
 }  // namespace
