@@ -317,7 +317,7 @@ class ScopedUmask {
 constexpr uid_t kOtherUser = 4242;
 
 struct FileState {
-  std::string content;
+  std::string content{};
   mode_t mode = 0;
   uid_t owner = 0;
   bool link = false;
