@@ -17,6 +17,8 @@ namespace {
 // defaults of CommandRow.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// A row's fields are packed as a table, a few to a line, which the formatter would spread out.
+// clang-format off
 constexpr auto kCommands = std::to_array<CommandRow>({
     {.name = "attach", .description = N_("Attach to a running container (docker is required)"),
      .usage = N_("skyloft zt attach [OPTIONS] CONTAINER"), .overviewPlace = 1,
@@ -230,6 +232,7 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .usage = N_("skyloft zt help COMMAND"), .needsLogin = false, .onlyAsTyped = true, .handler = Help},
     {.name = "*", .fixedUsage = true},
 });
+// clang-format on
 #pragma GCC diagnostic pop
 
 constexpr auto kDockerOnlyWords = std::to_array<std::string_view>({
