@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A bound one level lower is never passed when the text is within one level higher.
   for (const int limit : {0, 1, 2, 64}) {
-    if (zt::NestsDeeperThan(text, limit + 1)) Expect(zt::NestsDeeperThan(text, limit), "the depth count is not monotonic");
+    if (zt::NestsDeeperThan(text, limit + 1))
+      Expect(zt::NestsDeeperThan(text, limit), "the depth count is not monotonic");
   }
   return 0;
 }

@@ -42,18 +42,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What groups and group-instances read, member by member.
   zt::PrintableTable groups(out, {"Id", "Name", "Created", "Port", "Routes", "Group", "IP", "Iops"});
   std::size_t count = 0;
-  const bool unreadable = EndsTheCommand([&] { zt::VisitRecords(body, [&](ordered_json& record) {
-    ++count;
-    const ordered_json& group = zt::RecordMember(record, "Group");
-    Expect(group.is_object(), "a missing record member is not an empty record");
-    std::string routes;
-    for (const std::string& route : zt::TextListMember(record, "Routes")) routes += route + ",";
-    groups.Add({zt::TextMember(record, "Id"), zt::TextMember(record, "Name"),
-                zt::ServiceTimeCell(zt::TextMember(record, "Creation_time")),
-                std::to_string(zt::IntegerMember(record, "Port")), routes, zt::TextMember(group, "Name"),
-                zt::TextMember(zt::RecordMember(record, "NetworkSettings"), "IpAddress"),
-                std::to_string(zt::NumberMember(record, "iops")), zt::EpochSecondsCell(zt::IntegerMember(record, "Created"))});
-  }, zt::StdUI()); });
+  const bool unreadable = EndsTheCommand([&] {
+    zt::VisitRecords(
+        body,
+        [&](ordered_json& record) {
+          ++count;
+          const ordered_json& group = zt::RecordMember(record, "Group");
+          Expect(group.is_object(), "a missing record member is not an empty record");
+          std::string routes;
+          for (const std::string& route : zt::TextListMember(record, "Routes")) routes += route + ",";
+          groups.Add({zt::TextMember(record, "Id"), zt::TextMember(record, "Name"),
+                      zt::ServiceTimeCell(zt::TextMember(record, "Creation_time")),
+                      std::to_string(zt::IntegerMember(record, "Port")), routes, zt::TextMember(group, "Name"),
+                      zt::TextMember(zt::RecordMember(record, "NetworkSettings"), "IpAddress"),
+                      std::to_string(zt::NumberMember(record, "iops")),
+                      zt::EpochSecondsCell(zt::IntegerMember(record, "Created"))});
+        },
+        zt::StdUI());
+  });
   if (unreadable) {
     // Every decoder must refuse the same body.
     Expect(EndsTheCommand([&] { (void)zt::DecodeIPList(body, zt::StdUI()); }) &&

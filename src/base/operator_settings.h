@@ -29,8 +29,7 @@ inline constexpr std::array<std::string_view, 3> NonProductionMarkers = {"stage1
 inline constexpr std::string_view DevRegistryHost = "registry.dev.skyloft.example";
 
 // Images that anyone may pull without a namespace of their own.
-inline constexpr std::array<std::string_view, 4> PublicImages = {"zanthe-java", "zanthe-node", "ubuntu",
-                                                                 "hello-world"};
+inline constexpr std::array<std::string_view, 4> PublicImages = {"zanthe-java", "zanthe-node", "ubuntu", "hello-world"};
 
 // OAuth client used to exchange a refresh token at the UAA.
 inline constexpr std::string_view OAuthClientID = "cf";

@@ -12,8 +12,11 @@ std::shared_ptr<HeaderMap> RunHeaders(const RunContext& run) { return std::make_
 std::string ContainersApiBase(const RunContext& run) { return ApiBaseAddress(run.ccsHost, icDev, kVerNum, kNginxPort); }
 
 StandardCallSettings CallSettings(const RunContext& run, const std::string& address) {
-  return {.devMode = icDev, .debug = debugValue, .certFolder = CertFolder(UrlParsing(address).host, run.spaceId),
-          .headers = run.headers, .timeoutSeconds = run.httpTimeout};
+  return {.devMode = icDev,
+          .debug = debugValue,
+          .certFolder = CertFolder(UrlParsing(address).host, run.spaceId),
+          .headers = run.headers,
+          .timeoutSeconds = run.httpTimeout};
 }
 
 std::string ContainersApiCall(const RunContext& run, std::string_view method, std::string_view path,

@@ -26,28 +26,31 @@ void BatchAuth::ApplyTo(RequestClient& client) const {
 MultipleOutcome SendConcurrently(std::size_t count, const BatchRequest& send, UI& ui) {
   Channel<FinishedRequest> finished;
   MultipleOutcome outcome;
-  RunConcurrently(count, [&](std::size_t position, UI& taskUI) {
-    FinishedRequest request{position, RequestClient(taskUI), {}};
-    std::exception_ptr ending;
-    try {
-      send(position, request.client);
-    } catch (const HeldFailure& failure) {
-      // This item could not be sent; the others go on, and the report shows why for this one.
-      request.failure = failure.message;
-      request.client.Response.reset();
-    } catch (...) {
-      ending = std::current_exception();  // ends the command once every item is done
-      request.client.Response.reset();    // never mistaken for an answer
-    }
-    // Exactly one hand-over per item, whatever happened, so the collector never waits in vain.
-    finished.Send(std::move(request));
-    if (ending) std::rethrow_exception(ending);
-  }, ui, [&] { outcome = ParseMultiple(finished, count); });
+  RunConcurrently(
+      count,
+      [&](std::size_t position, UI& taskUI) {
+        FinishedRequest request{position, RequestClient(taskUI), {}};
+        std::exception_ptr ending;
+        try {
+          send(position, request.client);
+        } catch (const HeldFailure& failure) {
+          // This item could not be sent; the others go on, and the report shows why for this one.
+          request.failure = failure.message;
+          request.client.Response.reset();
+        } catch (...) {
+          ending = std::current_exception();  // ends the command once every item is done
+          request.client.Response.reset();    // never mistaken for an answer
+        }
+        // Exactly one hand-over per item, whatever happened, so the collector never waits in vain.
+        finished.Send(std::move(request));
+        if (ending) std::rethrow_exception(ending);
+      },
+      ui, [&] { outcome = ParseMultiple(finished, count); });
   return outcome;
 }
 
-void ReportBatchOutcome(const MultipleOutcome& outcome, const std::function<std::string(std::size_t position)>& successMessage,
-                        UI& ui) {
+void ReportBatchOutcome(const MultipleOutcome& outcome,
+                        const std::function<std::string(std::size_t position)>& successMessage, UI& ui) {
   const std::size_t count = outcome.entries.size();
   if (!outcome.failed) {
     for (std::size_t position = 0; position < count; ++position) {

@@ -58,7 +58,7 @@ MultipleOutcome SendConcurrently(std::size_t count, const BatchRequest& send, UI
 // FAILED block whose text joins, for each item in order, the item's failure text or, for an item
 // that succeeded, its success message and a line end, so that every item's message stands on a
 // line of its own; that ends the command with exit status 1.
-void ReportBatchOutcome(const MultipleOutcome& outcome, const std::function<std::string(std::size_t position)>& successMessage,
-                        UI& ui = StdUI());
+void ReportBatchOutcome(const MultipleOutcome& outcome,
+                        const std::function<std::string(std::size_t position)>& successMessage, UI& ui = StdUI());
 
 }  // namespace zt

@@ -236,8 +236,23 @@ constexpr auto kCommands = std::to_array<CommandRow>({
 #pragma GCC diagnostic pop
 
 constexpr auto kDockerOnlyWords = std::to_array<std::string_view>({
-    "daemon", "commit", "diff",    "events", "export", "history", "import", "load",   "login",
-    "logout", "network", "pull",   "push",   "search", "save",    "tag",    "update",
+    "daemon",
+    "commit",
+    "diff",
+    "events",
+    "export",
+    "history",
+    "import",
+    "load",
+    "login",
+    "logout",
+    "network",
+    "pull",
+    "push",
+    "search",
+    "save",
+    "tag",
+    "update",
 });
 
 // "group-create" is the main word "group" and the sub-word "create"; "groups" has no sub-word.

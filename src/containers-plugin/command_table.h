@@ -39,7 +39,7 @@ struct CommandRow {
   bool needsLogin = true;
   // Reached only when typed as this one word: "wait status" is docker's wait, "help-me" no help.
   bool onlyAsTyped = false;
-  bool hidden = false;  // routed, but not offered to the host nor listed (a developer's command)
+  bool hidden = false;               // routed, but not offered to the host nor listed (a developer's command)
   CommandHandler handler = nullptr;  // none: listed for the host, never run (the catch-all *)
   // The command's options as its handler declares them (commands/options.h); none: it takes no
   // options of the plug-in's own.

@@ -12,9 +12,10 @@ void RunConcurrently(std::size_t count, const ConcurrentWork& work, UI& ui, cons
   HoldingUI taskUI(ui);
   // Sized to the descriptors left, so that a low open-file limit slows a batch down rather than
   // failing most of it.
-  const std::size_t inFlight =
-      RequestsInFlightFor(platform::DescriptorsLeft(kMaxRequestsInFlight * kDescriptorsPerRequest + kDescriptorsKeptFree));
-  TaskPool pool(count, [&](std::size_t position) { work(position, taskUI); }, inFlight);
+  const std::size_t inFlight = RequestsInFlightFor(
+      platform::DescriptorsLeft(kMaxRequestsInFlight * kDescriptorsPerRequest + kDescriptorsKeptFree));
+  TaskPool pool(
+      count, [&](std::size_t position) { work(position, taskUI); }, inFlight);
   if (meanwhile) meanwhile();
   try {
     pool.Join();

@@ -123,9 +123,10 @@ void DeriveRunValues(RunContext& run) {
 }
 
 void SayUseDocker(const std::string& word) {
-  StdUI().Say(T("{{.Skyloft}}: '{{.InvalidCommand}}' is not a registered command. \n"
-                "Use 'docker {{.DockerCommand}}' instead, see 'docker {{.DockerCommand}} --help'\n",
-                {{"Skyloft", "skyloft"}, {"InvalidCommand", word}, {"DockerCommand", word}}));
+  StdUI().Say(
+      T("{{.Skyloft}}: '{{.InvalidCommand}}' is not a registered command. \n"
+        "Use 'docker {{.DockerCommand}}' instead, see 'docker {{.DockerCommand}} --help'\n",
+        {{"Skyloft", "skyloft"}, {"InvalidCommand", word}, {"DockerCommand", word}}));
 }
 
 // The service refuses privileged containers; say so before anything is sent.
@@ -181,9 +182,14 @@ void AnswerHelpRequest(HelpRequest request, const CommandRow* row, std::shared_p
       Help(run, {std::string(HelpCommand().name)});
       break;
     }
-    case HelpRequest::Version: ui.Say(PluginVersion()); break;
-    case HelpRequest::Command: ui.Say(CommandHelp(*row)); break;
-    case HelpRequest::None: break;
+    case HelpRequest::Version:
+      ui.Say(PluginVersion());
+      break;
+    case HelpRequest::Command:
+      ui.Say(CommandHelp(*row));
+      break;
+    case HelpRequest::None:
+      break;
   }
 }
 

@@ -56,7 +56,7 @@ bool UnderscoresWellPlaced(std::string_view s) {
 // prefix 0x (hex), 0o or a leading 0 (octal), 0b (binary); underscores may separate digits. The
 // error is the conversion's message.
 std::optional<std::string_view> ParseIntegerLiteral(std::string_view text, std::int64_t min, std::int64_t max,
-                                             std::int64_t& out) {
+                                                    std::int64_t& out) {
   std::string_view s = text;
   if (s.empty()) return kParseError;
   bool negative = false;
@@ -98,9 +98,8 @@ std::optional<std::string_view> ParseIntegerLiteral(std::string_view text, std::
   if (underscores && !UnderscoresWellPlaced(text)) return kParseError;
   if (negative) {
     if (magnitude > static_cast<std::uint64_t>(INT64_MAX) + 1) return kRangeError;
-    std::int64_t v = magnitude == static_cast<std::uint64_t>(INT64_MAX) + 1
-                         ? INT64_MIN
-                         : -static_cast<std::int64_t>(magnitude);
+    std::int64_t v =
+        magnitude == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
     if (v < min) return kRangeError;
     out = v;
   } else {
@@ -169,13 +168,27 @@ std::string Quote(std::string_view s) {
       out.append(s.substr(i, len));
     } else {
       switch (r) {
-        case '\a': out += "\\a"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\v': out += "\\v"; break;
+        case '\a':
+          out += "\\a";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\v':
+          out += "\\v";
+          break;
         default: {
           int digits = r < 0x80 ? 2 : (r < 0x10000 ? 4 : 8);
           out += r < 0x80 ? "\\x" : (r < 0x10000 ? "\\u" : "\\U");
@@ -250,8 +263,8 @@ void FlagSet::Register(std::string name, std::string usage, Bound bound) {
     throw std::logic_error("option name cannot be used on a command line: " + name);
   }
   if (options_.contains(name)) throw std::logic_error("option registered twice: " + name);
-  Option option{name, std::move(usage), bound.kind, std::move(bound.defaultText), std::move(bound.set),
-                false, {}, false};
+  Option option{name, std::move(usage), bound.kind, std::move(bound.defaultText), std::move(bound.set), false, {},
+                false};
   declared_.push_back(name);
   options_.emplace(std::move(name), std::move(option));
 }
@@ -277,8 +290,7 @@ std::vector<OptionHelp> FlagSet::Describe() const {
 std::vector<std::string> FlagSet::Parse(std::span<const std::string> args) {
   set_.clear();
   std::size_t pos = 0;
-  while (pos < args.size() && ParseOne(args, pos)) {
-  }
+  while (pos < args.size() && ParseOne(args, pos)) {}
   return {args.begin() + static_cast<std::ptrdiff_t>(pos), args.end()};
 }
 
@@ -313,9 +325,9 @@ bool FlagSet::ParseOne(std::span<const std::string> args, std::size_t& pos) {
     const std::vector<std::string_view> names(declared_.begin(), declared_.end());
     const std::string_view meant = ClosestCandidate(name, names);
     Fail("flag provided but not defined: -" + name,
-         meant.empty() ? std::string()
-                       : T("Did you mean {{.Option}}?",
-                           {{"Option", (meant.size() == 1 ? "-" : "--") + std::string(meant)}}));
+         meant.empty()
+             ? std::string()
+             : T("Did you mean {{.Option}}?", {{"Option", (meant.size() == 1 ? "-" : "--") + std::string(meant)}}));
   }
   const Option& option = it->second;
 
@@ -346,10 +358,17 @@ std::string FlagSet::Defaults() const {
   for (const auto& [name, option] : options_) {
     std::string entry = "  -" + name;
     switch (option.kind) {
-      case Kind::Bool: break;
-      case Kind::String: entry += " string"; break;
-      case Kind::Int: entry += " int"; break;
-      case Kind::List: entry += " value"; break;
+      case Kind::Bool:
+        break;
+      case Kind::String:
+        entry += " string";
+        break;
+      case Kind::Int:
+        entry += " int";
+        break;
+      case Kind::List:
+        entry += " value";
+        break;
     }
     // A one-letter truth-valued option keeps its help text on the same line.
     entry += entry.size() <= 4 ? "\t" : "\n    \t";

@@ -116,7 +116,7 @@ class FlagSet {
     // Stores the text; returns the conversion's error message when the text is not a value.
     std::function<std::optional<std::string>(const std::string&)> set;
     bool takesTruthWord = false;
-    std::string shortForm;   // of a long form bound together with it
+    std::string shortForm;     // of a long form bound together with it
     bool isShortForm = false;  // listed with its long form
   };
   struct Bound {
@@ -130,8 +130,8 @@ class FlagSet {
   static Bound Binding(ArrayFlags& target);
   template <std::signed_integral I>
   static Bound Binding(I& target) {
-    return IntBinding(static_cast<std::int64_t>(target), std::numeric_limits<I>::min(),
-                      std::numeric_limits<I>::max(), [&target](std::int64_t v) { target = static_cast<I>(v); });
+    return IntBinding(static_cast<std::int64_t>(target), std::numeric_limits<I>::min(), std::numeric_limits<I>::max(),
+                      [&target](std::int64_t v) { target = static_cast<I>(v); });
   }
   static Bound IntBinding(std::int64_t current, std::int64_t min, std::int64_t max,
                           std::function<void(std::int64_t)> store);

@@ -88,7 +88,9 @@ void InitHelpContent() {
 
 void SayNotRegistered(std::string_view word, UI& ui) {
   ui.Say(T("{{.Skyloft}}: '{{.InvalidCommand}}' is not a registered command. See '{{.HelpCommand}}'.\n",
-                {{"Skyloft", "skyloft"}, {"InvalidCommand", std::string(word)}, {"HelpCommand", CommandColor("skyloft zt help")}}));
+           {{"Skyloft", "skyloft"},
+            {"InvalidCommand", std::string(word)},
+            {"HelpCommand", CommandColor("skyloft zt help")}}));
   if (std::string_view meant = MeantCommand(word); !meant.empty()) {
     ui.Say(T("Did you mean '{{.Command}}'?", {{"Command", std::string(meant)}}));
   }
@@ -104,9 +106,10 @@ std::string_view MeantCommand(std::string_view word) {
 }
 
 std::string CommandHelp(const CommandRow& row) {
-  std::string text =
-      T("NAME:\n   {{.CommandName}} - {{.CommandDescription}}\n\nUSAGE:\n   {{.CommandUsage}}\n\n",
-        {{"CommandName", std::string(row.name)}, {"CommandDescription", DescriptionOf(row)}, {"CommandUsage", UsageOf(row)}});
+  std::string text = T("NAME:\n   {{.CommandName}} - {{.CommandDescription}}\n\nUSAGE:\n   {{.CommandUsage}}\n\n",
+                       {{"CommandName", std::string(row.name)},
+                        {"CommandDescription", DescriptionOf(row)},
+                        {"CommandUsage", UsageOf(row)}});
   const std::vector<OptionHelp> options = OptionsHelpOf(row);
   if (options.empty()) return text;
   // Option forms are ASCII: padding by bytes lines the help texts up.

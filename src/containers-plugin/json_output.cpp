@@ -26,10 +26,14 @@ using nlohmann::ordered_json;
 std::uint32_t CodePointOf(std::string_view bytes) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
   switch (bytes.size()) {
-    case 1: return byte(0);
-    case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-    case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    default: return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    case 1:
+      return byte(0);
+    case 2:
+      return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3:
+      return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    default:
+      return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
   }
 }
 
@@ -120,10 +124,13 @@ void PrintRecordsAsJson(const RunContext& run, std::string_view path, std::strin
   ScriptUI ui(run.ui, platform::StandardError());
   const std::string body = ContainersApiCall(run, "GET", path, std::nullopt, ui);
   std::string lines;
-  VisitRecords(body, [&](const ordered_json& record) {
-    lines += JsonLine(onlyKey.empty() ? record : OnlyMember(record, onlyKey));
-    lines += '\n';
-  }, ui);
+  VisitRecords(
+      body,
+      [&](const ordered_json& record) {
+        lines += JsonLine(onlyKey.empty() ? record : OnlyMember(record, onlyKey));
+        lines += '\n';
+      },
+      ui);
   ui.WriteJson(lines);
 }
 

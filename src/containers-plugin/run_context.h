@@ -31,9 +31,9 @@ struct RunContext {
   std::string orgId{};
   std::string orgName{};
   std::string email{};
-  std::string cfApi{};       // the API endpoint, plain http turned into https
+  std::string cfApi{};  // the API endpoint, plain http turned into https
   std::string apiVersion{};
-  std::string ccsHost{};     // the containers API host; init and devinit may point it elsewhere
+  std::string ccsHost{};  // the containers API host; init and devinit may point it elsewhere
 
   // The token headers (X-Auth-Token, X-Auth-Project-Id, and for init X-Auth-RefreshToken).
   // Every request copies them: what one request adds stays with that request.

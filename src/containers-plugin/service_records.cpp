@@ -38,7 +38,6 @@ void VisitRecords(std::string_view body, const std::function<void(ordered_json& 
   if (answer.is_discarded()) ui.Failed(UnreadableAnswerMessage());
 }
 
-
 std::string TextMember(const ordered_json& record, std::string_view key) {
   std::string text;
   if (!ReadField(record, key, text)) return {};

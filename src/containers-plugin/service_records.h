@@ -31,9 +31,7 @@ nlohmann::ordered_json ReadAnswer(std::string_view body, UI& ui);
 // parsed tree. Nothing when the answer is JSON but no list. A body that is not JSON ends the
 // command like ReadAnswer, possibly after some elements were visited: show nothing before this
 // returns.
-void VisitRecords(std::string_view body, const std::function<void(nlohmann::ordered_json& record)>& visit,
-                  UI& ui);
-
+void VisitRecords(std::string_view body, const std::function<void(nlohmann::ordered_json& record)>& visit, UI& ui);
 
 // A member of a record; empty, zero or an empty record when absent or of another kind. Texts are
 // for showing: their control characters come back as "?" (PrintableText).

@@ -10,8 +10,9 @@ namespace zt {
 
 void FailedWithUsage(std::string_view usage, UI& ui) {
   ui.Say(T("Incorrect Usage."));
-  ui.Say(T("The command options or arguments were specified incorrectly. Review the following usage "
-           "information and try entering the command again.\n"));
+  ui.Say(
+      T("The command options or arguments were specified incorrectly. Review the following usage "
+        "information and try entering the command again.\n"));
   ui.Say(T("USAGE:"));
   std::string line = "   ";
   line.append(usage);

@@ -56,7 +56,9 @@ void DebugLog(std::string_view title, const std::vector<std::string>& values) {
   Logger().Println({title, list});
 }
 
-void DebugLog(std::string_view title, std::string_view value) { DebugLog(title, std::vector<std::string>{std::string(value)}); }
+void DebugLog(std::string_view title, std::string_view value) {
+  DebugLog(title, std::vector<std::string>{std::string(value)});
+}
 
 void CommandFail(UI& ui) {
   ui.Failed(T("Command failed"));
@@ -147,14 +149,16 @@ bool IsSafeFolderName(std::string_view name) {
 void CheckCertFolderNames(std::string_view host, std::string_view space) {
   host = WithoutPrefix(WithoutPrefix(host, "https://"), "http://");
   if (!IsSafeFolderName(host)) {
-    StdUI().Failed(T("The host cannot name a folder for client certificates: it must not contain '/', '\\' or "
-                     "control characters, nor be '.' or '..'."));
+    StdUI().Failed(
+        T("The host cannot name a folder for client certificates: it must not contain '/', '\\' or "
+          "control characters, nor be '.' or '..'."));
   }
   if (!IsSafeFolderName(space)) {
-    StdUI().Failed(T("The GUID of the targeted space cannot name a folder for client certificates: it must not "
-                     "contain '/', '\\' or control characters, nor be '.' or '..'. Target the space again with "
-                     "'{{.Command}}'.",
-                     {{"Command", CommandColor("skyloft target -s SPACE")}}));
+    StdUI().Failed(
+        T("The GUID of the targeted space cannot name a folder for client certificates: it must not "
+          "contain '/', '\\' or control characters, nor be '.' or '..'. Target the space again with "
+          "'{{.Command}}'.",
+          {{"Command", CommandColor("skyloft target -s SPACE")}}));
   }
 }
 

@@ -35,7 +35,8 @@ std::string TrimLineEnd(std::string line) {
 }
 
 bool HasHeader(const HeaderList& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(), [&](const auto& header) { return EqualIgnoringCase(header.first, name); });
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& header) { return EqualIgnoringCase(header.first, name); });
 }
 
 // Go names the failed operation after the method: "Get", "Post", ...
@@ -101,7 +102,8 @@ class TlsMaterial {
     if (!trust) return std::unexpected(trust.error());
     trust_ = *trust;
     if (!request_.client_cert_file.empty()) {
-      const std::string& keyFile = request_.client_key_file.empty() ? request_.client_cert_file : request_.client_key_file;
+      const std::string& keyFile =
+          request_.client_key_file.empty() ? request_.client_cert_file : request_.client_key_file;
       auto pair = LoadKeyPair(request_.client_cert_file, keyFile);
       if (!pair) return std::unexpected(pair.error());
       identity_ = *pair;
@@ -136,7 +138,7 @@ struct Exchange {
   curl_off_t uploaded = 0;
   HttpResponse response;  // a new status line (interim answer, proxy tunnel) starts it afresh
 
-  std::size_t received = 0;      // bytes of all answers so far
+  std::size_t received = 0;     // bytes of all answers so far
   std::string_view stoppedFor;  // the failure kind for which a callback stopped the transfer
   int fatalAlertReceived = -1;  // the description of a fatal TLS alert the server sent
 
@@ -550,7 +552,8 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     const bool bodyMayBeLeftUnread = hop.body && hop.method != "POST" && hop.method != "PUT" && hop.method != "PATCH";
     handle.Set(CURLOPT_FORBID_REUSE, bodyMayBeLeftUnread ? 1L : 0L);
     if (limits.exchange.count() > 0) {
-      const auto left = limits.exchange - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.started);
+      const auto left =
+          limits.exchange - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.started);
       if (left.count() <= 0) return failure(LimitFailure(kExchangeTimeoutKind, limits), kExchangeTimeoutKind);
       armedExchange = left;
       handle.Set(CURLOPT_TIMEOUT_MS, Milliseconds(left));
@@ -582,7 +585,8 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
       }
       long verifyResult = 0;
       curl.easy_getinfo(handle.get(), CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-      return failure(why, TransferFailureKind({static_cast<int>(result), osErrno, verifyResult, exchange.fatalAlertReceived}));
+      return failure(
+          why, TransferFailureKind({static_cast<int>(result), osErrno, verifyResult, exchange.fatalAlertReceived}));
     }
     long code = 0;
     curl.easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &code);
@@ -596,7 +600,8 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     if (location == nullptr || !SameOrigin(curl, request.url, location)) break;
     std::optional<Hop> next = Redirected(hop, exchange.response.status_code, location);
     if (!next) break;
-    if (redirects == kMaxRedirects) return failure(fmt::format("stopped after {} redirects", kMaxRedirects), "transport");
+    if (redirects == kMaxRedirects)
+      return failure(fmt::format("stopped after {} redirects", kMaxRedirects), "transport");
     hop = std::move(*next);
   }
   return std::move(exchange.response);

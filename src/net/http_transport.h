@@ -34,13 +34,13 @@ struct TransferLimits {
 };
 
 struct HttpRequest {
-  std::string method{};             // sent exactly as given
+  std::string method{};  // sent exactly as given
   std::string url{};
-  HeaderList headers{};             // sent exactly as given, in order; nothing added
+  HeaderList headers{};               // sent exactly as given, in order; nothing added
   std::optional<std::string> body{};  // sent with any method when present
-  std::string client_cert_file{};   // PEM; empty: no client certificate
-  std::string client_key_file{};    // PEM
-  std::string extra_ca_file{};      // PEM bundle trusted in addition to the platform roots
+  std::string client_cert_file{};     // PEM; empty: no client certificate
+  std::string client_key_file{};      // PEM
+  std::string extra_ca_file{};        // PEM bundle trusted in addition to the platform roots
   bool use_environment_proxy = true;
   // Redirects are followed only within the request's origin (scheme, host and port), so no
   // header ever reaches another server; a redirect elsewhere is handed back as the answer.

@@ -41,22 +41,19 @@ T* ReadFromPem(const OpenSslApi& api, const std::string& pem, Read read) {
 
 Result<std::shared_ptr<const KeyPair>> ParseKeyPair(const OpenSslApi& api, const std::string& certPem,
                                                     const std::string& keyPem) {
-  Owned<ossl::X509> certificate(ReadFromPem<ossl::X509>(api, certPem,
-                                                        [&](ossl::Bio* bio) {
-                                                          return api.read_x509(bio, nullptr, nullptr, nullptr);
-                                                        }),
-                                api.x509_free);
+  Owned<ossl::X509> certificate(
+      ReadFromPem<ossl::X509>(api, certPem,
+                              [&](ossl::Bio* bio) { return api.read_x509(bio, nullptr, nullptr, nullptr); }),
+      api.x509_free);
   if (certificate.get() == nullptr) return Fail("tls: failed to find any PEM data in certificate input");
   api.fill_extension_cache(certificate.get(), -1, 0);  // the pair is shared between connections
 
   // An empty pass phrase: an encrypted key fails here rather than prompting on the terminal.
   static char noPassword[] = "";
-  Owned<ossl::EvpPkey> key(ReadFromPem<ossl::EvpPkey>(api, keyPem,
-                                                      [&](ossl::Bio* bio) {
-                                                        return api.read_private_key(bio, nullptr, nullptr,
-                                                                                    noPassword);
-                                                      }),
-                           api.pkey_free);
+  Owned<ossl::EvpPkey> key(
+      ReadFromPem<ossl::EvpPkey>(
+          api, keyPem, [&](ossl::Bio* bio) { return api.read_private_key(bio, nullptr, nullptr, noPassword); }),
+      api.pkey_free);
   if (key.get() == nullptr) return Fail("tls: failed to find any PEM data in key input");
 
   const ossl::EvpPkey* publicKey = api.x509_public_key(certificate.get());
@@ -118,11 +115,10 @@ Result<void> CheckCertificateSet(const std::string& caPem, const std::string& ce
   }
   auto api = LoadOpenSsl();
   if (!api) return std::unexpected(api.error());
-  Owned<ossl::X509> ca(ReadFromPem<ossl::X509>(**api, caPem,
-                                               [&](ossl::Bio* bio) {
-                                                 return (*api)->read_x509(bio, nullptr, nullptr, nullptr);
-                                               }),
-                       (*api)->x509_free);
+  Owned<ossl::X509> ca(
+      ReadFromPem<ossl::X509>(**api, caPem,
+                              [&](ossl::Bio* bio) { return (*api)->read_x509(bio, nullptr, nullptr, nullptr); }),
+      (*api)->x509_free);
   if (ca.get() == nullptr) return Fail("tls: failed to find any PEM data in CA input");
   auto pair = ParseKeyPair(**api, certPem, keyPem);
   if (!pair) return std::unexpected(pair.error());

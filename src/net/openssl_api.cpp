@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 #include "net/dynamic_library.h"
 
 namespace zt::net {
@@ -18,11 +17,10 @@ Result<OpenSslApi> Load() {
       Resolve(*crypto, "BIO_new_mem_buf", api.new_mem_buf) && Resolve(*crypto, "BIO_free", api.bio_free) &&
       Resolve(*crypto, "PEM_read_bio_X509", api.read_x509) && Resolve(*crypto, "X509_free", api.x509_free) &&
       Resolve(*crypto, "PEM_read_bio_PrivateKey", api.read_private_key) &&
-      Resolve(*crypto, "EVP_PKEY_free", api.pkey_free) &&
-      Resolve(*crypto, "X509_get0_pubkey", api.x509_public_key) && Resolve(*crypto, "EVP_PKEY_eq", api.pkey_eq) &&
-      Resolve(*crypto, "ERR_clear_error", api.clear_errors) &&
-      Resolve(*crypto, "X509_check_purpose", api.fill_extension_cache) && Resolve(*crypto, "X509_STORE_new", api.store_new) &&
-      Resolve(*crypto, "X509_STORE_free", api.store_free) &&
+      Resolve(*crypto, "EVP_PKEY_free", api.pkey_free) && Resolve(*crypto, "X509_get0_pubkey", api.x509_public_key) &&
+      Resolve(*crypto, "EVP_PKEY_eq", api.pkey_eq) && Resolve(*crypto, "ERR_clear_error", api.clear_errors) &&
+      Resolve(*crypto, "X509_check_purpose", api.fill_extension_cache) &&
+      Resolve(*crypto, "X509_STORE_new", api.store_new) && Resolve(*crypto, "X509_STORE_free", api.store_free) &&
       Resolve(*crypto, "X509_STORE_load_path", api.store_load_path) &&
       Resolve(*crypto, "X509_STORE_set_flags", api.store_set_flags) &&
       Resolve(*crypto, "X509_STORE_add_cert", api.store_add_cert) &&
@@ -42,12 +40,12 @@ Result<OpenSslApi> Load() {
     return Fail(fmt::format("{} lacks a required function", kCryptoLibraryName), "library_missing");
   }
   const bool sslComplete = Resolve(*ssl, "SSL_CTX_set1_cert_store", api.ctx_set1_cert_store) &&
-                            Resolve(*ssl, "SSL_CTX_use_certificate", api.ctx_use_certificate) &&
-                            Resolve(*ssl, "SSL_CTX_use_PrivateKey", api.ctx_use_private_key) &&
-                            Resolve(*ssl, "SSL_CTX_set_ex_data", api.ctx_set_ex_data) &&
-                            Resolve(*ssl, "SSL_CTX_get_ex_data", api.ctx_get_ex_data) &&
-                            Resolve(*ssl, "SSL_get_SSL_CTX", api.ssl_get_ctx) &&
-                            Resolve(*ssl, "SSL_CTX_set_info_callback", api.ctx_set_info_callback);
+                           Resolve(*ssl, "SSL_CTX_use_certificate", api.ctx_use_certificate) &&
+                           Resolve(*ssl, "SSL_CTX_use_PrivateKey", api.ctx_use_private_key) &&
+                           Resolve(*ssl, "SSL_CTX_set_ex_data", api.ctx_set_ex_data) &&
+                           Resolve(*ssl, "SSL_CTX_get_ex_data", api.ctx_get_ex_data) &&
+                           Resolve(*ssl, "SSL_get_SSL_CTX", api.ssl_get_ctx) &&
+                           Resolve(*ssl, "SSL_CTX_set_info_callback", api.ctx_set_info_callback);
   if (!sslComplete) return Fail(fmt::format("{} lacks a required function", kSslLibraryName), "library_missing");
   return api;
 }

@@ -26,9 +26,9 @@ constexpr long kVerifyRejected = 28;
 constexpr long kVerifyHostnameMismatch = 62;
 constexpr long kVerifyIpAddressMismatch = 64;
 
-constexpr std::array kUntrustedResults = {kVerifyUnableToGetIssuer, kVerifySignatureFailure,     kVerifySelfSignedLeaf,
-                                          kVerifySelfSignedInChain, kVerifyUnableToGetLocalIssuer, kVerifyUnableToVerifyLeaf,
-                                          kVerifyUntrusted,         kVerifyRejected};
+constexpr std::array kUntrustedResults = {
+    kVerifyUnableToGetIssuer,      kVerifySignatureFailure,   kVerifySelfSignedLeaf, kVerifySelfSignedInChain,
+    kVerifyUnableToGetLocalIssuer, kVerifyUnableToVerifyLeaf, kVerifyUntrusted,      kVerifyRejected};
 
 // TLS alerts with which a server turns down the certificate a client presented (or its absence):
 // bad_certificate, unsupported_certificate, certificate_revoked, certificate_expired,
@@ -45,7 +45,8 @@ std::string_view ServerCertificateKind(long verifyResult) {
   }
   if (verifyResult == kVerifyExpired) return kServerCertificateExpiredKind;
   if (verifyResult == kVerifyNotYetValid) return kServerCertificateNotYetValidKind;
-  if (std::ranges::find(kUntrustedResults, verifyResult) != kUntrustedResults.end()) return kServerCertificateUntrustedKind;
+  if (std::ranges::find(kUntrustedResults, verifyResult) != kUntrustedResults.end())
+    return kServerCertificateUntrustedKind;
   return kOtherTransportKind;
 }
 

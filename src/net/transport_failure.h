@@ -21,9 +21,9 @@ inline constexpr std::string_view kOtherTransportKind = "transport";
 
 // What is known about a failed transfer.
 struct TransferFailureFacts {
-  int curlCode = 0;          // libcurl's result
-  long osErrno = 0;          // the system's error of the failing call (0: none recorded)
-  long verifyResult = 0;     // the server certificate's verification result (0: verified or not checked)
+  int curlCode = 0;             // libcurl's result
+  long osErrno = 0;             // the system's error of the failing call (0: none recorded)
+  long verifyResult = 0;        // the server certificate's verification result (0: verified or not checked)
   int fatalAlertReceived = -1;  // the description of a fatal TLS alert the server sent, -1 for none
 };
 

@@ -97,7 +97,8 @@ struct FilesReadOnFirstNeed {
 // The store asks its lookups, outside its lock, for a certificate by subject when its own set has
 // none; a lookup that finds one adds it to the store and hands it back. Called by OpenSSL inside
 // a handshake: anything thrown is parked for the sender to rethrow, and nothing is found.
-int FindInFilesReadOnFirstNeed(ossl::X509Lookup* lookup, int type, const ossl::X509Name* name, ossl::X509Object* found) {
+int FindInFilesReadOnFirstNeed(ossl::X509Lookup* lookup, int type, const ossl::X509Name* name,
+                               ossl::X509Object* found) {
   try {
     if (type != ossl::kLookupCertificate) return 0;
     auto loaded = LoadOpenSsl();  // loaded already: the store was built with it
@@ -205,9 +206,8 @@ Result<ossl::X509Store*> SharedTrustStore(const std::string& extra_ca_file) {
   }
   // The extra file is small and may be replaced while the process runs: its text is part of the
   // key. The platform's roots are taken as they were at the first request.
-  const std::string key =
-      fmt::format("{}\n{}\n{}\n{}", platform::GetEnvOrEmpty("SSL_CERT_FILE"), platform::GetEnvOrEmpty("SSL_CERT_DIR"),
-                  extra_ca_file, extraCaPem);
+  const std::string key = fmt::format("{}\n{}\n{}\n{}", platform::GetEnvOrEmpty("SSL_CERT_FILE"),
+                                      platform::GetEnvOrEmpty("SSL_CERT_DIR"), extra_ca_file, extraCaPem);
   std::lock_guard lock(mutex);
   if (auto found = stores.find(key); found != stores.end()) return found->second;
   auto store = BuildStore(**api, FindPlatformRoots(), extra_ca_file, extraCaPem);

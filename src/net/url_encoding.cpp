@@ -6,14 +6,12 @@ namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 
 bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == '.' || c == '~';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+         c == '.' || c == '~';
 }
 
 // Bytes a path segment keeps as they are (besides the unreserved ones).
-bool IsSegmentSafe(unsigned char c) {
-  return c == '$' || c == '&' || c == '+' || c == ':' || c == '=' || c == '@';
-}
+bool IsSegmentSafe(unsigned char c) { return c == '$' || c == '&' || c == '+' || c == ':' || c == '=' || c == '@'; }
 
 void AppendEscaped(std::string& out, unsigned char c) {
   out += '%';

@@ -110,8 +110,7 @@ class SigpipeBlocked {
   ~SigpipeBlocked() {
     if (!wasPending_) {
       const timespec noWait{0, 0};
-      while (sigtimedwait(&pipeOnly_, nullptr, &noWait) == SIGPIPE) {
-      }
+      while (sigtimedwait(&pipeOnly_, nullptr, &noWait) == SIGPIPE) {}
     }
     pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
   }
@@ -272,8 +271,8 @@ class SignalsPassedOnToChild {
   sigset_t signals_;
   sigset_t savedMask_;
   sigset_t childDefaults_;
-  struct sigaction saved_[kSignalsPassedOnCount] {};
-  bool installed_[kSignalsPassedOnCount] {};
+  struct sigaction saved_[kSignalsPassedOnCount]{};
+  bool installed_[kSignalsPassedOnCount]{};
   bool released_ = false;
   int received_ = 0;
 };
@@ -445,8 +444,10 @@ ChildOutcome RunChild(const ChildCommand& command) {
   for (const std::string& arg : command.args) line += " " + QuoteArgument(arg);
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE nullIn = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
-  HANDLE nullOut = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
+  HANDLE nullIn =
+      CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
+  HANDLE nullOut =
+      CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
   HANDLE outRead = nullptr, outWrite = nullptr, inRead = nullptr, inWrite = nullptr;
 
   STARTUPINFOA startup{};
@@ -479,7 +480,8 @@ ChildOutcome RunChild(const ChildCommand& command) {
 
   FlushOurOutput();
   PROCESS_INFORMATION process{};
-  const BOOL created = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  const BOOL created =
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
   const DWORD startError = GetLastError();
   if (outWrite) CloseHandle(outWrite);
   if (inRead) CloseHandle(inRead);
@@ -521,8 +523,8 @@ ChildOutcome RunChild(const ChildCommand& command) {
   if (code != 0) outcome.errorText = "exit status " + std::to_string(code);
   if (outcome.timedOut) {
     outcome.exitStatus = -1;
-    outcome.errorText = "did not end within " + std::to_string((command.timeout.count() + 999) / 1000) +
-                        " s and was stopped";
+    outcome.errorText =
+        "did not end within " + std::to_string((command.timeout.count() + 999) / 1000) + " s and was stopped";
   }
   return outcome;
 }

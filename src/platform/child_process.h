@@ -15,14 +15,14 @@ inline constexpr std::size_t kCapturedOutputLimit = std::size_t{1} << 20;
 
 // How the child's standard streams are connected.
 enum class ChildStreams {
-  None,           // input, output and error all on the null device
-  Captured,       // output and error collected together; input is ChildCommand::input
-  ToOurOutput,    // input inherited; output and error both go to our standard output
+  None,         // input, output and error all on the null device
+  Captured,     // output and error collected together; input is ChildCommand::input
+  ToOurOutput,  // input inherited; output and error both go to our standard output
 };
 
 struct ChildCommand {
-  std::string program;             // looked up on the search path when it holds no '/'
-  std::vector<std::string> args;   // without the program itself
+  std::string program;            // looked up on the search path when it holds no '/'
+  std::vector<std::string> args;  // without the program itself
   ChildStreams streams = ChildStreams::None;
   // Captured only: written to the child's standard input, which is then closed. Empty: the
   // child's input is the null device.
@@ -36,14 +36,14 @@ struct ChildCommand {
 // a status other than 0 failed; errorText then says why ("exit status 2").
 struct ChildOutcome {
   bool started = false;
-  int exitStatus = -1;    // the status it exited with; -1 when it did not exit normally
-  int signal = 0;         // the signal that ended it; 0 when it exited or never started
-  bool timedOut = false;  // ChildCommand::timeout passed and the child was killed
-  std::string output;     // Captured: output and error in the order they arrived, at most
-                          // kCapturedOutputLimit bytes of it
+  int exitStatus = -1;           // the status it exited with; -1 when it did not exit normally
+  int signal = 0;                // the signal that ended it; 0 when it exited or never started
+  bool timedOut = false;         // ChildCommand::timeout passed and the child was killed
+  std::string output;            // Captured: output and error in the order they arrived, at most
+                                 // kCapturedOutputLimit bytes of it
   std::size_t droppedBytes = 0;  // Captured: what the child wrote beyond the limit
-  std::string errorText;  // empty on success
-  std::string startFailure;  // why it could not be started ("Permission denied"); empty when it was
+  std::string errorText;         // empty on success
+  std::string startFailure;      // why it could not be started ("Permission denied"); empty when it was
   // A termination signal (SIGINT, SIGTERM, SIGHUP) this process received while the child ran. The
   // child got it too (passed on, unless it came from the terminal, which signals both), and was
   // waited for; whoever ran it should now end with the child's status.

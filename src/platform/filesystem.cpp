@@ -148,8 +148,8 @@ Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMod
 #else
   // Without blocking: a named pipe that nobody reads would hold the open, or later a write, for
   // good. Such a pipe is refused at once (ENXIO); one whose reader falls behind loses entries.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
-                        static_cast<mode_t>(newFileMode));
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(newFileMode));
   if (fd < 0 && errno == ENXIO) {
     return Fail(fmt::format("open {}: no process is reading from this named pipe", path), std::string(kNoReaderKind));
   }
@@ -555,7 +555,6 @@ Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_v
   }
   return {};
 }
-
 
 // The Windows build keeps the folder's inherited access rules and replaces files one by one.
 Result<void> CheckPrivateFolder(const std::string& /*path*/) { return {}; }

@@ -56,7 +56,7 @@ Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes
                                  ExistingFileMode existing = ExistingFileMode::Keep);
 
 // Error kinds of a folder that must be private to the user running the process but is not.
-inline constexpr std::string_view kNotOwnedKind = "not_owned";            // another user owns it
+inline constexpr std::string_view kNotOwnedKind = "not_owned";           // another user owns it
 inline constexpr std::string_view kOpenToOthersKind = "open_to_others";  // group or others may write in it
 
 // A folder that holds secrets. A missing one is created with mode 0700 whatever the process mask

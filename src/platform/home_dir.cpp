@@ -22,7 +22,8 @@ std::string HomeFromPasswordDatabase() {
   std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 4096);
   struct passwd entry {};
   struct passwd* found = nullptr;
-  while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20)) {
+  while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < (1u << 20)) {
     buffer.resize(buffer.size() * 2);
   }
   return found != nullptr && found->pw_dir != nullptr ? std::string(found->pw_dir) : std::string();

@@ -15,10 +15,14 @@ namespace zt::platform {
 namespace {
 HANDLE HandleOf(int fd) {
   switch (fd) {
-    case kStdinFd: return GetStdHandle(STD_INPUT_HANDLE);
-    case kStdoutFd: return GetStdHandle(STD_OUTPUT_HANDLE);
-    case kStderrFd: return GetStdHandle(STD_ERROR_HANDLE);
-    default: return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    case kStdinFd:
+      return GetStdHandle(STD_INPUT_HANDLE);
+    case kStdoutFd:
+      return GetStdHandle(STD_OUTPUT_HANDLE);
+    case kStderrFd:
+      return GetStdHandle(STD_ERROR_HANDLE);
+    default:
+      return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   }
 }
 constexpr DWORD kEchoInput = 0x0004;

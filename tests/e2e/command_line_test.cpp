@@ -102,7 +102,9 @@ TEST_F(CommandLine, OverviewAndVersionWithoutALogin) {
 }
 
 TEST_F(CommandLine, SwitchesShownAsFalseOrTrueTakeTheWordThatFollows) {
-  Service().Override({{"method", "POST"}, {"path", "/v3/containers/groups"}, {"status", 201},
+  Service().Override({{"method", "POST"},
+                      {"path", "/v3/containers/groups"},
+                      {"status", 201},
                       {"body", R"({"Id":"0c1d","Warnings":[]})"}});
   ProcessResult r = Run({"group-create", "--name", "web", "-P", "false", "--anti", "true", "nginx", "sh"});
   ASSERT_EQ(r.status, 0) << Describe(r);
@@ -123,7 +125,9 @@ TEST_F(CommandLine, DockerAndGroupCreateKeepTheirOwnV) {
   ASSERT_EQ(Run({"rm", "-v", "c1"}).status, 0);
   EXPECT_EQ(DockerArgsEnd(3), (Strings{"rm", "-v", "c1"}));
 
-  Service().Override({{"method", "POST"}, {"path", "/v3/containers/groups"}, {"status", 201},
+  Service().Override({{"method", "POST"},
+                      {"path", "/v3/containers/groups"},
+                      {"status", 201},
                       {"body", R"({"Id":"0c1d","Warnings":[]})"}});
   ProcessResult created = Run({"group-create", "-v", "vol:/d", "--name", "web", "nginx"});
   ASSERT_EQ(created.status, 0) << Describe(created);
@@ -135,12 +139,13 @@ TEST_F(CommandLine, DockerAndGroupCreateKeepTheirOwnV) {
 TEST_F(CommandLine, MistypedWordsAndOptionsGetASuggestion) {
   ProcessResult word = Run({"grups"});
   EXPECT_EQ(word.status, 1);
-  EXPECT_EQ(word.out, "skyloft: 'grups' is not a registered command. See 'skyloft zt help'.\n\nDid you mean 'groups'?\n");
+  EXPECT_EQ(word.out,
+            "skyloft: 'grups' is not a registered command. See 'skyloft zt help'.\n\nDid you mean 'groups'?\n");
 
   ProcessResult option = Run({"group-create", "--nmae", "web", "nginx"});
   EXPECT_EQ(option.status, 2);
-  EXPECT_EQ(option.err.rfind("flag provided but not defined: -nmae\nDid you mean --name?\nUsage of plugin_command:\n", 0),
-            0u)
+  EXPECT_EQ(
+      option.err.rfind("flag provided but not defined: -nmae\nDid you mean --name?\nUsage of plugin_command:\n", 0), 0u)
       << option.err;
   EXPECT_TRUE(Service().Requests().empty());
 }

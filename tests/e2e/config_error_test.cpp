@@ -192,7 +192,8 @@ TEST_F(ConfigErrorTest, HomeThatCannotHoldTheConfigurationIsAConfigurationError)
 // before init sends anything or writes anything.
 TEST_F(ConfigErrorTest, SpaceGuidThatWouldLeaveTheCertificateFolderStopsInitFirst) {
   RemoveClientCertificates();
-  Home().WriteCfConfig(Service().HttpsUrl(), identity, {{"SpaceFields", {{"GUID", "../../../escaped"}, {"Name", "dev"}}}});
+  Home().WriteCfConfig(Service().HttpsUrl(), identity,
+                       {{"SpaceFields", {{"GUID", "../../../escaped"}, {"Name", "dev"}}}});
 
   ProcessResult r = RunPlugin({"init"}, Uncoloured());
 

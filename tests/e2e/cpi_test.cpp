@@ -19,7 +19,8 @@ TEST_F(CopyImageTest, BuildsAOneLineDockerfileUnderTheTargetName) {
   ASSERT_EQ(args.size(), 9u);
   EXPECT_EQ(args[0], "--tlsverify");
   EXPECT_EQ(args[4], "-H=" + Service().Address() + ":8443");
-  EXPECT_EQ(std::vector<std::string>(args.begin() + 5, args.end() - 1), (std::vector<std::string>{"build", "--tag", "b"}));
+  EXPECT_EQ(std::vector<std::string>(args.begin() + 5, args.end() - 1),
+            (std::vector<std::string>{"build", "--tag", "b"}));
 
   // The build context is a private folder of its own, holding the Dockerfile alone while docker
   // runs, and gone once the command has ended.
@@ -27,7 +28,8 @@ TEST_F(CopyImageTest, BuildsAOneLineDockerfileUnderTheTargetName) {
   EXPECT_TRUE(folder.filename().string().starts_with("docker")) << folder;
   EXPECT_EQ(calls[0].contextMode, "700");
   EXPECT_EQ(Home().Read(calls[0].context + "/Dockerfile"), "FROM registry.localhost/acme/a:1\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(calls[0].context), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(calls[0].context), std::filesystem::directory_iterator()),
+            1);
   EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " left behind";
 }
 

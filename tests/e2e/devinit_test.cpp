@@ -19,7 +19,9 @@ class DevInitTest : public PluginTest {
     Service().Seed({{"namespace", "acme_images"}});
   }
 
-  ProcessResult Run(const std::vector<std::string>& args) { return RunPlugin(args, {.env = {{"SKYLOFT_COLOR", "false"}}}); }
+  ProcessResult Run(const std::vector<std::string>& args) {
+    return RunPlugin(args, {.env = {{"SKYLOFT_COLOR", "false"}}});
+  }
 
   std::string DevHost() { return Service().Address() + ":8080"; }
 
@@ -36,16 +38,23 @@ TEST_F(DevInitTest, WithoutHostItRefusesToStart) {
 TEST_F(DevInitTest, ABareHostIsReachedOverPlainHttpAndTheHeadersLandInANewPrivateDockerConfig) {
   ProcessResult r = Run({"devinit", "--host", DevHost()});
   ASSERT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(r.out, "Deleting old configuration file...\n"
-                   "Checking local Docker configuration...\n"
-                   "OK\n\nAuthenticating with registry at host name " + std::string(kDevRegistry) + "\n"
-                   "OK\nYour container was authenticated with the Zanthe Containers registry.\n"
-                   "Your private Skyloft repository is URL: " + std::string(kDevRegistry) + "/acme_images\n"
-                   "Successfully logged into the dev mode on " + DevHost() + "\n"
-                   "Adding Headers to docker configuration file...\n"
-                   "Do the following to use developer mode\n"
-                   "export ZT_DEV=true\n\n"
-                   "OK\n");
+  EXPECT_EQ(r.out,
+            "Deleting old configuration file...\n"
+            "Checking local Docker configuration...\n"
+            "OK\n\nAuthenticating with registry at host name " +
+                std::string(kDevRegistry) +
+                "\n"
+                "OK\nYour container was authenticated with the Zanthe Containers registry.\n"
+                "Your private Skyloft repository is URL: " +
+                std::string(kDevRegistry) +
+                "/acme_images\n"
+                "Successfully logged into the dev mode on " +
+                DevHost() +
+                "\n"
+                "Adding Headers to docker configuration file...\n"
+                "Do the following to use developer mode\n"
+                "export ZT_DEV=true\n\n"
+                "OK\n");
 
   auto lookup = Service().RequestsTo("GET", "/v3/registry/namespaces");
   ASSERT_EQ(lookup.size(), 1u);
@@ -57,8 +66,9 @@ TEST_F(DevInitTest, ABareHostIsReachedOverPlainHttpAndTheHeadersLandInANewPrivat
   EXPECT_EQ(calls[1].args, (std::vector<std::string>{"login", "-u", "bearer", "--password-stdin", "--", kDevRegistry}));
   EXPECT_EQ(calls[1].stdinData, identity.AccessToken() + "|" + identity.orgGuid);
 
-  EXPECT_EQ(DockerConfig(), json({{"HttpHeaders", {{"X-Auth-Project-Id", identity.spaceGuid},
-                                                   {"X-Auth-Token", identity.AccessToken()}}}}));
+  EXPECT_EQ(
+      DockerConfig(),
+      json({{"HttpHeaders", {{"X-Auth-Project-Id", identity.spaceGuid}, {"X-Auth-Token", identity.AccessToken()}}}}));
   EXPECT_EQ(Home().Mode(".docker/config.json"), 0600u);
 }
 
@@ -67,12 +77,15 @@ TEST_F(DevInitTest, AnExistingConfigurationKeepsEveryOtherMemberAndHeader) {
   "auths": {"registry.localhost": {"auth": "abc"}},
   "HttpHeaders": {"User-Agent": "mine", "X-Auth-Token": "stale"},
   "detachKeys": "ctrl-x"
-})", 0644);
+})",
+               0644);
   ProcessResult r = Run({"devinit", "--host=http://" + DevHost()});
   ASSERT_EQ(r.status, 0) << Describe(r);
   EXPECT_EQ(DockerConfig(), json({{"auths", {{"registry.localhost", {{"auth", "abc"}}}}},
-                                  {"HttpHeaders", {{"User-Agent", "mine"}, {"X-Auth-Token", identity.AccessToken()},
-                                                   {"X-Auth-Project-Id", identity.spaceGuid}}},
+                                  {"HttpHeaders",
+                                   {{"User-Agent", "mine"},
+                                    {"X-Auth-Token", identity.AccessToken()},
+                                    {"X-Auth-Project-Id", identity.spaceGuid}}},
                                   {"detachKeys", "ctrl-x"}}));
   // The file now holds the token.
   EXPECT_EQ(Home().Mode(".docker/config.json"), 0600u);
@@ -96,10 +109,11 @@ TEST_F(DevInitTest, WithDockerNotRunningItWarnsAndLeavesTheConfigurationAlone) {
   Home().Write(".docker/config.json", "{\"auths\": {}}");
   ProcessResult r = Run({"devinit", "--host", DevHost()});
   EXPECT_EQ(r.status, 0) << Describe(r);
-  EXPECT_TRUE(r.out.ends_with("Checking local Docker configuration...\nYour system was authenticated with the Zanthe "
-                              "Containers API,\nhowever the local Docker daemon is not reachable to authenticate it\n"
-                              "with the Zanthe Containers registry. You can still run Zanthe Containers\non the cloud "
-                              "but will not be able to push or pull images.\n"))
+  EXPECT_TRUE(
+      r.out.ends_with("Checking local Docker configuration...\nYour system was authenticated with the Zanthe "
+                      "Containers API,\nhowever the local Docker daemon is not reachable to authenticate it\n"
+                      "with the Zanthe Containers registry. You can still run Zanthe Containers\non the cloud "
+                      "but will not be able to push or pull images.\n"))
       << Describe(r);
   EXPECT_EQ(Home().Read(".docker/config.json"), "{\"auths\": {}}");
   EXPECT_EQ(Docker().Calls().size(), 1u);
@@ -113,7 +127,8 @@ TEST_F(DevInitTest, ARefusedLoginOrNamespaceLookupEndsTheCommandBeforeTheConfigu
   EXPECT_FALSE(Home().Exists(".docker/config.json"));
 
   Docker().Answer("login", 0);
-  Service().Override({{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"status", 500}, {"body", "boom"}, {"times", 1}});
+  Service().Override(
+      {{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"status", 500}, {"body", "boom"}, {"times", 1}});
   r = Run({"devinit", "--host", DevHost()});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.ends_with("FAILED\n\nboom\n\n\n")) << Describe(r);

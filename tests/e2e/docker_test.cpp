@@ -101,7 +101,8 @@ TEST_F(DockerPassThrough, ADockerThatCannotBeStartedIsNamedWithTheSystemsReason)
       const std::string row = args[0] + ", docker " + cause.name;
       ProcessResult r = Run(args, {.env = {{"PATH", cause.path}}});
       EXPECT_EQ(r.status, 1) << row << "\n" << Describe(r);
-      EXPECT_TRUE(r.out.ends_with("FAILED\ndocker could not be started: " + cause.reason + "\n\n")) << row << "\n" << Describe(r);
+      EXPECT_TRUE(r.out.ends_with("FAILED\ndocker could not be started: " + cause.reason + "\n\n")) << row << "\n"
+                                                                                                    << Describe(r);
     }
   }
 }
@@ -111,7 +112,9 @@ TEST_F(DockerPassThrough, WithoutInitEveryDockerCommandAsksForIt) {
   for (const Strings& args : {Strings{"ps"}, Strings{"run", "busybox"}, Strings{"images"}}) {
     ProcessResult r = Run(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "FAILED\nThe Zanthe Containers CLI must be initialized. Enter \"skyloft zt init\" to initialize it.\n\n\n");
+    EXPECT_EQ(
+        r.out,
+        "FAILED\nThe Zanthe Containers CLI must be initialized. Enter \"skyloft zt init\" to initialize it.\n\n\n");
   }
   EXPECT_TRUE(Docker().Calls().empty());
 }
@@ -148,8 +151,11 @@ TEST_F(DockerPassThrough, TheRealDockerClientAuthenticatesWithTheCertificatesIni
   if (RealDocker().empty()) GTEST_SKIP() << "no docker client installed on this machine";
   RemoveClientCertificates();
   Service().Seed({{"namespace", "acme_images"},
-                  {"containers", json::array({{{"Id", "c0ffee000001"}, {"Name", "web"}, {"Image", "busybox"},
-                                               {"ContainerState", "Running"}, {"Created", 0}}})}});
+                  {"containers", json::array({{{"Id", "c0ffee000001"},
+                                               {"Name", "web"},
+                                               {"Image", "busybox"},
+                                               {"ContainerState", "Running"},
+                                               {"Created", 0}}})}});
   ProcessResult init = Run({"init"});
   ASSERT_EQ(init.status, 0) << Describe(init);
 

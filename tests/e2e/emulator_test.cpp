@@ -37,10 +37,9 @@ class EmulatorTest : public ::testing::Test {
   // HTTPS client trusting the emulator's CA; with the issued client certificate unless told not to.
   std::unique_ptr<httplib::SSLClient> Https(bool withCertificate = true, const std::string& certDir = "") {
     const std::string dir = certDir.empty() ? certDir_ : certDir;
-    auto client = withCertificate
-                      ? std::make_unique<httplib::SSLClient>(emulator_->Address(), Emulator::kHttpsPort,
-                                                             dir + "/cert.pem", dir + "/key.pem")
-                      : std::make_unique<httplib::SSLClient>(emulator_->Address(), Emulator::kHttpsPort);
+    auto client = withCertificate ? std::make_unique<httplib::SSLClient>(emulator_->Address(), Emulator::kHttpsPort,
+                                                                         dir + "/cert.pem", dir + "/key.pem")
+                                  : std::make_unique<httplib::SSLClient>(emulator_->Address(), Emulator::kHttpsPort);
     client->set_ca_cert_path(emulator_->CaPath().c_str());
     client->enable_server_certificate_verification(true);
     return client;
@@ -162,8 +161,8 @@ TEST_F(EmulatorTest, OperandsArriveDecodedAsOneSegment) {
 }
 
 TEST_F(EmulatorTest, OverridesAnswerInsteadOfTheServiceForTheirUses) {
-  emulator_->Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 500},
-                       {"body", "broken"}, {"times", 2}});
+  emulator_->Override(
+      {{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 500}, {"body", "broken"}, {"times", 2}});
   emulator_->Override({{"path", "/v3/containers/version"}, {"status", 200}, {"delayMs", 300}});
   emulator_->Override({{"path", "/v3/containers/usage"}, {"drop", true}});
   auto https = Https();
@@ -187,8 +186,8 @@ TEST_F(EmulatorTest, OverridesAnswerInsteadOfTheServiceForTheirUses) {
 TEST_F(EmulatorTest, LogRecordsWhatWasSentButNotTheControlTraffic) {
   httplib::Headers headers = TokenHeaders();
   headers.emplace("X-Extra", "1");
-  auto result = Http().Patch("/v3/containers/groups/none?x=1", headers, R"({"Environment":["A=1"]})",
-                             "application/json");
+  auto result =
+      Http().Patch("/v3/containers/groups/none?x=1", headers, R"({"Environment":["A=1"]})", "application/json");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 404);
   emulator_->State();
@@ -210,7 +209,10 @@ TEST_F(EmulatorTest, LogRecordsWhatWasSentButNotTheControlTraffic) {
 
 TEST_F(EmulatorTest, HostilePortAnswersExactlyAsToldAndPassesTheRestOn) {
   emulator_->Override(json::array({
-      {{"method", "GET"}, {"path", "/reason"}, {"status", 503}, {"reason", "Service Unavailable, retry in 2000 ms"},
+      {{"method", "GET"},
+       {"path", "/reason"},
+       {"status", 503},
+       {"reason", "Service Unavailable, retry in 2000 ms"},
        {"body", "busy"}},
       {{"method", "GET"}, {"path", "/huge"}, {"status", 200}, {"body", "0123456789"}, {"size", 3 * 1024 * 1024 + 5}},
       {{"method", "GET"}, {"path", "/silent"}, {"stall", "headers"}, {"body", "never sent"}},
@@ -278,7 +280,8 @@ TEST_F(EmulatorTest, ServiceKeepsItsRecordsConsistent) {
   };
   emulator_->Seed({{"limits", {{"containers", 10}, {"floating_ips", 1}, {"memory_MB", 1024}, {"vcpu", -1}}}});
   ASSERT_EQ(post("/v3/containers/groups", R"({"Name":"web","Image":"nginx","Memory":256,"Port":80,
-                                           "NumberInstances":{"Desired":"2"}})"), 201);
+                                           "NumberInstances":{"Desired":"2"}})"),
+            201);
   json containers = json::parse(https->Get("/v3/containers/json?group=web")->body);
   ASSERT_EQ(containers.size(), 2u);
   const std::string container = containers[0]["Id"];

@@ -41,7 +41,7 @@ constexpr char kSettings[] = ".skyloft/plugins/Zanthe-Containers/config.json";
 
 // What a file system entry is, to tell afterwards whether anything touched it.
 struct Entry {
-  std::string kind;  // "file", "link", "folder"
+  std::string kind;     // "file", "link", "folder"
   std::string content;  // bytes of a file, target of a link
   mode_t mode = 0;
   bool operator==(const Entry&) const = default;
@@ -74,7 +74,8 @@ std::map<std::string, Entry> Snapshot(const std::string& root) {
   };
   record(root);
   if (fs::is_directory(fs::symlink_status(root, error))) {
-    for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator(); it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
+         it.increment(error)) {
       record(it->path());
     }
   }
@@ -127,18 +128,26 @@ class FaultInjection : public PluginTest {
 
   // The host configuration with HTTPTimeout set, as the host tool writes it.
   void WriteHostConfig(int httpTimeout) {
-    json config = {{"CLIInfoEndpoint", ""},  {"CLIDownloadPage", ""}, {"CLILatestVersion", ""},
-                   {"MinCLIVersion", ""},    {"MinRecommendedCLIVersion", ""},
+    json config = {{"CLIInfoEndpoint", ""},
+                   {"CLIDownloadPage", ""},
+                   {"CLILatestVersion", ""},
+                   {"MinCLIVersion", ""},
+                   {"MinRecommendedCLIVersion", ""},
                    {"PluginRepos", json::array({{{"Name", "Skyloft"}, {"URL", "https://plugins.skyloft.example"}}})},
-                   {"Locale", ""},           {"Trace", ""},           {"ColorEnabled", ""},
-                   {"HTTPTimeout", httpTimeout}, {"CheckCLIVersionDisabled", false}, {"UsageStatsDisabled", false}};
+                   {"Locale", ""},
+                   {"Trace", ""},
+                   {"ColorEnabled", ""},
+                   {"HTTPTimeout", httpTimeout},
+                   {"CheckCLIVersionDisabled", false},
+                   {"UsageStatsDisabled", false}};
     Home().Write(kHostConfig, config.dump(2), 0600);
   }
 
   void SeedGroups(int count) {
     json groups = json::array();
     for (int i = 0; i < count; ++i) {
-      groups.push_back({{"Id", "id-g" + std::to_string(i)}, {"Name", "g" + std::to_string(i)}, {"Routes", json::array()}});
+      groups.push_back(
+          {{"Id", "id-g" + std::to_string(i)}, {"Name", "g" + std::to_string(i)}, {"Routes", json::array()}});
     }
     Service().Seed({{"groups", groups}});
   }
@@ -197,7 +206,12 @@ std::vector<Damage> DamagesWith(const std::string& mistyped) {
       {"not an object", [](const std::string& p) { WriteRaw(p, "[1, 2]"); }, true},
       {"dangling link", [](const std::string& p) { MakeLink(p, "nowhere/config.json"); }, false},
       {"looping link", [](const std::string& p) { MakeLink(p, fs::path(p).filename().string()); }, true},
-      {"folder in its place", [](const std::string& p) { fs::remove_all(p); fs::create_directories(p); }, true},
+      {"folder in its place",
+       [](const std::string& p) {
+         fs::remove_all(p);
+         fs::create_directories(p);
+       },
+       true},
   };
 }
 
@@ -276,8 +290,11 @@ TEST_F(FaultInjection, AHomeThatCannotBeWrittenEndsWithAMessageNeverASignal) {
 TEST_F(FaultInjection, RedirectsToAnotherOriginAreFailuresAndCarryNoToken) {
   // init's certificate request (token, refresh token) over TLS.
   RemoveClientCertificates();
-  Service().Override({{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"status", 307},
-                      {"headers", {{"Location", Service().ForeignUrl() + "/v3/tlskey/refresh"}}}, {"times", 1}});
+  Service().Override({{"method", "PUT"},
+                      {"path", "/v3/tlskey/refresh"},
+                      {"status", 307},
+                      {"headers", {{"Location", Service().ForeignUrl() + "/v3/tlskey/refresh"}}},
+                      {"times", 1}});
   ProcessResult r = Run({"init"});
   ExpectFailed(r, "init, 307 to another origin");
   for (const auto& request : ReachedTheForeignOrigin()) {
@@ -291,8 +308,11 @@ TEST_F(FaultInjection, RedirectsToAnotherOriginAreFailuresAndCarryNoToken) {
   for (int status : {301, 302, 303, 307, 308}) {
     const std::string row = "groups, " + std::to_string(status) + " to another origin";
     Service().ClearRequests();
-    Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", status},
-                        {"headers", {{"Location", Service().ForeignUrl() + "/v3/containers/groups"}}}, {"times", 1}});
+    Service().Override({{"method", "GET"},
+                        {"path", "/v3/containers/groups"},
+                        {"status", status},
+                        {"headers", {{"Location", Service().ForeignUrl() + "/v3/containers/groups"}}},
+                        {"times", 1}});
     r = Run({"groups"});
     ExpectFailed(r, row);
     EXPECT_TRUE(ReachedTheForeignOrigin().empty()) << row << ": the request went to the other origin";
@@ -301,8 +321,11 @@ TEST_F(FaultInjection, RedirectsToAnotherOriginAreFailuresAndCarryNoToken) {
   // Within the origin a redirect is still followed.
   Service().ClearRequests();
   SeedGroups(1);
-  Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 307},
-                      {"headers", {{"Location", Service().HttpUrl() + "/v3/containers/groups?moved=1"}}}, {"times", 1}});
+  Service().Override({{"method", "GET"},
+                      {"path", "/v3/containers/groups"},
+                      {"status", 307},
+                      {"headers", {{"Location", Service().HttpUrl() + "/v3/containers/groups?moved=1"}}},
+                      {"times", 1}});
   r = Run({"groups", "-q"});
   ExpectEndedOnItsOwn(r, "groups, 307 within the origin");
   EXPECT_EQ(r.status, 0) << Describe(r);
@@ -319,8 +342,11 @@ TEST_F(FaultInjection, AStalledServiceEndsTheCommandWithinHTTPTimeout) {
   for (const std::string stall : {"request", "headers"}) {
     const std::string row = "groups, stalled after the " + stall;
     // The headers promise a body that never comes.
-    Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"stall", stall},
-                        {"body", R"([{"Id":"id-g0","Name":"g0"}])"}, {"times", 1}});
+    Service().Override({{"method", "GET"},
+                        {"path", "/v3/containers/groups"},
+                        {"stall", stall},
+                        {"body", R"([{"Id":"id-g0","Name":"g0"}])"},
+                        {"times", 1}});
     const auto start = std::chrono::steady_clock::now();
     ProcessResult r = Run({"groups"}, {.timeout = std::chrono::seconds(8)});
     const auto took = std::chrono::steady_clock::now() - start;
@@ -328,7 +354,7 @@ TEST_F(FaultInjection, AStalledServiceEndsTheCommandWithinHTTPTimeout) {
     ExpectFailed(r, row);
     EXPECT_LT(took, std::chrono::seconds(5)) << row;
     EXPECT_NE((r.out + r.err).find(Service().Address()), std::string::npos) << row << ": the message names no host\n"
-                                                                               << Describe(r);
+                                                                            << Describe(r);
   }
 }
 
@@ -338,9 +364,14 @@ TEST_F(FaultInjection, AStalledServiceEndsTheCommandWithinHTTPTimeout) {
 
 TEST_F(FaultInjection, WaitStatusPausesBetweenPolls) {
   const std::string path = "/v3/containers/web-1/status";
-  Service().Override({{"method", "GET"}, {"path", path}, {"status", 200}, {"forMs", 1500},
+  Service().Override({{"method", "GET"},
+                      {"path", path},
+                      {"status", 200},
+                      {"forMs", 1500},
                       {"body", R"({"NameOrId":"web-1","Transient":true,"Status":"Building"})"}});
-  Service().Override({{"method", "GET"}, {"path", path}, {"status", 200},
+  Service().Override({{"method", "GET"},
+                      {"path", path},
+                      {"status", 200},
                       {"body", R"({"NameOrId":"web-1","Transient":false,"Status":"Running"})"}});
   ProcessResult r = Run({"wait-status", "web-1"});
   ExpectEndedOnItsOwn(r, "wait-status, transient for 1.5 s");
@@ -367,17 +398,33 @@ TEST_F(FaultInjection, SuccessIsTheStatusCodeNeverItsReasonPhrase) {
     Strings args;
     json answer;
   } cases[] = {
-      {"groups, 503 \"... 2000 ms\"", {"groups"},
-       {{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 503},
-        {"reason", "Service Unavailable, retry in 2000 ms"}, {"body", R"({"message":"busy"})"}}},
-      {"group-remove, 500 \"... 2001\"", {"group-remove", "g0"},
-       {{"method", "DELETE"}, {"path", "/v3/containers/groups/g0"}, {"status", 500},
-        {"reason", "Internal Server Error 2001"}, {"body", R"({"message":"boom"})"}}},
-      {"ip-release, 409 \"200 ...\"", {"ip-release", "192.0.2.10"},
-       {{"method", "POST"}, {"path", "/v3/containers/floating-ips/192.0.2.10/release"}, {"status", 409},
-        {"reason", "200 OK elsewhere"}, {"body", R"({"message":"in use"})"}}},
-      {"volumes, 502 \"204 ...\"", {"volumes"},
-       {{"method", "GET"}, {"path", "/v3/volumes/json"}, {"status", 502}, {"reason", "204 gateways tried"},
+      {"groups, 503 \"... 2000 ms\"",
+       {"groups"},
+       {{"method", "GET"},
+        {"path", "/v3/containers/groups"},
+        {"status", 503},
+        {"reason", "Service Unavailable, retry in 2000 ms"},
+        {"body", R"({"message":"busy"})"}}},
+      {"group-remove, 500 \"... 2001\"",
+       {"group-remove", "g0"},
+       {{"method", "DELETE"},
+        {"path", "/v3/containers/groups/g0"},
+        {"status", 500},
+        {"reason", "Internal Server Error 2001"},
+        {"body", R"({"message":"boom"})"}}},
+      {"ip-release, 409 \"200 ...\"",
+       {"ip-release", "192.0.2.10"},
+       {{"method", "POST"},
+        {"path", "/v3/containers/floating-ips/192.0.2.10/release"},
+        {"status", 409},
+        {"reason", "200 OK elsewhere"},
+        {"body", R"({"message":"in use"})"}}},
+      {"volumes, 502 \"204 ...\"",
+       {"volumes"},
+       {{"method", "GET"},
+        {"path", "/v3/volumes/json"},
+        {"status", 502},
+        {"reason", "204 gateways tried"},
         {"body", "[]"}}},
   };
   for (const auto& c : cases) {
@@ -408,8 +455,12 @@ TEST_F(FaultInjection, AnUnreadableSuccessAnswerIsAFailure) {
   for (const std::string body : {"<html><body>Down for maintenance</body></html>", R"([{"Id":"g1","Name":"we)"}) {
     for (const auto& read : reads) {
       const std::string row = read.args[0] + ", 200 with " + body.substr(0, 12) + "...";
-      Service().Override({{"method", "GET"}, {"path", read.path}, {"status", 200}, {"body", body},
-                          {"headers", {{"Content-Type", "text/html"}}}, {"times", 1}});
+      Service().Override({{"method", "GET"},
+                          {"path", read.path},
+                          {"status", 200},
+                          {"body", body},
+                          {"headers", {{"Content-Type", "text/html"}}},
+                          {"times", 1}});
       ProcessResult r = Run(read.args);
       ExpectFailed(r, row);
       EXPECT_EQ(r.out.find("OK"), std::string::npos) << row << "\n" << Describe(r);
@@ -425,7 +476,8 @@ TEST_F(FaultInjection, DeeplyNestedAnswersAreRefused) {
       {"groups", "/v3/containers/groups"}, {"ips", "/v3/containers/floating-ips"}, {"volumes", "/v3/volumes/json"}};
   for (const auto& [command, path] : reads) {
     const std::string row = command + ", 200000 nested [";
-    Service().Override({{"method", "GET"}, {"path", path}, {"status", 200}, {"body", std::string(200000, '[')}, {"times", 1}});
+    Service().Override(
+        {{"method", "GET"}, {"path", path}, {"status", 200}, {"body", std::string(200000, '[')}, {"times", 1}});
     ExpectFailed(Run({command}), row);
   }
 }
@@ -433,8 +485,12 @@ TEST_F(FaultInjection, DeeplyNestedAnswersAreRefused) {
 TEST_F(FaultInjection, AHugeAnswerIsRefusedWhileItArrivesInBoundedMemory) {
   UseDeveloperMode(Service().HostileUrl());
   // 512 MiB of a listing's records; the plug-in may take 64 MiB of it.
-  Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 200},
-                      {"body", R"({"Id":"id-g","Name":"g","Routes":[]},)"}, {"size", 512LL << 20}, {"times", 1}});
+  Service().Override({{"method", "GET"},
+                      {"path", "/v3/containers/groups"},
+                      {"status", 200},
+                      {"body", R"({"Id":"id-g","Name":"g","Routes":[]},)"},
+                      {"size", 512LL << 20},
+                      {"times", 1}});
   PluginRunOptions options{.timeout = std::chrono::seconds(20)};
   // A ceiling that keeps a plug-in without the bound from taking the machine's memory. Sanitizer
   // run-times reserve terabytes of address space, so there the row only checks the ending.
@@ -454,7 +510,8 @@ TEST_F(FaultInjection, ASpaceGuidThatLeavesTheCertificateFolderIsRefusedBeforeAn
   for (const std::string& guid : Strings{"../../../escaped", "..", ".", "a/b", "a\\b", "x\x01y"}) {
     for (const std::string command : {"init", "groups"}) {
       const std::string row = command + " with space GUID " + json(guid).dump();
-      Home().WriteCfConfig(Service().HttpsUrl(), identity, {{"SpaceFields", {{"GUID", guid}, {"Name", "dev"}, {"AllowSSH", true}}}});
+      Home().WriteCfConfig(Service().HttpsUrl(), identity,
+                           {{"SpaceFields", {{"GUID", guid}, {"Name", "dev"}, {"AllowSSH", true}}}});
       // The service takes the GUID as it comes, as a careless or hostile one would.
       Service().Seed({{"space", guid}});
       Service().ClearRequests();
@@ -526,19 +583,26 @@ TEST_F(FaultInjection, AVeryLowOpenFileLimitEndsWithAMessageNeverASignal) {
 // Text from the service never writes control sequences to the terminal.
 
 TEST_F(FaultInjection, ServiceTextNeverReachesTheTerminalWithControlCharacters) {
-  const std::string hostile = "web\x1b]0;owned\x07\x1b[2J\xc2\x9b" "31m";
+  const std::string hostile =
+      "web\x1b]0;owned\x07\x1b[2J\xc2\x9b"
+      "31m";
   Service().Seed({{"groups", json::array({{{"Id", "id-1"}, {"Name", hostile}, {"Routes", json::array()}}})}});
   ProcessResult listed = Run({"groups"});
-  Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 500},
-                      {"body", "\x1b[2J\x1b]0;owned\x07 boom"}, {"times", 1}});
+  Service().Override({{"method", "GET"},
+                      {"path", "/v3/containers/groups"},
+                      {"status", 500},
+                      {"body", "\x1b[2J\x1b]0;owned\x07 boom"},
+                      {"times", 1}});
   ProcessResult failed = Run({"groups"});
   const std::pair<std::string, const ProcessResult&> runs[] = {{"groups listing a hostile name", listed},
-                                                                {"groups failing with a hostile body", failed}};
+                                                               {"groups failing with a hostile body", failed}};
   for (const auto& [row, r] : runs) {
     ExpectEndedOnItsOwn(r, row);
     for (const std::string& raw : {std::string("\x1b"), std::string("\x07"), std::string("\xc2\x9b")}) {
-      EXPECT_EQ(r.out.find(raw), std::string::npos) << row << ": raw control character on stdout\n" << json(r.out).dump();
-      EXPECT_EQ(r.err.find(raw), std::string::npos) << row << ": raw control character on stderr\n" << json(r.err).dump();
+      EXPECT_EQ(r.out.find(raw), std::string::npos) << row << ": raw control character on stdout\n"
+                                                    << json(r.out).dump();
+      EXPECT_EQ(r.err.find(raw), std::string::npos) << row << ": raw control character on stderr\n"
+                                                    << json(r.err).dump();
     }
   }
   EXPECT_NE(listed.out.find("web?]0;owned??[2J?31m"), std::string::npos) << json(listed.out).dump();
@@ -550,15 +614,17 @@ TEST_F(FaultInjection, ServiceTextNeverReachesTheTerminalWithControlCharacters) 
 // given up, and a signal to the plug-in reaches it instead of leaving it behind.
 
 TEST_F(FaultInjection, ARegistryHostThatIsNoHostNameEndsInitBeforeDockerRuns) {
-  for (const std::string& regHost : Strings{"", "--username=bearer", "-H", "registry example", "registry/evil",
-                                            "reg\nhost", "reg\x1b]0;owned\x07", "host:0", "host:http", "[::1", "a..b"}) {
+  for (const std::string& regHost :
+       Strings{"", "--username=bearer", "-H", "registry example", "registry/evil", "reg\nhost", "reg\x1b]0;owned\x07",
+               "host:0", "host:http", "[::1", "a..b"}) {
     const std::string row = "init, reg_host " + json(regHost).dump();
     Service().Seed({{"regHost", regHost}});
     const std::size_t callsBefore = Docker().Calls().size();
     ProcessResult r = Run({"init"});
     ExpectFailed(r, row);
     EXPECT_NE(r.out.find("that the service sent is not a host name with an optional port"), std::string::npos)
-        << row << "\n" << Describe(r);
+        << row << "\n"
+        << Describe(r);
     EXPECT_EQ(Docker().Calls().size(), callsBefore) << row << ": docker ran";
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << row << ": raw escape on stdout";
     if (!regHost.empty()) {
@@ -571,7 +637,8 @@ TEST_F(FaultInjection, ARegistryHostThatIsNoHostNameEndsInitBeforeDockerRuns) {
   ASSERT_EQ(r.status, 0) << Describe(r);
   const auto calls = Docker().Calls();
   ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[calls.size() - 2].args, (Strings{"login", "-u", "bearer", "--password-stdin", "--", "registry.localhost:5000"}));
+  EXPECT_EQ(calls[calls.size() - 2].args,
+            (Strings{"login", "-u", "bearer", "--password-stdin", "--", "registry.localhost:5000"}));
 }
 
 TEST_F(FaultInjection, DockerLoginOutputIsShownFilteredAndBounded) {
@@ -697,7 +764,8 @@ TEST_F(FaultInjection, AKeyReplacingAReadableFileIsNeverReadableByOthers) {
   answer["user_key"] = marker + std::string(64 * 1024, 'K') + "\n";
   Run({"help"});  // the host configuration exists before the limit applies
   for (const std::string& dir : {DefaultCertDir(), CertDir()}) Home().Write(dir + "/key.pem", "old key\n", 0644);
-  Service().Override({{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"status", 201}, {"times", 1}, {"body", answer.dump()}});
+  Service().Override(
+      {{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"status", 201}, {"times", 1}, {"body", answer.dump()}});
   ProcessResult r = Run({"init"}, {.limits = {{RLIMIT_FSIZE, 16 * 1024}}});
   bool written = false;
   for (const auto& [path, entry] : Snapshot(Home().Path(".ztcli"))) {
@@ -756,9 +824,18 @@ TEST_F(FaultInjection, CertificateFilesThatAreNotSmallRegularFilesAreRefusedAtOn
     std::function<void(const std::string& path)> make;
   } cases[] = {
       // Sparse: 600 MB that take no disk.
-      {"600 MB ca.pem", "ca.pem", [](const std::string& p) { fs::remove(p); std::ofstream{p}; fs::resize_file(p, 600'000'000); }},
+      {"600 MB ca.pem", "ca.pem",
+       [](const std::string& p) {
+         fs::remove(p);
+         std::ofstream{p};
+         fs::resize_file(p, 600'000'000);
+       }},
       {"cert.pem linked to /dev/zero", "cert.pem", [](const std::string& p) { MakeLink(p, "/dev/zero"); }},
-      {"key.pem a FIFO without a writer", "key.pem", [](const std::string& p) { fs::remove(p); mkfifo(p.c_str(), 0600); }},
+      {"key.pem a FIFO without a writer", "key.pem",
+       [](const std::string& p) {
+         fs::remove(p);
+         mkfifo(p.c_str(), 0600);
+       }},
   };
   for (const auto& c : cases) {
     InstallClientCertificates();
@@ -802,7 +879,8 @@ class TlsServiceElsewhere {
       X509_STORE_add_cert(store, clientCa);
     }
     server_ = std::make_unique<httplib::SSLServer>(certificate.cert.get(), certificate.key.get(), store);
-    server_->Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    server_->Get(".*",
+                 [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
     if (!server_->bind_to_port(address, 8443)) throw std::runtime_error("cannot listen on " + address + ":8443");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -828,20 +906,26 @@ TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) 
   fs::remove(CertDir() + "/ca.pem");
   ProcessResult r = Run({"namespace-get"}, {.env = {{"SSL_CERT_FILE", pki.File("service-ca.pem")}}});
   ExpectEndedOnItsOwn(r, "untrusted");
-  EXPECT_EQ(r.out, network + "The certificate of " + at + " is not trusted.\nRun 'skyloft zt init' to fetch the "
-                             "service's certificates again, or set SSL_CERT_FILE.\n\n\n");
+  EXPECT_EQ(r.out, network + "The certificate of " + at +
+                       " is not trusted.\nRun 'skyloft zt init' to fetch the "
+                       "service's certificates again, or set SSL_CERT_FILE.\n\n\n");
   EXPECT_EQ(r.status, 1);
   InstallClientCertificates();
 
   // The emulator promises a body and breaks the connection.
-  Service().Override({{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"status", 200}, {"body", "{}"},
-                      {"drop", true}, {"times", 1}});
+  Service().Override({{"method", "GET"},
+                      {"path", "/v3/registry/namespaces"},
+                      {"status", 200},
+                      {"body", "{}"},
+                      {"drop", true},
+                      {"times", 1}});
   r = Run({"namespace-get"});
   ExpectEndedOnItsOwn(r, "broken off");
   EXPECT_EQ(r.out, network + "The connection to " + at + " was broken off before the answer was complete.\n\n\n");
 
   // A rejection without a word names its status.
-  Service().Override({{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"status", 500}, {"body", ""}, {"times", 1}});
+  Service().Override(
+      {{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"status", 500}, {"body", ""}, {"times", 1}});
   r = Run({"namespace-get"});
   ExpectEndedOnItsOwn(r, "500 without a body");
   EXPECT_EQ(r.out, "FAILED\n\nThe service answered 500 Internal Server Error without a message.\n\n\n");
@@ -864,15 +948,25 @@ TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) 
   } rows[] = {
       {"nothing listens", [] { return nullptr; }, "The connection to " + other + " was refused."},
       {"a certificate for another name",
-       [&] { return std::make_unique<TlsServiceElsewhere>(elsewhere.Address(), serviceCa.Issue("x", "DNS:elsewhere.localhost"), nullptr); },
+       [&] {
+         return std::make_unique<TlsServiceElsewhere>(elsewhere.Address(),
+                                                      serviceCa.Issue("x", "DNS:elsewhere.localhost"), nullptr);
+       },
        "The certificate of " + other + " was issued for another name."},
       {"an expired certificate",
-       [&] { return std::make_unique<TlsServiceElsewhere>(elsewhere.Address(), serviceCa.Issue("x", ipName, -3600), nullptr); },
+       [&] {
+         return std::make_unique<TlsServiceElsewhere>(elsewhere.Address(), serviceCa.Issue("x", ipName, -3600),
+                                                      nullptr);
+       },
        "The certificate of " + other + " has expired."},
       {"our client certificate refused",
-       [&] { return std::make_unique<TlsServiceElsewhere>(elsewhere.Address(), serviceCa.Issue("x", ipName), strangerCa.cert()); },
-       "The service at " + other + " refused our client certificate.\nRun 'skyloft zt init' to fetch your client "
-       "certificates again."},
+       [&] {
+         return std::make_unique<TlsServiceElsewhere>(elsewhere.Address(), serviceCa.Issue("x", ipName),
+                                                      strangerCa.cert());
+       },
+       "The service at " + other +
+           " refused our client certificate.\nRun 'skyloft zt init' to fetch your client "
+           "certificates again."},
   };
   for (const auto& row : rows) {
     auto service = row.serve();
@@ -881,7 +975,8 @@ TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) 
     EXPECT_EQ(r.status, 1) << row.row;
     // A server that refuses our certificate may close before the request is sent: the send then
     // fails before the refusal can be read, and only the broken connection can be named.
-    const std::string brokenOff = network + "The connection to " + other + " was broken off before the answer was complete.\n\n\n";
+    const std::string brokenOff =
+        network + "The connection to " + other + " was broken off before the answer was complete.\n\n\n";
     if (std::string(row.row) == "our client certificate refused" && r.out == brokenOff) continue;
     EXPECT_EQ(r.out, network + row.shown + "\n\n\n") << row.row;
   }
@@ -890,7 +985,8 @@ TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) 
 // A batch report gives each item's message a line of its own, a wordless rejection its status.
 TEST_F(FaultInjection, ABatchReportPutsEveryItemOnALineOfItsOwn) {
   SeedGroups(3);
-  Service().Override({{"method", "DELETE"}, {"path", "/v3/containers/groups/g0"}, {"status", 500}, {"body", ""}, {"times", 1}});
+  Service().Override(
+      {{"method", "DELETE"}, {"path", "/v3/containers/groups/g0"}, {"status", 500}, {"body", ""}, {"times", 1}});
   ProcessResult r = Run({"group-remove", "g0", "g1", "g2"});
   ExpectFailed(r, "group-remove, the first of three refused");
   EXPECT_EQ(r.out,
@@ -903,7 +999,8 @@ TEST_F(FaultInjection, ABatchReportPutsEveryItemOnALineOfItsOwn) {
 // trace file that is a named pipe nobody reads.
 
 TEST_F(FaultInjection, EnvironmentFilesAreReadWithinTheirBounds) {
-  Service().Override({{"method", "POST"}, {"path", "/v3/containers/groups"}, {"status", 200}, {"body", R"({"Id":"g"})"}});
+  Service().Override(
+      {{"method", "POST"}, {"path", "/v3/containers/groups"}, {"status", 200}, {"body", R"({"Id":"g"})"}});
   std::string manyLines;
   while (manyLines.size() <= (1u << 20)) manyLines += "NAME_OF_A_VARIABLE=and its value\n";
   Home().Write("big.env", manyLines);
@@ -991,7 +1088,9 @@ TEST_F(FaultInjection, OutputThatCannotBeWrittenEndsWithStatusOne) {
 // Invisible format characters and control sequences from the service, by every path to the terminal.
 
 TEST_F(FaultInjection, ServiceTextReachesTheTerminalWithoutControlOrFormatCharacters) {
-  const std::string hostile = "boom\x1b]0;owned\x07\xe2\x80\xae" "exe.txt\xef\xbb\xbf";
+  const std::string hostile =
+      "boom\x1b]0;owned\x07\xe2\x80\xae"
+      "exe.txt\xef\xbb\xbf";
   UseDeveloperMode(Service().HostileUrl());
   const struct {
     const char* row;
@@ -999,9 +1098,11 @@ TEST_F(FaultInjection, ServiceTextReachesTheTerminalWithoutControlOrFormatCharac
     PluginRunOptions options;
   } rows[] = {
       {"401 body", {{"status", 401}, {"body", hostile}}, {}},
-      {"status text in the trace", {{"status", 200}, {"reason", "OK " + hostile}, {"body", "[]"}},
+      {"status text in the trace",
+       {{"status", 200}, {"reason", "OK " + hostile}, {"body", "[]"}},
        {.env = {{"SKYLOFT_TRACE", "true"}}}},
-      {"header value in the trace", {{"status", 200}, {"headers", {{"X-Note", hostile}}}, {"body", "[]"}},
+      {"header value in the trace",
+       {{"status", 200}, {"headers", {{"X-Note", hostile}}}, {"body", "[]"}},
        {.env = {{"SKYLOFT_TRACE", "true"}}}},
   };
   for (const auto& row : rows) {

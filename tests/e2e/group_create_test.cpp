@@ -24,7 +24,8 @@ class GroupCreateTest : public PluginTest {
     return bodies.empty() ? json() : json::parse(bodies[0]);
   }
   void AnswerCreation(const json& answer) {
-    Service().Override({{"method", "POST"}, {"path", "/v3/containers/groups"}, {"status", 201}, {"body", answer.dump()}});
+    Service().Override(
+        {{"method", "POST"}, {"path", "/v3/containers/groups"}, {"status", 201}, {"body", answer.dump()}});
   }
 };
 
@@ -32,10 +33,12 @@ TEST_F(GroupCreateTest, NameMemoryAndImageOnlySendTheDefaults) {
   AnswerCreation({{"Id", "0c1d"}, {"Warnings", json::array()}});
   ProcessResult r = RunPlugin({"group-create", "--name", "web", "-m", "512", "nginx"});
   ASSERT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(SentBodies(), std::vector<std::string>{
-      R"({"AntiAffinity":"false","Autorecovery":"false","Cmd":[],"CpuShares":1024,"Env":null,"Image":"nginx",)"
-      R"("Memory":512,"Name":"web","NumberCpus":8,"NumberInstances":{"Desired":"2","Max":"2","Min":"1"},)"
-      R"("Volumes":null,"WorkingDir":""})"});
+  EXPECT_EQ(
+      SentBodies(),
+      std::vector<std::string>{
+          R"({"AntiAffinity":"false","Autorecovery":"false","Cmd":[],"CpuShares":1024,"Env":null,"Image":"nginx",)"
+          R"("Memory":512,"Name":"web","NumberCpus":8,"NumberInstances":{"Desired":"2","Max":"2","Min":"1"},)"
+          R"("Volumes":null,"WorkingDir":""})"});
   EXPECT_EQ(r.out,
             "OK\n"
             "Group creation was requested.\n"
@@ -60,7 +63,9 @@ TEST_F(GroupCreateTest, CountsAreNormalisedAndTheReportShowsThemAsSent) {
   const std::vector<Case> cases = {
       {{"--max", "1"}, {{"Desired", "1"}, {"Max", "1"}, {"Min", "1"}}, "1 1 1"},
       {{"--desired", "'3'"}, {{"Desired", "3"}, {"Max", "3"}, {"Min", "1"}}, "1 3 3"},
-      {{"--desired", "\"07\"", "--max", "+5", "--min", "-1"}, {{"Desired", "5"}, {"Max", "5"}, {"Min", "-1"}}, "-1 5 5"},
+      {{"--desired", "\"07\"", "--max", "+5", "--min", "-1"},
+       {{"Desired", "5"}, {"Max", "5"}, {"Min", "-1"}},
+       "-1 5 5"},
       {{"--desired", "", "--min", ""}, json::object(), "  "},
   };
   AnswerCreation({{"Id", "0c1d"}});
@@ -146,11 +151,31 @@ TEST_F(GroupCreateTest, UnusableEnvironmentFileFailsAndNoGroupIsCreated) {
 
 TEST_F(GroupCreateTest, EveryOptionReachesTheBody) {
   AnswerCreation({{"Id", "0c1d"}, {"Warnings", {"low quota", 7, nullptr}}});
-  ProcessResult r = RunPlugin(
-      {"group-create", "--name", "w", "-n", "web", "-d", "example.localhost", "-m", "1024", "-p", "8080", "-P",
-       "--auto", "--anti", "-v", "vol:/data", "--volume", "logs:/var/log", "--bind", "my-app", "ns/web:1", "sh", "-c",
-       "run it"},
-      {.env = {{"API_KEY", "key-123"}}});
+  ProcessResult r = RunPlugin({"group-create",
+                               "--name",
+                               "w",
+                               "-n",
+                               "web",
+                               "-d",
+                               "example.localhost",
+                               "-m",
+                               "1024",
+                               "-p",
+                               "8080",
+                               "-P",
+                               "--auto",
+                               "--anti",
+                               "-v",
+                               "vol:/data",
+                               "--volume",
+                               "logs:/var/log",
+                               "--bind",
+                               "my-app",
+                               "ns/web:1",
+                               "sh",
+                               "-c",
+                               "run it"},
+                              {.env = {{"API_KEY", "key-123"}}});
   ASSERT_EQ(r.status, 0) << Describe(r);
   const json body = OnlyBody();
   EXPECT_EQ(body["Image"], Service().HttpsUrl() + "/ns/web:1");

@@ -50,9 +50,10 @@ TEST_F(GroupRemoveBench, DISABLED_FiftyGroupsTakeAboutAsLongAsOne) {
 
   const double one = MedianSeconds(1, runs);
   const double fifty = MedianSeconds(50, runs);
-  std::printf("group-remove, %d ms added latency, median of %d runs: 1 group %.3f s, 50 groups %.3f s, ratio %.2f "
-              "(goal: at most 1.5)\n",
-              latency, runs, one, fifty, fifty / one);
+  std::printf(
+      "group-remove, %d ms added latency, median of %d runs: 1 group %.3f s, 50 groups %.3f s, ratio %.2f "
+      "(goal: at most 1.5)\n",
+      latency, runs, one, fifty, fifty / one);
   RecordProperty("one_group_seconds", std::to_string(one));
   RecordProperty("fifty_groups_seconds", std::to_string(fifty));
   EXPECT_LE(fifty / one, 1.5);

@@ -35,25 +35,27 @@ class InfoCommand : public PluginTest {
 };
 
 TEST_F(InfoCommand, ShowsEveryRowInOrderWithTheServicesValues) {
-  Service().Seed({{"namespace", "acme_images"},
-                  {"environment", "eu-gb"},
-                  {"limits", {{"containers", 10}, {"floating_ips", -1}, {"memory_MB", 4096}, {"vcpu", 64}}},
-                  {"usage", {{"containers", 3}, {"floating_ips", 2}, {"memory_MB", 768}, {"running", 1}, {"vcpu", 3}}},
-                  {"version", {{"Version", "3.1.0"}, {"BuildId", "b42"}, {"BuildTime", "2026-05-01"}}},
-                  {"ips", nlohmann::json::array({{{"IpAddress", "192.0.2.10"}, {"Bindings", {{"ContainerId", "c1"}}}},
-                                                 {{"IpAddress", "192.0.2.11"}, {"Bindings", {{"ContainerId", ""}}}},
-                                                 {{"IpAddress", "192.0.2.12"}, {"Bindings", {{"ContainerId", "c2"}}}}})}});
+  Service().Seed(
+      {{"namespace", "acme_images"},
+       {"environment", "eu-gb"},
+       {"limits", {{"containers", 10}, {"floating_ips", -1}, {"memory_MB", 4096}, {"vcpu", 64}}},
+       {"usage", {{"containers", 3}, {"floating_ips", 2}, {"memory_MB", 768}, {"running", 1}, {"vcpu", 3}}},
+       {"version", {{"Version", "3.1.0"}, {"BuildId", "b42"}, {"BuildTime", "2026-05-01"}}},
+       {"ips", nlohmann::json::array({{{"IpAddress", "192.0.2.10"}, {"Bindings", {{"ContainerId", "c1"}}}},
+                                      {{"IpAddress", "192.0.2.11"}, {"Bindings", {{"ContainerId", ""}}}},
+                                      {{"IpAddress", "192.0.2.12"}, {"Bindings", {{"ContainerId", "c2"}}}}})}});
   ProcessResult r = Run();
   ASSERT_EQ(r.status, 0) << Describe(r);
 
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 22u) << r.out;
   EXPECT_EQ(lines[0].find_first_not_of(' '), std::string::npos) << "the header line holds only blanks";
-  const char* labels[] = {"Date/Time", "Debug mode", "CCS host/url", "Registry host", "Skyloft api host/url",
-                          "Skyloft Org", "Skyloft Space", "CCS CLI Version", "CCS API Version", "Namespace",
-                          "Environment name", "Containers limit", "Containers usage", "Containers running",
-                          "CPU limit (cores)", "CPU usage (cores)", "Memory limit(MB)", "Memory usage(MB)",
-                          "Floating IPs limit", "Floating IPs allocated", "Public IPs bound"};
+  const char* labels[] = {
+      "Date/Time",         "Debug mode",       "CCS host/url",     "Registry host",      "Skyloft api host/url",
+      "Skyloft Org",       "Skyloft Space",    "CCS CLI Version",  "CCS API Version",    "Namespace",
+      "Environment name",  "Containers limit", "Containers usage", "Containers running", "CPU limit (cores)",
+      "CPU usage (cores)", "Memory limit(MB)", "Memory usage(MB)", "Floating IPs limit", "Floating IPs allocated",
+      "Public IPs bound"};
   for (std::size_t i = 0; i < std::size(labels); ++i) {
     const std::string& line = lines[i + 1];
     EXPECT_EQ(line.substr(0, kValueColumn), fmt::format("{:<25}", labels[i])) << line;
@@ -82,7 +84,8 @@ TEST_F(InfoCommand, ShowsEveryRowInOrderWithTheServicesValues) {
   EXPECT_EQ(Row(r, "Floating IPs allocated"), "2");
   EXPECT_EQ(Row(r, "Public IPs bound"), "2");
 
-  EXPECT_EQ(Service().RequestsTo("GET", "/v3/containers/floating-ips")[0].target, "/v3/containers/floating-ips?all=true");
+  EXPECT_EQ(Service().RequestsTo("GET", "/v3/containers/floating-ips")[0].target,
+            "/v3/containers/floating-ips?all=true");
   for (const char* path : {"/v3/containers/version", "/v3/registry/namespaces", "/v3/containers/usage",
                            "/v3/containers/floating-ips", "/v3/containers/messages"}) {
     auto sent = Service().RequestsTo("GET", path);
@@ -121,8 +124,9 @@ TEST_F(InfoCommand, SystemMessagesFollowTheTableInAFrameSizedByTheHeading) {
   ASSERT_EQ(none.status, 0) << Describe(none);
   EXPECT_TRUE(Lines(none.out).back().starts_with("Public IPs bound ")) << none.out;
 
-  Service().Seed({{"messages", nlohmann::json::array({{{"message", "Maintenance on Sunday"}, {"created_date", "2026-12-01"}},
-                                                      {{"message", "100% uptime"}, {"created_date", "2026-12-02"}}})}});
+  Service().Seed(
+      {{"messages", nlohmann::json::array({{{"message", "Maintenance on Sunday"}, {"created_date", "2026-12-01"}},
+                                           {{"message", "100% uptime"}, {"created_date", "2026-12-02"}}})}});
   ProcessResult two = Run();
   ASSERT_EQ(two.status, 0) << Describe(two);
   const std::vector<std::string> lines = Lines(two.out);
@@ -134,8 +138,8 @@ TEST_F(InfoCommand, SystemMessagesFollowTheTableInAFrameSizedByTheHeading) {
 }
 
 TEST_F(InfoCommand, AFailedQueryEndsTheCommandWithoutTheTable) {
-  for (const char* path : {"/v3/containers/usage", "/v3/containers/version", "/v3/registry/namespaces",
-                           "/v3/containers/floating-ips"}) {
+  for (const char* path :
+       {"/v3/containers/usage", "/v3/containers/version", "/v3/registry/namespaces", "/v3/containers/floating-ips"}) {
     Service().Override({{"method", "GET"}, {"path", path}, {"status", 500}, {"body", "boom"}, {"times", 1}});
     ProcessResult r = Run();
     EXPECT_EQ(r.status, 1) << path << Describe(r);
@@ -160,7 +164,8 @@ TEST_F(InfoCommand, AFailedMessagesQueryEndsTheCommandAfterTheTable) {
 }
 
 TEST_F(InfoCommand, WhenSeveralQueriesFailTheFirstInWaitingOrderIsShownOnce) {
-  Service().Override({{"method", "GET"}, {"path", "/v3/containers/version"}, {"status", 500}, {"body", "version down"}});
+  Service().Override(
+      {{"method", "GET"}, {"path", "/v3/containers/version"}, {"status", 500}, {"body", "version down"}});
   Service().Override({{"method", "GET"}, {"path", "/v3/containers/usage"}, {"status", 401}, {"body", "expired"}});
   ProcessResult r = Run();
   EXPECT_EQ(r.status, 1) << Describe(r);

@@ -36,8 +36,8 @@ class InitTest : public PluginTest {
 
   // A fixed certificate answer, so that the stored files can be compared with it.
   json AnswerCertificatesWith(json answer, int status = 201) {
-    Service().Override({{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"status", status}, {"body", answer.dump()},
-                        {"times", 1}});
+    Service().Override(
+        {{"method", "PUT"}, {"path", "/v3/tlskey/refresh"}, {"status", status}, {"body", answer.dump()}, {"times", 1}});
     return answer;
   }
 
@@ -52,7 +52,8 @@ class InitTest : public PluginTest {
   // The plug-in's own settings file, wherever the host keeps plug-in folders.
   json PluginSettings() {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Home().Path(".skyloft"))) {
-      if (entry.path().filename() == "config.json" && entry.path().parent_path().parent_path().filename() == "plugins") {
+      if (entry.path().filename() == "config.json" &&
+          entry.path().parent_path().parent_path().filename() == "plugins") {
         return json::parse(*Home().Read(entry.path().string()));
       }
     }
@@ -84,16 +85,23 @@ TEST_F(InitTest, StoresCertificatesWrapperAndSettingsLogsInAndPrintsEveryStepInO
   ASSERT_EQ(r.status, 0) << Describe(r);
 
   const std::string certDir = CertDir();
-  EXPECT_EQ(r.out, "Deleting old configuration file...\n"
-                   "Generating client certificates for Zanthe Containers...\n"
-                   "Client certificates are being stored in " + DefaultCertDir() + "...\n\n"
-                   "Client certificates are being stored in " + certDir + "...\n\n"
-                   "OK\nClient certificates were retrieved.\n\n"
-                   "Checking local Docker configuration...\n"
-                   "OK\n\nAuthenticating with registry at host name " + reg + "\n"
-                   "OK\nYour container was authenticated with the Zanthe Containers registry.\n"
-                   "Your private Skyloft repository is URL: " + reg + "/acme_images\n" +
-                   ExpectedTail(certDir));
+  EXPECT_EQ(r.out,
+            "Deleting old configuration file...\n"
+            "Generating client certificates for Zanthe Containers...\n"
+            "Client certificates are being stored in " +
+                DefaultCertDir() +
+                "...\n\n"
+                "Client certificates are being stored in " +
+                certDir +
+                "...\n\n"
+                "OK\nClient certificates were retrieved.\n\n"
+                "Checking local Docker configuration...\n"
+                "OK\n\nAuthenticating with registry at host name " +
+                reg +
+                "\n"
+                "OK\nYour container was authenticated with the Zanthe Containers registry.\n"
+                "Your private Skyloft repository is URL: " +
+                reg + "/acme_images\n" + ExpectedTail(certDir));
   EXPECT_EQ(r.err, "");
 
   // Both folders hold the service's texts exactly; only the key is private.
@@ -106,13 +114,18 @@ TEST_F(InitTest, StoresCertificatesWrapperAndSettingsLogsInAndPrintsEveryStepInO
   }
 
   const std::string wrapper = ".ztcli/zanthe-containers";
-  EXPECT_EQ(Home().Read(wrapper), "#!/bin/sh\nexec docker --tlsverify --tlscacert='" + certDir + "/ca.pem' --tlscert='" +
-                                      certDir + "/cert.pem' --tlskey='" + certDir + "/key.pem' -H=" +
-                                      Service().Address() + ":8443 \"$@\"\n");
+  EXPECT_EQ(Home().Read(wrapper), "#!/bin/sh\nexec docker --tlsverify --tlscacert='" + certDir +
+                                      "/ca.pem' --tlscert='" + certDir + "/cert.pem' --tlskey='" + certDir +
+                                      "/key.pem' -H=" + Service().Address() + ":8443 \"$@\"\n");
   EXPECT_EQ(Home().Mode(wrapper), 0755u);
 
-  EXPECT_EQ(PluginSettings(), json({{"api_key", ""}, {"cf_path", "cf"}, {"docker_path", "docker"}, {"os_tenant", ""},
-                                    {"os_user", ""}, {"prog_name", "zt"}, {"reg_host", reg}}));
+  EXPECT_EQ(PluginSettings(), json({{"api_key", ""},
+                                    {"cf_path", "cf"},
+                                    {"docker_path", "docker"},
+                                    {"os_tenant", ""},
+                                    {"os_user", ""},
+                                    {"prog_name", "zt"},
+                                    {"reg_host", reg}}));
 
   // The certificate request carries the token headers and the refresh token, no certificate.
   auto refresh = Service().RequestsTo("PUT", "/v3/tlskey/refresh");
@@ -143,7 +156,8 @@ TEST_F(InitTest, StoresCertificatesWrapperAndSettingsLogsInAndPrintsEveryStepInO
 }
 
 TEST_F(InitTest, CertificateRequestFailuresEndWithTheirMessage) {
-  const std::string namespaceSet = "FAILED\nThe namespace must be set. Run \"skyloft zt namespace-set NAMESPACE\" to set the namespace.\n\n\n";
+  const std::string namespaceSet =
+      "FAILED\nThe namespace must be set. Run \"skyloft zt namespace-set NAMESPACE\" to set the namespace.\n\n\n";
   // A complete certificate set is no answer to take when a NUL byte follows it or when it nests
   // deeper than any real answer.
   const std::string completeSet = R"({"ca_cert":"c","server_cert":"s","user_cert":"u","user_key":"k","reg_host":"r")";
@@ -154,23 +168,33 @@ TEST_F(InitTest, CertificateRequestFailuresEndWithTheirMessage) {
     json override;
     std::string tail;  // what follows "Generating client certificates ...\n"
   } cases[] = {
-      {"no answer", {{"status", 201}, {"body", "{}"}, {"drop", true}},
+      {"no answer",
+       {{"status", 201}, {"body", "{}"}, {"drop", true}},
        "FAILED\n\nError getting response, check your network connection.\nThe connection to " + Service().Address() +
            ":8443 was broken off before the answer was complete.\n\n\n"},
       {"no namespace", {{"status", 401}, {"body", R"({"code":"AUTH_WITH_NO_NAMESPACE"})"}}, namespaceSet},
-      {"other 401", {{"status", 401}, {"body", "token expired"}},
+      {"other 401",
+       {{"status", 401}, {"body", "token expired"}},
        "token expired\nFAILED\nYour login state might have expired. Use 'skyloft login' to login again.\n\n\n"},
-      {"500", {{"status", 500}, {"body", "boom"}},
+      {"500",
+       {{"status", 500}, {"body", "boom"}},
        "FAILED\nThe attempt to retrieve client certificates failed.\nUse \"skyloft login\" to log in again, or try "
        "again later.\n\nboom\n\n\n"},
       {"not json", {{"status", 201}, {"body", "<html>"}}, ""},
-      {"empty key", {{"status", 201}, {"body", R"({"ca_cert":"c","server_cert":"s","user_cert":"u","user_key":"","reg_host":"r"})"}},
+      {"empty key",
+       {{"status", 201}, {"body", R"({"ca_cert":"c","server_cert":"s","user_cert":"u","user_key":"","reg_host":"r"})"}},
        "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
-      {"registry missing", {{"status", 201}, {"body", R"({"ca_cert":"c","server_cert":"s","user_cert":"u","user_key":"k"})"}},
+      {"registry missing",
+       {{"status", 201}, {"body", R"({"ca_cert":"c","server_cert":"s","user_cert":"u","user_key":"k"})"}},
        "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
-      {"holds a NUL byte", {{"status", 201}, {"body", withNul}}, "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
-      {"nested too deep", {{"status", 201}, {"body", tooDeep}}, "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
-      {"field not a text", {{"status", 201}, {"body", R"({"ca_cert":1,"server_cert":"s","user_cert":"u","user_key":"k","reg_host":"r"})"}},
+      {"holds a NUL byte",
+       {{"status", 201}, {"body", withNul}},
+       "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
+      {"nested too deep",
+       {{"status", 201}, {"body", tooDeep}},
+       "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
+      {"field not a text",
+       {{"status", 201}, {"body", R"({"ca_cert":1,"server_cert":"s","user_cert":"u","user_key":"k","reg_host":"r"})"}},
        "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"},
   };
   for (const auto& c : cases) {
@@ -179,7 +203,8 @@ TEST_F(InitTest, CertificateRequestFailuresEndWithTheirMessage) {
     Service().Override(wanted);
     ProcessResult r = Run({"init"});
     EXPECT_EQ(r.status, 1) << c.name << "\n" << Describe(r);
-    const std::string head = "Deleting old configuration file...\nGenerating client certificates for Zanthe Containers...\n";
+    const std::string head =
+        "Deleting old configuration file...\nGenerating client certificates for Zanthe Containers...\n";
     if (c.tail.empty()) {
       EXPECT_TRUE(r.out.starts_with(head + "FAILED\n")) << c.name << "\n" << Describe(r);
     } else {
@@ -225,10 +250,11 @@ TEST_F(InitTest, DockerProblemsWarnSkipTheLoginOrEndTheRun) {
   Docker().Answer("login", 1, "some output\n", "denied\n");
   r = Run({"init"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.out.ends_with("FAILED\nThe attempt to authenticate with the Zanthe Containers registry at host name "
-                              "registry.127.0.0.1.localhost failed.\n**** exit status 1\n****some output\ndenied\n\n\n"
-                              "The Docker local daemon might not be running. You can still run Zanthe Containers on "
-                              "the cloud.\n\n"))
+  EXPECT_TRUE(
+      r.out.ends_with("FAILED\nThe attempt to authenticate with the Zanthe Containers registry at host name "
+                      "registry.127.0.0.1.localhost failed.\n**** exit status 1\n****some output\ndenied\n\n\n"
+                      "The Docker local daemon might not be running. You can still run Zanthe Containers on "
+                      "the cloud.\n\n"))
       << Describe(r);
 }
 
@@ -243,7 +269,8 @@ TEST_F(InitTest, TheDockerConfigurationDecidesWhetherInitGoesOn) {
       {"headers", false, R"({"HttpHeaders":{"X-Auth-Token":"old"}})", true,
        "You have HttpHeader setting in Docker config file, this may fail our authentication if you are using an expired token\n"},
       {"not json", false, "{oops", false, "parse error"},
-      {"holds a NUL byte", false, std::string("{\"auths\":{}}\0", 13) + "junk", false, "the Docker configuration holds a NUL byte"},
+      {"holds a NUL byte", false, std::string("{\"auths\":{}}\0", 13) + "junk", false,
+       "the Docker configuration holds a NUL byte"},
       {"nested too deep", false, R"({"auths":)" + std::string(600, '[') + std::string(600, ']') + "}", false,
        "the Docker configuration nests deeper than 512 levels"},
       {"unreadable", true, "", false, "Is a directory"},
@@ -275,7 +302,8 @@ TEST_F(InitTest, AFailedNamespaceLookupOnlyWarns) {
     Service().Override(wanted);
     ProcessResult r = Run({"init"});
     EXPECT_EQ(r.status, 0) << Describe(r);
-    EXPECT_NE(r.out.find("registry.\nFailed to get your private Skyloft repository.\n\nYou can choose"), std::string::npos)
+    EXPECT_NE(r.out.find("registry.\nFailed to get your private Skyloft repository.\n\nYou can choose"),
+              std::string::npos)
         << Describe(r);
     EXPECT_TRUE(r.out.ends_with("\tdocker images\n\n"));
   }
@@ -286,7 +314,7 @@ TEST_F(InitTest, HostOptionForceSwitchAndTheLegacyFile) {
   Home().WriteCfConfig("https://127.0.0.1:9", identity);
   Home().Write(".ztcli/zt-cfg.ini", "old=1\n");
   const std::vector<std::string> runs[] = {{"init", "--host", Service().Address(), "-f"},
-                                          {"init", "--force", "--host=" + Service().HttpsUrl()}};
+                                           {"init", "--force", "--host=" + Service().HttpsUrl()}};
   const char* starts[] = {"Deleting old configuration file...\nOK\nGenerating",
                           "Deleting old configuration file...\nGenerating"};
   for (int i = 0; i < 2; ++i) {
@@ -404,8 +432,10 @@ TEST_F(InitTest, AFolderOtherUsersCouldChangeIsRefusedBeforeAnySecretIsWritten) 
 
     ProcessResult r = Run({"init"});
     EXPECT_EQ(r.status, 1) << row.str() << "\n" << Describe(r);
-    EXPECT_NE(r.out.find("FAILED\nThe folder " + c.folder + " holds client credentials but " + c.says), std::string::npos)
-        << row.str() << "\n" << Describe(r);
+    EXPECT_NE(r.out.find("FAILED\nThe folder " + c.folder + " holds client credentials but " + c.says),
+              std::string::npos)
+        << row.str() << "\n"
+        << Describe(r);
     EXPECT_TRUE(Service().RequestsTo("PUT", "/v3/tlskey/refresh").empty()) << row.str() << ": a set was asked for";
     EXPECT_EQ(StateBelow(Home().Path(".ztcli")), before) << row.str() << ": a credential changed";
     ASSERT_EQ(chown(c.folder.c_str(), geteuid(), getegid()), 0);
@@ -438,9 +468,10 @@ TEST_F(InitTest, SecretsReplaceLinksPlantedInTheirPlaceAndBelongToTheirWriter) {
   ProcessResult r = Run({"init"});
   ASSERT_EQ(r.status, 0) << Describe(r);
   EXPECT_EQ(StateBelow(elsewhere), outside) << "a file outside the credential folders changed";
-  const std::pair<std::string, mode_t> secrets[] = {
-      {DefaultCertDir() + "key.pem", 0600}, {CertDir() + "/key.pem", 0600},
-      {Home().Path(".ztcli/zanthe-containers"), 0755}, {DefaultCertDir() + "cert.pem", 0644}};
+  const std::pair<std::string, mode_t> secrets[] = {{DefaultCertDir() + "key.pem", 0600},
+                                                    {CertDir() + "/key.pem", 0600},
+                                                    {Home().Path(".ztcli/zanthe-containers"), 0755},
+                                                    {DefaultCertDir() + "cert.pem", 0644}};
   for (const auto& [path, mode] : secrets) {
     struct stat st {};
     ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
@@ -476,9 +507,11 @@ TEST_F(InitTest, ASetThatCannotWorkIsRefusedAndTheWorkingSetKept) {
     const auto before = StateBelow(Home().Path(".ztcli"));
     ProcessResult r = Run({"init"});
     EXPECT_EQ(r.status, 1) << c.name << "\n" << Describe(r);
-    EXPECT_TRUE(r.out.ends_with("Generating client certificates for Zanthe Containers...\n"
-                                "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"))
-        << c.name << "\n" << Describe(r);
+    EXPECT_TRUE(
+        r.out.ends_with("Generating client certificates for Zanthe Containers...\n"
+                        "FAILED\nThe attempt to get certificates failed. Try again later.\n\n"))
+        << c.name << "\n"
+        << Describe(r);
     EXPECT_EQ(StateBelow(Home().Path(".ztcli")), before) << c.name << ": the stored set changed";
     ProcessResult later = Run({"groups", "-q"});
     EXPECT_EQ(later.status, 0) << c.name << ": the kept set does not work\n" << Describe(later);
@@ -495,7 +528,8 @@ TEST_F(InitTest, ConcurrentInitsAlwaysLeaveOneWholeMatchingSet) {
     ASSERT_EQ(one.status, 0) << "round " << round << "\n" << Describe(one);
     ASSERT_EQ(second.status, 0) << "round " << round << "\n" << Describe(second);
     for (const char* file : {"ca.pem", "server.pem", "cert.pem", "key.pem"}) {
-      EXPECT_EQ(Home().Read(DefaultCertDir() + file), Home().Read(CertDir() + "/" + file)) << "round " << round << ": " << file;
+      EXPECT_EQ(Home().Read(DefaultCertDir() + file), Home().Read(CertDir() + "/" + file))
+          << "round " << round << ": " << file;
     }
     ProcessResult later = Run({"groups", "-q"});
     ASSERT_EQ(later.status, 0) << "round " << round << ": key and certificate do not match\n" << Describe(later);
@@ -531,14 +565,17 @@ TEST_F(InitTest, AnInitCutShortLeavesTheOldSetAndTheNextOneClearsItsTemporaries)
 TEST_F(InitTest, APasswordInTheTargetIsNeverShownStoredOrUsedAsAName) {
   const std::string password = "PASSWORD";
   const std::string withUser = "https://alice:" + password + "@" + Service().Address();
-  const std::vector<std::string> runs[] = {{"init"}, {"init", "--host", "alice:" + password + "@" + Service().Address()}};
+  const std::vector<std::string> runs[] = {{"init"},
+                                           {"init", "--host", "alice:" + password + "@" + Service().Address()}};
   Home().WriteCfConfig(withUser, identity);
   for (const auto& args : runs) {
     ProcessResult r = Run(args);
     ASSERT_EQ(r.status, 0) << Describe(r);
     EXPECT_EQ((r.out + r.err).find(password), std::string::npos) << Describe(r);
-    EXPECT_NE(r.out.find("export DOCKER_HOST=tcp://" + Service().Address() + ":8443\n"), std::string::npos) << Describe(r);
-    EXPECT_NE(r.out.find("Client certificates are being stored in " + CertDir() + "...\n"), std::string::npos) << Describe(r);
+    EXPECT_NE(r.out.find("export DOCKER_HOST=tcp://" + Service().Address() + ":8443\n"), std::string::npos)
+        << Describe(r);
+    EXPECT_NE(r.out.find("Client certificates are being stored in " + CertDir() + "...\n"), std::string::npos)
+        << Describe(r);
     for (const auto& [path, entry] : StateBelow(Home().Home())) {
       if (path.starts_with(Home().Path(".cf"))) continue;  // the host tool's own record of the target
       EXPECT_EQ(path.find(password), std::string::npos) << path;

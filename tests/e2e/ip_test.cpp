@@ -74,9 +74,12 @@ TEST_F(IPTest, ListShowsBoundAndUnboundAddresses) {
 }
 
 TEST_F(IPTest, ListOfAnAnswerThatIsNotJsonIsAFailure) {
-  Service().Override({{"method", "GET"}, {"path", "/v3/containers/floating-ips"}, {"status", 200},
+  Service().Override({{"method", "GET"},
+                      {"path", "/v3/containers/floating-ips"},
+                      {"status", 200},
                       {"body", "<html>Service unavailable</html>"}});
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"ips"}, std::vector<std::string>{"ips", "-q"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"ips"}, std::vector<std::string>{"ips", "-q"}}) {
     ProcessResult r = RunPlugin(args);
     EXPECT_EQ(r.status, 1) << Describe(r);
     EXPECT_EQ(r.out, "FAILED\nThe answer of the service could not be read. Try again later.\n\n");
@@ -97,8 +100,11 @@ TEST_F(IPTest, RequestShowsTheAddressWithItsQuotesOrBareWithQ) {
 
   // A body too short to carry quotes is shown as it came rather than cut.
   for (const std::string body : {"7", ""}) {
-    Service().Override(
-        {{"method", "POST"}, {"path", "/v3/containers/floating-ips/request"}, {"status", 201}, {"body", body}, {"times", 1}});
+    Service().Override({{"method", "POST"},
+                        {"path", "/v3/containers/floating-ips/request"},
+                        {"status", 201},
+                        {"body", body},
+                        {"times", 1}});
     r = RunPlugin({"ip-request", "-q"});
     ASSERT_EQ(r.status, 0) << Describe(r);
     EXPECT_EQ(r.out, body + "\n");
@@ -115,7 +121,9 @@ TEST_F(IPTest, RequestBeyondTheQuotaFails) {
 TEST_F(IPReleaseConcurrencyTest, SecondFailureIsReportedAfterTheFirstRelease) {
   Service().Seed({{"ips", json::array({{{"IpAddress", "192.0.2.10"}}})}});
   // The failure answers first, the success last: the report still follows the operands.
-  Service().Override({{"method", "POST"}, {"path", "/v3/containers/floating-ips/192.0.2.10/release"}, {"status", 204},
+  Service().Override({{"method", "POST"},
+                      {"path", "/v3/containers/floating-ips/192.0.2.10/release"},
+                      {"status", 204},
                       {"delayMs", 400}});
   ProcessResult r = RunPlugin({"ip-release", "192.0.2.10", "192.0.2.99"});
   EXPECT_EQ(r.status, 1) << Describe(r);
@@ -129,8 +137,11 @@ TEST_F(IPReleaseConcurrencyTest, SecondFailureIsReportedAfterTheFirstRelease) {
 }
 
 TEST_F(IPReleaseConcurrencyTest, AllReleasedInOperandOrderAndNoOperandIsAnOption) {
-  Service().Seed({{"ips", json::array({{{"IpAddress", "192.0.2.10"}}, {{"IpAddress", "-q"}}, {{"IpAddress", "a/b"}}})}});
-  Service().Override({{"method", "POST"}, {"path", "/v3/containers/floating-ips/192.0.2.10/release"}, {"status", 204},
+  Service().Seed(
+      {{"ips", json::array({{{"IpAddress", "192.0.2.10"}}, {{"IpAddress", "-q"}}, {{"IpAddress", "a/b"}}})}});
+  Service().Override({{"method", "POST"},
+                      {"path", "/v3/containers/floating-ips/192.0.2.10/release"},
+                      {"status", 204},
                       {"delayMs", 400}});
   ProcessResult r = RunPlugin({"ip-release", "192.0.2.10", "-q", "a/b"});
   ASSERT_EQ(r.status, 0) << Describe(r);

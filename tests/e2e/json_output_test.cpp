@@ -28,44 +28,73 @@ struct JsonCase {
 const std::string kGroups = R"([{"Name": "web", "Id": "g1", "Port": 8080, "Routes": ["a.localhost"]},
   {"Id": "g2", "Name": "test a", "Extra": {"list": [1, 2.5, null, true], "empty": {}}}])";
 const std::string kInstances = R"([{"Name": "web-1", "Id": "c1", "Group": {"Name": "web"}, "Ports": [80, 443]}])";
-const std::string kAddresses = R"([{"IpAddress": "192.0.2.10", "Bindings": {"ContainerId": "c1"}}, {"IpAddress": "192.0.2.11"}])";
+const std::string kAddresses =
+    R"([{"IpAddress": "192.0.2.10", "Bindings": {"ContainerId": "c1"}}, {"IpAddress": "192.0.2.11"}])";
 const std::string kVolumes = R"([{"volName": "data", "otherSpaceVisibility": ["s2", "s3"], "fsId": "fs1"}])";
 const std::string kShares = R"([{"fsName": "fast", "iops": 0.25, "capacity": 20}, {"fsName": "big", "iops": 4}])";
 
 // Every command of the mode, in German and with colours asked for: the output is the service's
 // JSON, compact, members in the order sent, and nothing else.
 const JsonCase kJsonCases[] = {
-    {{"groups", "--format", "json"}, "/v3/containers/groups", kGroups,
+    {{"groups", "--format", "json"},
+     "/v3/containers/groups",
+     kGroups,
      "{\"Name\":\"web\",\"Id\":\"g1\",\"Port\":8080,\"Routes\":[\"a.localhost\"]}\n"
      "{\"Id\":\"g2\",\"Name\":\"test a\",\"Extra\":{\"list\":[1,2.5,null,true],\"empty\":{}}}\n"},
     // -q keeps its meaning: only the ids, each a JSON value (found as the table finds it; absent: null).
-    {{"groups", "--format=json", "-q"}, "/v3/containers/groups", R"([{"id": "g1"}, {"Name": "x"}, 7])",
+    {{"groups", "--format=json", "-q"},
+     "/v3/containers/groups",
+     R"([{"id": "g1"}, {"Name": "x"}, 7])",
      "\"g1\"\nnull\nnull\n"},
     // JSON but no list: no records.
     {{"groups", "--format", "json"}, "/v3/containers/groups", R"({"oops": 1})", ""},
-    {{"group-inspect", "--format", "json", "web"}, "/v3/containers/groups/web",
-     "{\n  \"Name\": \"web\",\n  \"Memory\": 256\n}\n", "{\"Name\":\"web\",\"Memory\":256}\n"},
-    {{"group-instances", "--format", "json", "web"}, "/v3/containers/json?group=web", kInstances,
+    {{"group-inspect", "--format", "json", "web"},
+     "/v3/containers/groups/web",
+     "{\n  \"Name\": \"web\",\n  \"Memory\": 256\n}\n",
+     "{\"Name\":\"web\",\"Memory\":256}\n"},
+    {{"group-instances", "--format", "json", "web"},
+     "/v3/containers/json?group=web",
+     kInstances,
      "{\"Name\":\"web-1\",\"Id\":\"c1\",\"Group\":{\"Name\":\"web\"},\"Ports\":[80,443]}\n"},
-    {{"ips", "--format", "json"}, "/v3/containers/floating-ips?all=true", kAddresses,
+    {{"ips", "--format", "json"},
+     "/v3/containers/floating-ips?all=true",
+     kAddresses,
      "{\"IpAddress\":\"192.0.2.10\",\"Bindings\":{\"ContainerId\":\"c1\"}}\n{\"IpAddress\":\"192.0.2.11\"}\n"},
-    {{"ips", "-q", "--format", "json"}, "/v3/containers/floating-ips?all=true", kAddresses,
+    {{"ips", "-q", "--format", "json"},
+     "/v3/containers/floating-ips?all=true",
+     kAddresses,
      "\"192.0.2.10\"\n\"192.0.2.11\"\n"},
-    {{"volumes", "--format", "json"}, "/v3/volumes/json", kVolumes,
+    {{"volumes", "--format", "json"},
+     "/v3/volumes/json",
+     kVolumes,
      "{\"volName\":\"data\",\"otherSpaceVisibility\":[\"s2\",\"s3\"],\"fsId\":\"fs1\"}\n"},
-    {{"volumes", "--table", "--format", "json"}, "/v3/volumes/json", kVolumes,
+    {{"volumes", "--table", "--format", "json"},
+     "/v3/volumes/json",
+     kVolumes,
      "{\"volName\":\"data\",\"otherSpaceVisibility\":[\"s2\",\"s3\"],\"fsId\":\"fs1\"}\n"},
-    {{"volume-inspect", "--format", "json", "data"}, "/v3/volumes/data/json", R"({"volName": "data"})",
+    {{"volume-inspect", "--format", "json", "data"},
+     "/v3/volumes/data/json",
+     R"({"volName": "data"})",
      "{\"volName\":\"data\"}\n"},
-    {{"volume-inspect", "--format", "json", "data", "space2"}, "/v3/volumes/space2/data/json", R"({"volName": "data"})",
+    {{"volume-inspect", "--format", "json", "data", "space2"},
+     "/v3/volumes/space2/data/json",
+     R"({"volName": "data"})",
      "{\"volName\":\"data\"}\n"},
-    {{"volume-fs", "--format", "json"}, "/v3/volumes/fs/json", kShares,
+    {{"volume-fs", "--format", "json"},
+     "/v3/volumes/fs/json",
+     kShares,
      "{\"fsName\":\"fast\",\"iops\":0.25,\"capacity\":20}\n{\"fsName\":\"big\",\"iops\":4}\n"},
-    {{"volume-fs-inspect", "--format", "json", "fast"}, "/v3/volumes/fs/fast/json", R"({"fsName": "fast", "iops": 2})",
+    {{"volume-fs-inspect", "--format", "json", "fast"},
+     "/v3/volumes/fs/fast/json",
+     R"({"fsName": "fast", "iops": 2})",
      "{\"fsName\":\"fast\",\"iops\":2}\n"},
-    {{"volume-fs-flavors", "--format", "json"}, "/v3/volumes/fs/flavors/json",
-     R"({"fsSizes": [20, 40], "fsIOPS": ["0.25", "2"]})", "{\"fsSizes\":[20,40],\"fsIOPS\":[\"0.25\",\"2\"]}\n"},
-    {{"namespace-get", "--format", "json"}, "/v3/registry/namespaces", R"({"namespace": "acme", "created": 1})",
+    {{"volume-fs-flavors", "--format", "json"},
+     "/v3/volumes/fs/flavors/json",
+     R"({"fsSizes": [20, 40], "fsIOPS": ["0.25", "2"]})",
+     "{\"fsSizes\":[20,40],\"fsIOPS\":[\"0.25\",\"2\"]}\n"},
+    {{"namespace-get", "--format", "json"},
+     "/v3/registry/namespaces",
+     R"({"namespace": "acme", "created": 1})",
      "{\"namespace\":\"acme\",\"created\":1}\n"},
 };
 
@@ -103,7 +132,11 @@ TEST_F(JsonOutput, FailuresGoToStandardErrorWithoutColourAndLeaveStandardOutputE
       // A refusal keeps its status and message; the answer's body is shown as in text mode.
       {{"groups", "--format", "json"}, "/v3/containers/groups", 500, "boom", "FAILED\n\nboom\n\n\n"},
       {{"group-inspect", "--format", "json", "web"}, "/v3/containers/groups/web", 404, "gone", "FAILED\n\ngone\n\n\n"},
-      {{"group-instances", "--format", "json", "web"}, "/v3/containers/json?group=web", 500, "boom", "FAILED\n\nboom\n\n\n"},
+      {{"group-instances", "--format", "json", "web"},
+       "/v3/containers/json?group=web",
+       500,
+       "boom",
+       "FAILED\n\nboom\n\n\n"},
       {{"ips", "-q", "--format", "json"}, "/v3/containers/floating-ips?all=true", 500, "boom", "FAILED\n\nboom\n\n\n"},
       {{"volumes", "--format", "json"}, "/v3/volumes/json", 500, "boom", "FAILED\n\nboom\n\n\n"},
       {{"volume-inspect", "--format", "json", "data"}, "/v3/volumes/data/json", 500, "boom", "FAILED\n\nboom\n\n\n"},
@@ -150,7 +183,8 @@ TEST_F(JsonOutput, FormatValuesOtherThanJsonAndText) {
   } cases[] = {
       {{"groups", "--format", "yaml"}, "invalid value \"yaml\" for flag -format: die Formate sind json und text"},
       {{"ips", "--format=JSON"}, "invalid value \"JSON\" for flag -format: die Formate sind json und text"},
-      {{"group-inspect", "--format", "xml", "web"}, "invalid value \"xml\" for flag -format: die Formate sind json und text"},
+      {{"group-inspect", "--format", "xml", "web"},
+       "invalid value \"xml\" for flag -format: die Formate sind json und text"},
       {{"info", "--format"}, "flag needs an argument: -format"},
   };
   for (const auto& c : cases) {
@@ -190,26 +224,33 @@ TEST_F(JsonOutput, TextsThatCouldDriveATerminalAreEscapedAndDecodeToWhatWasSent)
   // Escaped by the service, and sent raw where JSON allows it (a raw ESC would make it no JSON):
   // ESC, DEL, a C1 control, a bidirectional override.
   const std::string escaped = R"([{"Name": "a\u001b[2J\u007f\u009b31m\u202eb日本"}])";
-  const std::string raw = "[{\"Name\": \"a\\u001b[2J\x7f\xc2\x9b" "31m\xe2\x80\xae" "b日本\"}]";
+  const std::string raw =
+      "[{\"Name\": \"a\\u001b[2J\x7f\xc2\x9b"
+      "31m\xe2\x80\xae"
+      "b日本\"}]";
   for (const std::string& body : {escaped, raw}) {
     Service().ClearOverrides();
     Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 200}, {"body", body}});
     const ProcessResult r = RunJson({"groups", "--format", "json"});
     ASSERT_EQ(r.status, 0) << Describe(r);
     EXPECT_EQ(r.out, "{\"Name\":\"a\\u001b[2J\\u007f\\u009b31m\\u202eb日本\"}\n");
-    EXPECT_EQ(nlohmann::json::parse(r.out)["Name"], "a\x1b[2J\x7f\xc2\x9b" "31m\xe2\x80\xae" "b日本");
+    EXPECT_EQ(nlohmann::json::parse(r.out)["Name"],
+              "a\x1b[2J\x7f\xc2\x9b"
+              "31m\xe2\x80\xae"
+              "b日本");
   }
 }
 
 TEST_F(JsonOutput, InfoIsOneDocumentWithNamedKeysAndNumbersAsNumbers) {
-  Service().Seed({{"namespace", "acme_images"},
-                  {"environment", "eu-gb"},
-                  {"limits", {{"containers", 10}, {"floating_ips", -1}, {"memory_MB", 4096}, {"vcpu", 64}}},
-                  {"usage", {{"containers", 3}, {"floating_ips", 2}, {"memory_MB", 768}, {"running", 1}, {"vcpu", 3}}},
-                  {"version", {{"Version", "3.1.0"}, {"BuildId", "b42"}, {"BuildTime", "2026-05-01"}}},
-                  {"messages", nlohmann::json::array({{{"message", "Maintenance"}, {"created_date", "2026-12-01"}}})},
-                  {"ips", nlohmann::json::array({{{"IpAddress", "192.0.2.10"}, {"Bindings", {{"ContainerId", "c1"}}}},
-                                                 {{"IpAddress", "192.0.2.11"}, {"Bindings", {{"ContainerId", ""}}}}})}});
+  Service().Seed(
+      {{"namespace", "acme_images"},
+       {"environment", "eu-gb"},
+       {"limits", {{"containers", 10}, {"floating_ips", -1}, {"memory_MB", 4096}, {"vcpu", 64}}},
+       {"usage", {{"containers", 3}, {"floating_ips", 2}, {"memory_MB", 768}, {"running", 1}, {"vcpu", 3}}},
+       {"version", {{"Version", "3.1.0"}, {"BuildId", "b42"}, {"BuildTime", "2026-05-01"}}},
+       {"messages", nlohmann::json::array({{{"message", "Maintenance"}, {"created_date", "2026-12-01"}}})},
+       {"ips", nlohmann::json::array({{{"IpAddress", "192.0.2.10"}, {"Bindings", {{"ContainerId", "c1"}}}},
+                                      {{"IpAddress", "192.0.2.11"}, {"Bindings", {{"ContainerId", ""}}}}})}});
   const ProcessResult r = RunJson({"info", "--format", "json"});
   ASSERT_EQ(r.status, 0) << Describe(r);
   EXPECT_EQ(r.err, "");

@@ -15,7 +15,7 @@
 namespace zt::test {
 namespace {
 
-const char* const kLocales[] = {"de_DE", "en_US", "es_ES", "fr_FR", "it_IT",
+const char* const kLocales[] = {"de_DE", "en_US", "es_ES", "fr_FR",   "it_IT",
                                 "ja_JA", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
 
 // The catalogue of a locale as the source tree holds it.
@@ -64,8 +64,7 @@ TEST_P(LocaleTest, HelpAndFailuresSpeakTheConfiguredLanguage) {
   ProcessResult refused = RunPlugin({"group-create", "--privileged", "--name", "g", "img"});
   EXPECT_EQ(refused.status, 1) << Describe(refused);
   const std::string reissue = "Please reissue the command without making use of the '{{.Flag}}' flag.";
-  EXPECT_NE(refused.out.find(Fill(messages.at(reissue), "Flag", "--privileged")), std::string::npos)
-      << refused.out;
+  EXPECT_NE(refused.out.find(Fill(messages.at(reissue), "Flag", "--privileged")), std::string::npos) << refused.out;
   EXPECT_EQ(refused.out.find("{{"), std::string::npos) << refused.out;
 }
 
@@ -109,9 +108,8 @@ TEST_F(LocaleDetectionTest, TheEnvironmentChoosesWhenNothingIsConfigured) {
     const char* value;
     const char* expected;
   } cases[] = {
-      {"LANG", "pt_BR.UTF-8", "pt_BR"},   {"LC_ALL", "ja_JP.UTF-8", "ja_JA"},
-      {"LANG", "zh_TW.UTF-8", "zh_Hant"}, {"LANG", "zh_CN.UTF-8", "zh_Hans"},
-      {"LANG", "en_GB.UTF-8", "en_US"},   {"LANG", "nl_NL.UTF-8", "en_US"},
+      {"LANG", "pt_BR.UTF-8", "pt_BR"},   {"LC_ALL", "ja_JP.UTF-8", "ja_JA"}, {"LANG", "zh_TW.UTF-8", "zh_Hant"},
+      {"LANG", "zh_CN.UTF-8", "zh_Hans"}, {"LANG", "en_GB.UTF-8", "en_US"},   {"LANG", "nl_NL.UTF-8", "en_US"},
   };
   for (const auto& c : cases) {
     const std::string heading = Catalogue(c.expected).at("Zanthe Containers commands:");
@@ -120,8 +118,9 @@ TEST_F(LocaleDetectionTest, TheEnvironmentChoosesWhenNothingIsConfigured) {
     options.env[c.variable] = c.value;
     ProcessResult r = RunPlugin({"help"}, options);
     EXPECT_EQ(r.status, 0) << c.value << "\n" << Describe(r);
-    EXPECT_NE(r.out.find(heading), std::string::npos) << c.variable << "=" << c.value << " should choose "
-                                                      << c.expected << "\n" << r.out;
+    EXPECT_NE(r.out.find(heading), std::string::npos)
+        << c.variable << "=" << c.value << " should choose " << c.expected << "\n"
+        << r.out;
   }
 }
 
@@ -139,7 +138,8 @@ TEST_F(LocaleDetectionTest, TableColumnsLineUpWithWideCharacters) {
     auto row = std::find_if(header, lines.end(), [](const std::string& l) { return l.rfind("g-1", 0) == 0; });
     ASSERT_NE(row, lines.end()) << r.out;
     EXPECT_EQ(VisibleWidth(header->substr(0, header->find(nameHeader))), VisibleWidth(row->substr(0, row->find("web"))))
-        << locale << "\n" << r.out;
+        << locale << "\n"
+        << r.out;
   }
 }
 

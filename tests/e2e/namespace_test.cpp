@@ -24,7 +24,8 @@ TEST_F(NamespaceCommands, GetPrintsTheNamespaceAndNothingElse) {
 
 TEST_F(NamespaceCommands, AnAnswerWithoutANamespaceTextPrintsAnEmptyLine) {
   for (const char* body : {"{}", R"({"namespace":7,"other":"x"})", "not json"}) {
-    Service().Override({{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"status", 200}, {"body", body}, {"times", 1}});
+    Service().Override(
+        {{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"status", 200}, {"body", body}, {"times", 1}});
     ProcessResult r = Run({"namespace-get"});
     EXPECT_EQ(r.status, 0) << Describe(r);
     EXPECT_EQ(r.out, "\n") << body;
@@ -73,8 +74,11 @@ TEST_F(NamespaceCommands, ANameIsOnePathSegmentAndCannotAddressAnotherResource) 
 }
 
 TEST_F(NamespaceCommands, AConflictEndsWithTheAnswerBetweenTwoLineEnds) {
-  Service().Override({{"method", "PUT"}, {"path", "/v3/registry/namespaces/taken"}, {"status", 409},
-                      {"body", R"({"message":"already set"})"}, {"times", 1}});
+  Service().Override({{"method", "PUT"},
+                      {"path", "/v3/registry/namespaces/taken"},
+                      {"status", 409},
+                      {"body", R"({"message":"already set"})"},
+                      {"times", 1}});
   ProcessResult r = Run({"namespace-set", "taken"});
   EXPECT_EQ(r.status, 1) << Describe(r);
   EXPECT_EQ(r.out, "FAILED\n\n{\"message\":\"already set\"}\n\n\n");

@@ -87,28 +87,32 @@ TEST_F(ServiceInstanceCommands, TheSecondOperandNamesTheTargetAsOnePathSegment) 
 }
 
 TEST_F(ServiceInstanceCommands, ReprovisionShowsTheAnswerRerunsInitAndReportsTheNewLocation) {
-  Service().Override({{"method", "PUT"}, {"path", "/v3/service/reprovision/eu-de"}, {"status", 200},
-                      {"body", R"({"zeta":1,"alpha":{"b":[1,2],"a":"x"}})"}, {"times", 1}});
+  Service().Override({{"method", "PUT"},
+                      {"path", "/v3/service/reprovision/eu-de"},
+                      {"status", 200},
+                      {"body", R"({"zeta":1,"alpha":{"b":[1,2],"a":"x"}})"},
+                      {"times", 1}});
   Service().Seed({{"environment", "eu-de"}});
   ProcessResult r = Run({"reprovision", "now", "eu-de"}, "yes\n");
   ASSERT_EQ(r.status, 0) << Describe(r);
 
-  const std::string expectedStart = std::string(kReprovisionPrompt) +
-                                    "Proceeding to reprovision the service...\n"
-                                    "Removing Zanthe containers and relocating service location. This may take a few moments...\n"
-                                    "{\n"
-                                    "    \"alpha\": {\n"
-                                    "        \"a\": \"x\",\n"
-                                    "        \"b\": [\n"
-                                    "            1,\n"
-                                    "            2\n"
-                                    "        ]\n"
-                                    "    },\n"
-                                    "    \"zeta\": 1\n"
-                                    "}\n"
-                                    "\n"
-                                    "OK\n"
-                                    "Updating login tokens for new service location...\n";
+  const std::string expectedStart =
+      std::string(kReprovisionPrompt) +
+      "Proceeding to reprovision the service...\n"
+      "Removing Zanthe containers and relocating service location. This may take a few moments...\n"
+      "{\n"
+      "    \"alpha\": {\n"
+      "        \"a\": \"x\",\n"
+      "        \"b\": [\n"
+      "            1,\n"
+      "            2\n"
+      "        ]\n"
+      "    },\n"
+      "    \"zeta\": 1\n"
+      "}\n"
+      "\n"
+      "OK\n"
+      "Updating login tokens for new service location...\n";
   EXPECT_THAT(r.out, StartsWith(expectedStart));
   EXPECT_TRUE(r.out.ends_with("OK\nValidating service location...\nService location is set to: eu-de\nOK\n")) << r.out;
 
@@ -124,16 +128,22 @@ TEST_F(ServiceInstanceCommands, ReprovisionShowsTheAnswerRerunsInitAndReportsThe
 }
 
 TEST_F(ServiceInstanceCommands, AnAnswerThatIsNotJsonPrintsNull) {
-  Service().Override({{"method", "PUT"}, {"path", "/v3/service/reprovision/default"}, {"status", 202},
-                      {"body", "accepted"}, {"times", 1}});
+  Service().Override({{"method", "PUT"},
+                      {"path", "/v3/service/reprovision/default"},
+                      {"status", 202},
+                      {"body", "accepted"},
+                      {"times", 1}});
   ProcessResult r = Run({"reprovision", "-f"});
   ASSERT_EQ(r.status, 0) << Describe(r);
   EXPECT_THAT(r.out, HasSubstr("...\nnull\n\nOK\n"));
 }
 
 TEST_F(ServiceInstanceCommands, ARefusedReprovisionSkipsInitAndTheLocationCheck) {
-  Service().Override({{"method", "PUT"}, {"path", "/v3/service/reprovision/default"}, {"status", 409},
-                      {"body", "busy"}, {"times", 1}});
+  Service().Override({{"method", "PUT"},
+                      {"path", "/v3/service/reprovision/default"},
+                      {"status", 409},
+                      {"body", "busy"},
+                      {"times", 1}});
   ProcessResult r = Run({"reprovision", "--force"});
   EXPECT_EQ(r.status, 1) << Describe(r);
   EXPECT_THAT(r.out, HasSubstr("FAILED\n\nbusy\n"));

@@ -66,7 +66,8 @@ TEST_F(RequestClientE2E, AnswersEndTheCommandAsTheirStatusSays) {
       {500, "<html>broken</html>", 1, "FAILED\n\n<html>broken</html>\n\n\n"},
   };
   for (const auto& c : cases) {
-    Service().Override({{"method", "GET"}, {"path", kNamespacesPath}, {"status", c.status}, {"body", c.body}, {"times", 1}});
+    Service().Override(
+        {{"method", "GET"}, {"path", kNamespacesPath}, {"status", c.status}, {"body", c.body}, {"times", 1}});
     ProcessResult r = Run({"namespace-get"});
     EXPECT_EQ(r.status, c.exitStatus) << Describe(r);
     EXPECT_EQ(r.out, c.out) << c.status;
@@ -74,7 +75,8 @@ TEST_F(RequestClientE2E, AnswersEndTheCommandAsTheirStatusSays) {
 }
 
 TEST_F(RequestClientE2E, UnauthorisedWritesTheAuthErrorLineAndTheLoginMessage) {
-  Service().Override({{"method", "GET"}, {"path", kNamespacesPath}, {"status", 401}, {"body", "expired"}, {"times", 1}});
+  Service().Override(
+      {{"method", "GET"}, {"path", kNamespacesPath}, {"status", 401}, {"body", "expired"}, {"times", 1}});
   ProcessResult r = Run({"namespace-get"});
   EXPECT_EQ(r.status, 1) << Describe(r);
   EXPECT_TRUE(std::regex_match(
@@ -96,8 +98,8 @@ TEST_F(RequestClientE2E, NoAnswerGivesTheNetworkMessageAndItsCause) {
 // with a message naming the host, instead of holding it.
 TEST_F(RequestClientE2E, TheHostsHttpTimeoutEndsAnExchangeThatTakesLonger) {
   Home().Write(".skyloft/config.json", R"({"HTTPTimeout": 1})");
-  Service().Override({{"method", "GET"}, {"path", kNamespacesPath}, {"status", 200}, {"body", "{}"},
-                      {"delayMs", 5000}, {"times", 1}});
+  Service().Override(
+      {{"method", "GET"}, {"path", kNamespacesPath}, {"status", 200}, {"body", "{}"}, {"delayMs", 5000}, {"times", 1}});
   const auto started = std::chrono::steady_clock::now();
   ProcessResult r = Run({"namespace-get"});
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
@@ -163,10 +165,8 @@ TEST_F(RequestClientE2E, OnlyCommandsThatSendARequestLoadLibcurl) {
     std::vector<std::string> args;
     bool sends;
   } cases[] = {
-      {{"SendMetadata"}, false},
-      {{"help"}, false},
-      {{"pull", "busybox"}, false},
-      {{"namespace-set"}, false},  // usage failure before any request
+      {{"SendMetadata"}, false},    {{"help"}, false},
+      {{"pull", "busybox"}, false}, {{"namespace-set"}, false},  // usage failure before any request
       {{"namespace-get"}, true},
   };
   for (const auto& c : cases) {

@@ -26,19 +26,24 @@ TEST_F(RouteTest, MapAndUnmapSendTheRouteAndConfirm) {
     bool canned = false;  // the emulator wants a host name; the real service decides for itself
   };
   const std::vector<Case> cases = {
-      {{"route-map", "-n", "www", "-d", "example.localhost", "web"}, "/v3/containers/groups/web/maproute",
+      {{"route-map", "-n", "www", "-d", "example.localhost", "web"},
+       "/v3/containers/groups/web/maproute",
        R"({"domain":"example.localhost","host":"www"})",
        "Map route request was submitted for mapping 'web' to 'www.example.localhost'."},
-      {{"route-map", "--domain", "example.localhost", "web"}, "/v3/containers/groups/web/maproute",
+      {{"route-map", "--domain", "example.localhost", "web"},
+       "/v3/containers/groups/web/maproute",
        R"({"domain":"example.localhost","host":""})",
-       "Map route request was submitted for mapping 'web' to 'example.localhost'.", true},
+       "Map route request was submitted for mapping 'web' to 'example.localhost'.",
+       true},
       {{"route-unmap", "--hostname", "old", "--domain", "example.localhost", "web"},
-       "/v3/containers/groups/web/unmaproute", R"({"domain":"example.localhost","host":"old"})",
+       "/v3/containers/groups/web/unmaproute",
+       R"({"domain":"example.localhost","host":"old"})",
        "Unmap route request was submitted for 'web'."},
   };
   for (const Case& c : cases) {
     Service().ClearRequests();
-    if (c.canned) Service().Override({{"method", "POST"}, {"path", c.path}, {"status", 200}, {"body", "{}"}, {"times", 1}});
+    if (c.canned)
+      Service().Override({{"method", "POST"}, {"path", c.path}, {"status", 200}, {"body", "{}"}, {"times", 1}});
     ProcessResult r = RunPlugin(c.args);
     ASSERT_EQ(r.status, 0) << Describe(r);
     EXPECT_EQ(r.out, "OK\n" + c.confirmation + "\n");

@@ -20,7 +20,8 @@ std::string UsageFailure(const std::string& usage) {
          "The command options or arguments were specified incorrectly. Review the following usage information "
          "and try entering the command again.\n\n"
          "USAGE:\n"
-         "   " + usage + "\n\n";
+         "   " +
+         usage + "\n\n";
 }
 
 TEST_F(Routing, TooFewArgumentsShowTheUsageOfTheWordAsTyped) {

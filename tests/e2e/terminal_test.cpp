@@ -21,7 +21,8 @@ class OnATerminal : public PluginTest {
 
   // Standard output and error on the terminal; with `stdoutFile`, standard output goes there
   // instead and the terminal shows standard error alone.
-  ProcessResult RunOnTerminal(const std::vector<std::string>& args, std::map<std::string, std::optional<std::string>> env,
+  ProcessResult RunOnTerminal(const std::vector<std::string>& args,
+                              std::map<std::string, std::optional<std::string>> env,
                               const std::string& stdoutFile = "") {
     const std::string redirect = stdoutFile.empty() ? "" : " >" + stdoutFile;
     return RunPlugin(args, {.env = std::move(env),
@@ -31,7 +32,8 @@ class OnATerminal : public PluginTest {
 };
 
 TEST_F(OnATerminal, ColoursFollowTermAndSkyloftColor) {
-  Service().Seed({{"groups", nlohmann::json::array({{{"Id", "id-1"}, {"Name", "web"}, {"Routes", nlohmann::json::array()}}})}});
+  Service().Seed(
+      {{"groups", nlohmann::json::array({{{"Id", "id-1"}, {"Name", "web"}, {"Routes", nlohmann::json::array()}}})}});
   const struct {
     const char* term;
     const char* skyloftColor;  // null: unset
@@ -46,7 +48,8 @@ TEST_F(OnATerminal, ColoursFollowTermAndSkyloftColor) {
     std::map<std::string, std::optional<std::string>> env = {{"TERM", row.term}};
     if (row.skyloftColor != nullptr) env["SKYLOFT_COLOR"] = row.skyloftColor;
     ProcessResult r = RunOnTerminal({"groups"}, env);
-    const std::string label = std::string("TERM=") + row.term + " SKYLOFT_COLOR=" + (row.skyloftColor ? row.skyloftColor : "");
+    const std::string label =
+        std::string("TERM=") + row.term + " SKYLOFT_COLOR=" + (row.skyloftColor ? row.skyloftColor : "");
     ASSERT_EQ(r.status, 0) << label << "\n" << Describe(r);
     EXPECT_NE(r.out.find("web"), std::string::npos) << label << "\n" << Describe(r);
     EXPECT_EQ(r.out.find("\x1b[") != std::string::npos, row.coloured) << label << "\n" << nlohmann::json(r.out).dump();
@@ -55,9 +58,14 @@ TEST_F(OnATerminal, ColoursFollowTermAndSkyloftColor) {
 
 TEST_F(OnATerminal, WaitStatusKeepsOneProgressLineOnStandardErrorAndErasesIt) {
   const std::string path = "/v3/containers/web-1/status";
-  Service().Override({{"method", "GET"}, {"path", path}, {"status", 200}, {"times", 2},
+  Service().Override({{"method", "GET"},
+                      {"path", path},
+                      {"status", 200},
+                      {"times", 2},
                       {"body", R"({"NameOrId":"web-1","Transient":true,"Status":"Building"})"}});
-  Service().Override({{"method", "GET"}, {"path", path}, {"status", 200},
+  Service().Override({{"method", "GET"},
+                      {"path", path},
+                      {"status", 200},
                       {"body", R"({"NameOrId":"web-1","Transient":false,"Status":"Running"})"}});
   const std::string outFile = Home().Root() + "/stdout.txt";
   ProcessResult r = RunOnTerminal({"wait-status", "web-1"}, {{"TERM", "xterm"}, {"SKYLOFT_COLOR", "false"}}, outFile);
@@ -72,7 +80,10 @@ TEST_F(OnATerminal, WaitStatusKeepsOneProgressLineOnStandardErrorAndErasesIt) {
   EXPECT_TRUE(shown.ends_with(blanks)) << nlohmann::json(shown).dump();
 
   // Off a terminal nothing is added to standard error.
-  Service().Override({{"method", "GET"}, {"path", path}, {"status", 200}, {"times", 1},
+  Service().Override({{"method", "GET"},
+                      {"path", path},
+                      {"status", 200},
+                      {"times", 1},
                       {"body", R"({"NameOrId":"web-1","Transient":true,"Status":"Building"})"}});
   r = RunPlugin({"wait-status", "web-1"}, {.env = {{"SKYLOFT_COLOR", "false"}}});
   ASSERT_EQ(r.status, 0) << Describe(r);

@@ -23,7 +23,8 @@ TEST_F(UnknownCommandTest, MistypedAndDockerOnlyWordsSayWhyAndEndWithStatusOne) 
       {{"group-craete", "--name", "w", "nginx"}, unknown("group-craete", "group-create")},
       {{"volume"}, unknown("volume", "volumes")},
       {{"frobnicate"}, unknown("frobnicate", "")},
-      {{"pull", "x"}, "skyloft: 'pull' is not a registered command. \nUse 'docker pull' instead, see 'docker pull --help'\n\n"},
+      {{"pull", "x"},
+       "skyloft: 'pull' is not a registered command. \nUse 'docker pull' instead, see 'docker pull --help'\n\n"},
   };
   for (const Case& c : cases) {
     ProcessResult r = RunPlugin(c.args, {.env = {{"SKYLOFT_COLOR", "false"}}});

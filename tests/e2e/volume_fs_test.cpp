@@ -120,7 +120,8 @@ TEST_F(VolumeFsTest, InDeveloperModeCreationUsesTheSameTokenHeaders) {
 TEST_F(VolumeFsTest, FlavorsStandBetweenEmptyLines) {
   ProcessResult r = RunPlugin({"volume-fs-flavors"});
   ASSERT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(r.out, "\n{\"fsSizes\":[20,40,80,100,250,500,1000,2000,4000],\"fsIOPS\":[\"0.25\",\"2\",\"4\",\"10\"]}\n\n");
+  EXPECT_EQ(r.out,
+            "\n{\"fsSizes\":[20,40,80,100,250,500,1000,2000,4000],\"fsIOPS\":[\"0.25\",\"2\",\"4\",\"10\"]}\n\n");
 }
 
 }  // namespace

@@ -56,8 +56,10 @@ TEST_F(VolumeTest, EmptyListPrintsNothingOrTheHeaderOnly) {
 }
 
 TEST_F(VolumeTest, ListOfAnAnswerThatIsNotJsonIsAFailure) {
-  Service().Override({{"method", "GET"}, {"path", "/v3/volumes/json"}, {"status", 200}, {"body", R"([{"volName":"v1"},{"vol)"}});
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"volumes"}, std::vector<std::string>{"volumes", "--table"}}) {
+  Service().Override(
+      {{"method", "GET"}, {"path", "/v3/volumes/json"}, {"status", 200}, {"body", R"([{"volName":"v1"},{"vol)"}});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"volumes"}, std::vector<std::string>{"volumes", "--table"}}) {
     ProcessResult r = RunPlugin(args);
     EXPECT_EQ(r.status, 1) << Describe(r);
     EXPECT_EQ(r.out, "FAILED\nThe answer of the service could not be read. Try again later.\n\n");

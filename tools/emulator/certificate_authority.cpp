@@ -60,8 +60,8 @@ void SetRandomSerial(X509* cert) {
 void SetSubject(X509_NAME* name, const std::string& commonName, const std::string& unit) {
   auto add = [&](const char* field, const std::string& value) {
     if (value.empty()) return;
-    if (!X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
-                                    reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1, 0)) {
+    if (!X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value.c_str()),
+                                    -1, -1, 0)) {
       Fail(std::string("cannot set ") + field);
     }
   };
@@ -121,8 +121,10 @@ CertificateAuthority CertificateAuthority::LoadOrCreate(const std::string& dir) 
   const std::string certPath = dir + "/ca.pem", keyPath = dir + "/ca-key.pem";
   std::string certPem = ReadFile(certPath), keyPem = ReadFile(keyPath);
   if (!certPem.empty() && !keyPem.empty()) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> certBio(BIO_new_mem_buf(certPem.data(), static_cast<int>(certPem.size())), BIO_free);
-    std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size())), BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> certBio(BIO_new_mem_buf(certPem.data(), static_cast<int>(certPem.size())),
+                                                      BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size())),
+                                                     BIO_free);
     CertPtr cert(PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr));
     KeyPtr key(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr));
     if (cert && key && X509_check_private_key(cert.get(), key.get()) == 1) {

@@ -47,7 +47,8 @@ Reply ControlApi::Handle(const std::string& method, const Target& target, const 
     }
     if (what == "latency" && method == "PUT") {
       nlohmann::json wanted = parsed();
-      if (!wanted.is_object() || !wanted.contains("ms") || !wanted["ms"].is_number_integer() || wanted["ms"].get<long>() < 0) {
+      if (!wanted.is_object() || !wanted.contains("ms") || !wanted["ms"].is_number_integer() ||
+          wanted["ms"].get<long>() < 0) {
         throw std::invalid_argument("send {\"ms\": N} with N >= 0");
       }
       traffic_.SetLatency(std::chrono::milliseconds(wanted["ms"].get<long>()));

@@ -15,8 +15,9 @@ constexpr const char* kMinApiVersion = "1.12";
 
 // "v1.41" and the like.
 bool IsVersionSegment(const std::string& segment) {
-  return segment.size() > 1 && segment[0] == 'v' &&
-         std::all_of(segment.begin() + 1, segment.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+  return segment.size() > 1 && segment[0] == 'v' && std::all_of(segment.begin() + 1, segment.end(), [](char c) {
+           return std::isdigit(static_cast<unsigned char>(c)) || c == '.';
+         });
 }
 
 Reply WithEngineHeaders(Reply reply) {
@@ -32,9 +33,15 @@ json VersionBody(const ServiceState& state) {
   std::string version = service.is_object() ? service.value("Version", "") : "";
   std::string commit = service.is_object() ? service.value("GitCommit", "") : "";
   std::string built = service.is_object() ? service.value("BuildTime", "") : "";
-  json details = {{"ApiVersion", kApiVersion}, {"Arch", "amd64"}, {"BuildTime", built}, {"Experimental", "false"},
-                  {"GitCommit", commit}, {"GoVersion", "go1.20"}, {"KernelVersion", ""},
-                  {"MinAPIVersion", kMinApiVersion}, {"Os", "linux"}};
+  json details = {{"ApiVersion", kApiVersion},
+                  {"Arch", "amd64"},
+                  {"BuildTime", built},
+                  {"Experimental", "false"},
+                  {"GitCommit", commit},
+                  {"GoVersion", "go1.20"},
+                  {"KernelVersion", ""},
+                  {"MinAPIVersion", kMinApiVersion},
+                  {"Os", "linux"}};
   return {{"Platform", {{"Name", "zt-emulator"}}},
           {"Components", json::array({{{"Name", "Engine"}, {"Version", version}, {"Details", details}}})},
           {"Version", version},
@@ -92,7 +99,8 @@ std::optional<Reply> HandleDocker(const ServiceState& state, const std::string& 
   if (method != "GET") return WithEngineHeaders(ErrorReply(405, "Only GET is served here."));
 
   if (peer.tls) {
-    if (!peer.verified) return WithEngineHeaders(ErrorReply(401, "A client certificate issued by this service is required."));
+    if (!peer.verified)
+      return WithEngineHeaders(ErrorReply(401, "A client certificate issued by this service is required."));
   } else if (auto refused = CheckTokenHeaders(state, request)) {
     return WithEngineHeaders(*refused);
   }

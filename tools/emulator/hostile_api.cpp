@@ -14,24 +14,42 @@ constexpr std::size_t kStreamChunk = 256 * 1024;
 
 std::string StandardReason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 409:
+      return "Conflict";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -118,7 +136,8 @@ void HostileApi::Relay(const RawRequest& request, RawConnection& connection) con
                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     return;
   }
-  std::string head = StatusLine(result->status, result->reason.empty() ? StandardReason(result->status) : result->reason);
+  std::string head =
+      StatusLine(result->status, result->reason.empty() ? StandardReason(result->status) : result->reason);
   for (const auto& [name, value] : result->headers) {
     if (!IsHopByHop(name)) head += name + ": " + value + "\r\n";
   }
@@ -128,7 +147,8 @@ void HostileApi::Relay(const RawRequest& request, RawConnection& connection) con
 
 void AnswerAsForeignOrigin(Traffic& traffic, const RawRequest& request, RawConnection& connection) {
   traffic.Record(Logged(request, "foreign"));
-  connection.Write(StatusLine(200, "OK") + "Content-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n[]");
+  connection.Write(StatusLine(200, "OK") +
+                   "Content-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n[]");
 }
 
 }  // namespace zt::emulator

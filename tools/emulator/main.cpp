@@ -102,9 +102,11 @@ int main(int argc, char** argv) {
     zt::emulator::EmulatorServer server(authority, serverCertificate);
     zt::emulator::Traffic& traffic = server.RecordedTraffic();
     zt::emulator::HostileApi hostileApi(traffic, options.address, options.httpPort);
-    zt::emulator::RawListener hostile([&](const auto& request, auto& connection) { hostileApi.Handle(request, connection); });
-    zt::emulator::RawListener foreign(
-        [&](const auto& request, auto& connection) { zt::emulator::AnswerAsForeignOrigin(traffic, request, connection); });
+    zt::emulator::RawListener hostile(
+        [&](const auto& request, auto& connection) { hostileApi.Handle(request, connection); });
+    zt::emulator::RawListener foreign([&](const auto& request, auto& connection) {
+      zt::emulator::AnswerAsForeignOrigin(traffic, request, connection);
+    });
     try {
       server.Bind(options);
       hostile.Bind(options.address, hostilePort);
@@ -115,13 +117,12 @@ int main(int argc, char** argv) {
       return kBindStatus;
     }
     std::string host = options.address.find(':') != std::string::npos ? "[" + options.address + "]" : options.address;
-    nlohmann::ordered_json ready = {
-        {"https", "https://" + host + ":" + std::to_string(options.httpsPort)},
-        {"http", "http://" + host + ":" + std::to_string(options.httpPort)},
-        {"hostile", "http://" + host + ":" + std::to_string(hostilePort)},
-        {"foreign", "http://" + host + ":" + std::to_string(foreignPort)},
-        {"ca", std::filesystem::absolute(stateDir + "/ca.pem").string()},
-        {"pid", getpid()}};
+    nlohmann::ordered_json ready = {{"https", "https://" + host + ":" + std::to_string(options.httpsPort)},
+                                    {"http", "http://" + host + ":" + std::to_string(options.httpPort)},
+                                    {"hostile", "http://" + host + ":" + std::to_string(hostilePort)},
+                                    {"foreign", "http://" + host + ":" + std::to_string(foreignPort)},
+                                    {"ca", std::filesystem::absolute(stateDir + "/ca.pem").string()},
+                                    {"pid", getpid()}};
     WriteAtomically(readyPath, ready.dump());
 
     std::thread hostileThread([&] { hostile.Run(); });

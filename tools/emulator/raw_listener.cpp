@@ -48,7 +48,8 @@ std::optional<RawRequest> ParseHead(std::string_view head) {
   while (lineEnd != std::string_view::npos) {
     std::size_t start = lineEnd + 2;
     lineEnd = head.find("\r\n", start);
-    std::string_view header = head.substr(start, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - start);
+    std::string_view header =
+        head.substr(start, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - start);
     if (header.empty()) continue;
     std::size_t colon = header.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
@@ -196,7 +197,8 @@ void RawListener::Serve(int fd) {
     connection.Write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     return (void)::close(fd);
   }
-  if (strcasecmp(HeaderOf(*request, "Expect").c_str(), "100-continue") == 0) connection.Write("HTTP/1.1 100 Continue\r\n\r\n");
+  if (strcasecmp(HeaderOf(*request, "Expect").c_str(), "100-continue") == 0)
+    connection.Write("HTTP/1.1 100 Continue\r\n\r\n");
   request->body = received.substr(headEnd + 4);
   while (request->body.size() < bodyLength && !stopping_) {
     pollfd p{fd, POLLIN, 0};

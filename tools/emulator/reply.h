@@ -16,7 +16,9 @@ struct Reply {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
-inline Reply JsonReply(int status, const nlohmann::ordered_json& body) { return {status, body.dump(), "application/json", {}}; }
+inline Reply JsonReply(int status, const nlohmann::ordered_json& body) {
+  return {status, body.dump(), "application/json", {}};
+}
 inline Reply EmptyReply(int status) { return {status, "", "application/json", {}}; }
 inline Reply ErrorReply(int status, const std::string& message) {
   return JsonReply(status, nlohmann::ordered_json{{"message", message}});

@@ -15,10 +15,10 @@ namespace zt::emulator {
 std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace = false);
 
 struct Target {
-  std::string path;                          // raw path, as sent
-  std::string query;                         // raw query, without "?"
-  std::vector<std::string> segments;         // decoded path segments
-  std::map<std::string, std::string> params; // decoded query values (first value of each name)
+  std::string path;                           // raw path, as sent
+  std::string query;                          // raw query, without "?"
+  std::vector<std::string> segments;          // decoded path segments
+  std::map<std::string, std::string> params;  // decoded query values (first value of each name)
 };
 
 // nullopt when the target is not a valid origin-form path or holds a malformed escape.

@@ -19,7 +19,6 @@
 namespace zt::emulator {
 namespace {
 
-
 bool ConfigureTls(SSL_CTX& ctx, const CertificateAuthority& authority, const IssuedCertificate& server) {
   std::unique_ptr<BIO, decltype(&BIO_free)> certBio(
       BIO_new_mem_buf(server.certPem.data(), static_cast<int>(server.certPem.size())), BIO_free);
@@ -78,7 +77,8 @@ EmulatorServer::EmulatorServer(const CertificateAuthority& authority, const Issu
   // requests of one command (group-remove of fifty groups) are answered side by side, as the
   // real service answers them, instead of waiting in turn for a few workers.
   constexpr std::size_t kWorkers = 64;
-  for (auto [server, socket] : {std::pair<httplib::Server*, int*>{https_.get(), &httpsSocket_}, {http_.get(), &httpSocket_}}) {
+  for (auto [server, socket] :
+       {std::pair<httplib::Server*, int*>{https_.get(), &httpsSocket_}, {http_.get(), &httpSocket_}}) {
     server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     server->set_socket_options([socket](socket_t created) {
       httplib::default_socket_options(created);
@@ -142,9 +142,8 @@ void EmulatorServer::Serve(const httplib::Request& request, httplib::Response& r
     if (canned->drop) {
       // Promise a body and break the connection instead: the client sees a transport failure.
       response.body.clear();
-      response.set_content_provider(
-          canned->body.size() + 1024, "application/json",
-          [](size_t, size_t, httplib::DataSink&) { return false; });
+      response.set_content_provider(canned->body.size() + 1024, "application/json",
+                                    [](size_t, size_t, httplib::DataSink&) { return false; });
     }
     return;
   }

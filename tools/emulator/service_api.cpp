@@ -7,9 +7,9 @@ namespace zt::emulator {
 namespace {
 
 enum class Auth {
-  Certificate,       // a client certificate of ours (token headers on the plain port)
-  Token,             // X-Auth-Token and X-Auth-Project-Id, on either port
-  TokenAndRefresh,   // ... and X-Auth-RefreshToken
+  Certificate,      // a client certificate of ours (token headers on the plain port)
+  Token,            // X-Auth-Token and X-Auth-Project-Id, on either port
+  TokenAndRefresh,  // ... and X-Auth-RefreshToken
 };
 
 struct Call {
@@ -136,7 +136,8 @@ std::optional<Reply> CheckTokenHeaders(const ServiceState& state, const httplib:
   if (token.empty() || space.empty()) return ErrorReply(401, "X-Auth-Token and X-Auth-Project-Id are required.");
   std::string expectedToken = state.ExpectedToken(), expectedSpace = state.ExpectedSpace();
   if (!expectedToken.empty() && token != expectedToken) return ErrorReply(401, "The token is not valid.");
-  if (!expectedSpace.empty() && space != expectedSpace) return ErrorReply(401, "The token is not valid for this space.");
+  if (!expectedSpace.empty() && space != expectedSpace)
+    return ErrorReply(401, "The token is not valid for this space.");
   return std::nullopt;
 }
 

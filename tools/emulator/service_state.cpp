@@ -102,10 +102,16 @@ std::string ContainerId(long n) {
 json DefaultLimits() { return {{"containers", 10}, {"floating_ips", 2}, {"memory_MB", 4096}, {"vcpu", 64}}; }
 
 json DefaultVersion() {
-  return {{"ApiVersion", "3.0"},     {"Arch", "amd64"},          {"BuildId", "emu-1"},
-          {"BuildNumber", "1"},      {"BuildTime", "2026-01-01T00:00:00Z"},
-          {"GitCommit", "0000000"},  {"GoVersion", ""},          {"KernelVersion", ""},
-          {"Os", "linux"},           {"Version", "3.0.0"}};
+  return {{"ApiVersion", "3.0"},
+          {"Arch", "amd64"},
+          {"BuildId", "emu-1"},
+          {"BuildNumber", "1"},
+          {"BuildTime", "2026-01-01T00:00:00Z"},
+          {"GitCommit", "0000000"},
+          {"GoVersion", ""},
+          {"KernelVersion", ""},
+          {"Os", "linux"},
+          {"Version", "3.0.0"}};
 }
 
 json DefaultFlavors() {
@@ -173,18 +179,39 @@ void ServiceState::Seed(const nlohmann::json& parts) {
 
 json ServiceState::Snapshot() const {
   std::lock_guard lock(mutex_);
-  return {{"token", token_},         {"space", space_},       {"namespace", namespace_},
-          {"regHost", regHost_},     {"environment", environment_},
-          {"groups", groups_},       {"containers", containers_}, {"ips", ips_},
-          {"volumes", volumes_},     {"shares", shares_},     {"messages", messages_},
-          {"limits", limits_},       {"usage", usage_},       {"version", version_},
+  return {{"token", token_},
+          {"space", space_},
+          {"namespace", namespace_},
+          {"regHost", regHost_},
+          {"environment", environment_},
+          {"groups", groups_},
+          {"containers", containers_},
+          {"ips", ips_},
+          {"volumes", volumes_},
+          {"shares", shares_},
+          {"messages", messages_},
+          {"limits", limits_},
+          {"usage", usage_},
+          {"version", version_},
           {"flavors", flavors_}};
 }
 
-std::string ServiceState::ExpectedToken() const { std::lock_guard lock(mutex_); return token_; }
-std::string ServiceState::ExpectedSpace() const { std::lock_guard lock(mutex_); return space_; }
-std::string ServiceState::Namespace() const { std::lock_guard lock(mutex_); return namespace_; }
-std::string ServiceState::RegistryHost() const { std::lock_guard lock(mutex_); return regHost_; }
+std::string ServiceState::ExpectedToken() const {
+  std::lock_guard lock(mutex_);
+  return token_;
+}
+std::string ServiceState::ExpectedSpace() const {
+  std::lock_guard lock(mutex_);
+  return space_;
+}
+std::string ServiceState::Namespace() const {
+  std::lock_guard lock(mutex_);
+  return namespace_;
+}
+std::string ServiceState::RegistryHost() const {
+  std::lock_guard lock(mutex_);
+  return regHost_;
+}
 
 // ---- registry namespace ----
 
@@ -196,8 +223,7 @@ Reply ServiceState::GetNamespace() const {
 
 Reply ServiceState::SetNamespace(const std::string& name) {
   std::lock_guard lock(mutex_);
-  bool valid = name.size() >= 4 && name.size() <= 30 &&
-               std::all_of(name.begin(), name.end(), [](char c) {
+  bool valid = name.size() >= 4 && name.size() <= 30 && std::all_of(name.begin(), name.end(), [](char c) {
                  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
                });
   if (!valid) {
@@ -299,24 +325,25 @@ Reply ServiceState::CreateGroup(const std::string& body) {
   std::time_t created = std::time(nullptr);
   for (long i = 0; i < desired; ++i) {
     long n = nextId_++;
-    containers_.push_back({{"Command", command},
-                           {"ContainerState", "Running"},
-                           {"Created", created},
-                           {"Group", {{"Id", id}, {"Name", name}}},
-                           {"Id", ContainerId(n)},
-                           {"Image", image},
-                           {"ImageId", fmt::format("sha256:{:064x}", std::hash<std::string>{}(image))},
-                           {"Memory", memory},
-                           {"Name", fmt::format("{}-{}", name, i + 1)},
-                           {"Names", json::array()},
-                           {"NetworkSettings", {{"IpAddress", fmt::format("172.31.{}.{}", n / 250 % 250, n % 250 + 2)},
-                                                {"PublicIpAddress", ""}}},
-                           {"Ports", ports},
-                           {"SizeRootFs", 0},
-                           {"SizeRw", 0},
-                           {"Status", "Running"},
-                           {"VCPU", memory / 64},
-                           {"Started", created}});
+    containers_.push_back(
+        {{"Command", command},
+         {"ContainerState", "Running"},
+         {"Created", created},
+         {"Group", {{"Id", id}, {"Name", name}}},
+         {"Id", ContainerId(n)},
+         {"Image", image},
+         {"ImageId", fmt::format("sha256:{:064x}", std::hash<std::string>{}(image))},
+         {"Memory", memory},
+         {"Name", fmt::format("{}-{}", name, i + 1)},
+         {"Names", json::array()},
+         {"NetworkSettings",
+          {{"IpAddress", fmt::format("172.31.{}.{}", n / 250 % 250, n % 250 + 2)}, {"PublicIpAddress", ""}}},
+         {"Ports", ports},
+         {"SizeRootFs", 0},
+         {"SizeRw", 0},
+         {"Status", "Running"},
+         {"VCPU", memory / 64},
+         {"Started", created}});
   }
   return JsonReply(201, {{"Id", id}, {"Warnings", json::array()}});
 }
@@ -371,9 +398,8 @@ Reply ServiceState::DeleteGroup(const std::string& nameOrId) {
   const json* group = FindBy(groups_, {"Name", "Id"}, nameOrId);
   if (!group) return ErrorReply(404, "Group '" + nameOrId + "' was not found.");
   std::string id = Text(*group, "Id");
-  EraseIf(containers_, [&](const json& c) {
-    return c.contains("Group") && c["Group"].is_object() && Text(c["Group"], "Id") == id;
-  });
+  EraseIf(containers_,
+          [&](const json& c) { return c.contains("Group") && c["Group"].is_object() && Text(c["Group"], "Id") == id; });
   EraseIf(groups_, [&](const json& g) { return Text(g, "Id") == id; });
   return EmptyReply(204);
 }
@@ -405,7 +431,8 @@ Reply ServiceState::ContainerStatus(const std::string& nameOrId) const {
   if (!container) return ErrorReply(404, "Container '" + nameOrId + "' was not found.");
   bool transient = container->contains("Transient") && (*container)["Transient"].is_boolean() &&
                    (*container)["Transient"].get<bool>();
-  return JsonReply(200, {{"NameOrId", nameOrId}, {"Transient", transient}, {"Status", Text(*container, "ContainerState")}});
+  return JsonReply(200,
+                   {{"NameOrId", nameOrId}, {"Transient", transient}, {"Status", Text(*container, "ContainerState")}});
 }
 
 // ---- public IP addresses ----
@@ -477,8 +504,11 @@ Reply ServiceState::Usage() const {
   std::lock_guard lock(mutex_);
   json sizes = json::array();
   for (int memory : kMemoryFlavors) {
-    sizes.push_back({{"disk", memory / 64 * 4}, {"id", fmt::format("m{}", memory)},
-                     {"memory_MB", memory}, {"name", fmt::format("{} MB", memory)}, {"vcpus", memory / 64}});
+    sizes.push_back({{"disk", memory / 64 * 4},
+                     {"id", fmt::format("m{}", memory)},
+                     {"memory_MB", memory},
+                     {"name", fmt::format("{} MB", memory)},
+                     {"vcpus", memory / 64}});
   }
   json usage = usage_;
   if (usage.is_null()) {
@@ -488,10 +518,14 @@ Reply ServiceState::Usage() const {
       memory += Integer(container, "Memory");
       vcpu += Integer(container, "VCPU");
     }
-    usage = {{"containers", containers_.size()}, {"floating_ips", ips_.size()},
-             {"memory_MB", memory}, {"running", running}, {"vcpu", vcpu}};
+    usage = {{"containers", containers_.size()},
+             {"floating_ips", ips_.size()},
+             {"memory_MB", memory},
+             {"running", running},
+             {"vcpu", vcpu}};
   }
-  return JsonReply(200, {{"AvailableSizes", sizes}, {"Environment", environment_}, {"Limits", limits_}, {"Usage", usage}});
+  return JsonReply(200,
+                   {{"AvailableSizes", sizes}, {"Environment", environment_}, {"Limits", limits_}, {"Usage", usage}});
 }
 
 Reply ServiceState::Version() const {
@@ -600,10 +634,11 @@ Reply ServiceState::CreateShare(const std::string& body, const Caller& caller) {
   }
   auto iops = ToNumber(iopsText);
   const json& rates = flavors_.contains("fsIOPS") ? flavors_["fsIOPS"] : json::array();
-  bool rateOffered = iops && std::any_of(rates.begin(), rates.end(), [&](const json& rate) {
-    auto offered = rate.is_string() ? ToNumber(rate.get<std::string>()) : std::optional<double>(rate.get<double>());
-    return offered && *offered == *iops;
-  });
+  bool rateOffered =
+      iops && std::any_of(rates.begin(), rates.end(), [&](const json& rate) {
+        auto offered = rate.is_string() ? ToNumber(rate.get<std::string>()) : std::optional<double>(rate.get<double>());
+        return offered && *offered == *iops;
+      });
   if (!rateOffered) {
     return ErrorReply(400, "File share rate '" + iopsText + "' is not offered. Rates in IOPS/GB: " + rates.dump());
   }

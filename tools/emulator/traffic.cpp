@@ -50,7 +50,8 @@ Override ParseOverride(const nlohmann::json& wanted) {
   }
   if (wanted.contains("reason")) {
     o.reason = wanted["reason"].get<std::string>();
-    if (o.reason->find_first_of("\r\n") != std::string::npos) throw std::invalid_argument("\"reason\" must be one line");
+    if (o.reason->find_first_of("\r\n") != std::string::npos)
+      throw std::invalid_argument("\"reason\" must be one line");
   }
   o.stall = wanted.value("stall", "");
   if (!o.stall.empty() && o.stall != "request" && o.stall != "headers") {

@@ -16,13 +16,13 @@ namespace zt::emulator {
 struct LoggedRequest {
   std::string scheme;  // "https" or "http"
   std::string method;
-  std::string target;  // path with query, as sent
+  std::string target;                                        // path with query, as sent
   std::vector<std::pair<std::string, std::string>> headers;  // in the order received
   std::string body;
-  bool clientCertificate = false;         // a certificate was presented at the handshake
-  bool clientCertificateVerified = false; // ...and it was signed by the emulator's authority
-  std::string clientCertificateSubject;   // its CN
-  std::string listener = "service";       // "hostile" or "foreign" for the ports of a broken world
+  bool clientCertificate = false;          // a certificate was presented at the handshake
+  bool clientCertificateVerified = false;  // ...and it was signed by the emulator's authority
+  std::string clientCertificateSubject;    // its CN
+  std::string listener = "service";        // "hostile" or "foreign" for the ports of a broken world
 };
 
 void to_json(nlohmann::ordered_json& j, const LoggedRequest& request);

@@ -53,8 +53,7 @@ void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId
     ui.Warn(T("The HttpHeaders entry of the Docker configuration file was not an object and has been replaced."));
   }
   // Replacing the mode with the content leaves no moment where the token is readable by others.
-  Result<void> written =
-      WriteFileAtomically(path, IndentedJSON(*config), 0600, ExistingFileMode::Replace);
+  Result<void> written = WriteFileAtomically(path, IndentedJSON(*config), 0600, ExistingFileMode::Replace);
   if (!written) ui.Warn(written.error().text());
 }
 
@@ -92,7 +91,7 @@ void DevInit(RunContext& run, const Args& all) {
   client.Do();
   const std::string body = client.Parse().body;
   run.ui.Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
-                   {{"Host", registryHost}, {"Namespace", NamespaceOf(body)}}));
+                  {{"Host", registryHost}, {"Namespace", NamespaceOf(body)}}));
 
   run.ui.Say(T("Successfully logged into the dev mode on {{.Address}}", {{"Address", devAddress}}));
   run.ui.Warn(T("Adding Headers to docker configuration file..."));

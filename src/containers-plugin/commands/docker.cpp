@@ -30,7 +30,7 @@ void RequireInitialisedFolder(const std::string& certDir, UI& ui) {
   if (!error) return;
   if (error == std::errc::no_such_file_or_directory) {
     ui.Failed(T("The Zanthe Containers CLI must be initialized. Enter \"{{.Command}}\" to initialize it.\n",
-                     {{"Command", CommandColor("skyloft zt init")}}));
+                {{"Command", CommandColor("skyloft zt init")}}));
   }
   Check(Fail("stat " + certDir + ": " + error.message()), ui);
 }
@@ -60,7 +60,8 @@ Args EndpointOptions(const RunContext& run) {
 
 void ZtDocker(RunContext& run, const Args& args) {
   if (args.empty()) CommandFail(run.ui);  // the docker command word always comes first
-  platform::ChildCommand docker{.program = "docker", .args = EndpointOptions(run), .streams = platform::ChildStreams::ToOurOutput};
+  platform::ChildCommand docker{
+      .program = "docker", .args = EndpointOptions(run), .streams = platform::ChildStreams::ToOurOutput};
   docker.args.insert(docker.args.end(), args.begin(), args.end());
 
   run.ui.Writer().Flush();

@@ -18,7 +18,8 @@ Result<nlohmann::ordered_json> ParseDockerConfig(std::string_view text) {
   // before it runs rather than through ParseBoundedOrderedJson, which only says "not JSON".
   if (text.find('\0') != std::string_view::npos) return Fail(T("the Docker configuration holds a NUL byte"));
   if (NestsDeeperThan(text, kMaxJsonDepth)) {
-    return Fail(T("the Docker configuration nests deeper than {{.Limit}} levels", {{"Limit", std::to_string(kMaxJsonDepth)}}));
+    return Fail(
+        T("the Docker configuration nests deeper than {{.Limit}} levels", {{"Limit", std::to_string(kMaxJsonDepth)}}));
   }
   nlohmann::ordered_json config;
   try {

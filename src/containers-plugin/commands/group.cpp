@@ -53,7 +53,7 @@ std::vector<std::string> PortTexts(const ordered_json& record) {
 // by the caller together with the other deletions. Runs concurrently with the other deletions:
 // it only reads the run's state.
 void SendGroupRemoval(const std::string& apiBase, const BatchAuth& auth, const std::string& groupName, bool force,
-                 RequestClient& client) {
+                      RequestClient& client) {
   std::string address = apiBase + GroupPath(groupName);
   if (force) address += "?force=true";
   client.Delete(std::move(address)).SetDebug(debugValue);
@@ -85,17 +85,22 @@ void GroupList(RunContext& run, const Args& all) {
   // Rows are built as the records are read; nothing shows before the whole answer was read.
   if (quiet) {
     std::vector<std::string> ids;
-    VisitRecords(body, [&](const ordered_json& group) { ids.push_back(TextMember(group, "Id")); }, ui);
+    VisitRecords(
+        body, [&](const ordered_json& group) { ids.push_back(TextMember(group, "Id")); }, ui);
     for (const std::string& id : ids) ui.Say(id);
     return;
   }
   std::unique_ptr<Table> table =
       ui.MakeTable({T("Group Id"), T("Name"), T("Status"), T("Created"), T("Updated"), T("Port"), T("Routes")});
-  VisitRecords(body, [&](const ordered_json& group) {
-    table->Add({TextMember(group, "Id"), TextMember(group, "Name"), TextMember(group, "Status"),
-                ServiceTimeCell(TextMember(group, "Creation_time")), ServiceTimeCell(TextMember(group, "Updated_time")),
-                std::to_string(IntegerMember(group, "Port")), Joined(TextListMember(group, "Routes"), ", ")});
- }, ui);
+  VisitRecords(
+      body,
+      [&](const ordered_json& group) {
+        table->Add({TextMember(group, "Id"), TextMember(group, "Name"), TextMember(group, "Status"),
+                    ServiceTimeCell(TextMember(group, "Creation_time")),
+                    ServiceTimeCell(TextMember(group, "Updated_time")), std::to_string(IntegerMember(group, "Port")),
+                    Joined(TextListMember(group, "Routes"), ", ")});
+      },
+      ui);
   table->Print();
 }
 
@@ -122,14 +127,18 @@ void GroupInstances(RunContext& run, const Args& rest) {
   if (json) return PrintRecordsAsJson(run, path);
   const std::string body = ContainersApiCall(run, "GET", path);
   std::unique_ptr<Table> table = run.ui.MakeTable({T("Container ID"), T("Name"), T("Group"), T("Image"), T("Created"),
-                                                    T("Updated"), T("State"), T("Private IP"), T("Port")});
-  VisitRecords(body, [&](const ordered_json& container) {
-    table->Add({TextMember(container, "Id"), TextMember(container, "Name"), TextMember(RecordMember(container, "Group"), "Name"),
-                TextMember(container, "Image"), EpochSecondsCell(IntegerMember(container, "Created")),
-                EpochSecondsCell(IntegerMember(container, "Started")), TextMember(container, "ContainerState"),
-                TextMember(RecordMember(container, "NetworkSettings"), "IpAddress"),
-                Joined(PortTexts(container), ",")});
- }, run.ui);
+                                                   T("Updated"), T("State"), T("Private IP"), T("Port")});
+  VisitRecords(
+      body,
+      [&](const ordered_json& container) {
+        table->Add({TextMember(container, "Id"), TextMember(container, "Name"),
+                    TextMember(RecordMember(container, "Group"), "Name"), TextMember(container, "Image"),
+                    EpochSecondsCell(IntegerMember(container, "Created")),
+                    EpochSecondsCell(IntegerMember(container, "Started")), TextMember(container, "ContainerState"),
+                    TextMember(RecordMember(container, "NetworkSettings"), "IpAddress"),
+                    Joined(PortTexts(container), ",")});
+      },
+      run.ui);
   table->Print();
 }
 
@@ -197,12 +206,18 @@ void GroupRemove(RunContext& run, const Args& rest) {
   // Every deletion goes to the same host with the same key pair: both are worked out once, here.
   const std::string apiBase = ContainersApiBase(run);
   const BatchAuth auth(CallSettings(run, apiBase), run.ui);
-  const MultipleOutcome outcome = SendConcurrently(names.size(), [&](std::size_t position, RequestClient& client) {
-    SendGroupRemoval(apiBase, auth, names[position], force, client);
-  }, run.ui);
-  ReportBatchOutcome(outcome, [&](std::size_t position) {
-    return T("Group removal for '{{.Name}}' was requested.", {{"Name", PrintableText(names[position])}});
-  }, run.ui);
+  const MultipleOutcome outcome = SendConcurrently(
+      names.size(),
+      [&](std::size_t position, RequestClient& client) {
+        SendGroupRemoval(apiBase, auth, names[position], force, client);
+      },
+      run.ui);
+  ReportBatchOutcome(
+      outcome,
+      [&](std::size_t position) {
+        return T("Group removal for '{{.Name}}' was requested.", {{"Name", PrintableText(names[position])}});
+      },
+      run.ui);
 }
 
 }  // namespace zt

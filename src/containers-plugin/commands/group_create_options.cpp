@@ -145,8 +145,7 @@ HeaderMap BindingHeaders(const std::string& bind, const std::string& tok) {
 }
 
 // The standard call, with the binding headers added after the JSON headers.
-std::string PostCreation(const RunContext& run, nlohmann::ordered_json body,
-                         const HeaderMap& extraHeaders) {
+std::string PostCreation(const RunContext& run, nlohmann::ordered_json body, const HeaderMap& extraHeaders) {
   const std::string address = ContainersApiBase(run) + "/containers/groups";
   const StandardCallSettings settings = CallSettings(run, address);
   RequestClient client(run.ui, run.httpTimeout);
@@ -188,26 +187,28 @@ std::string PlainValueText(const nlohmann::ordered_json& value) {
 
 void CheckCreateOptions(const CreateOptions& options, const Args& operands, UI& ui) {
   if (options.name.empty()) {
-    ui.Failed(T("Specify a name for your group by using the '{{.Option}}' option and try again.", {{"Option", "--name"}}));
+    ui.Failed(
+        T("Specify a name for your group by using the '{{.Option}}' option and try again.", {{"Option", "--name"}}));
   }
   if (!std::all_of(options.volumes.begin(), options.volumes.end(), IsVolumeSpec)) {
     ui.Failed(T("Invalid '{{.Option}}' or '{{.ShortOption}}' option syntax. Try again.",
                 {{"Option", "--volume"}, {"ShortOption", "-v"}}));
   }
   if (std::find(kMemFlavors.begin(), kMemFlavors.end(), options.memory) == kMemFlavors.end()) {
-    ui.Failed(T("The configuration request was not valid. Allowed memory configurations in MB are:\n{{.Flavors}}\nTry again.",
-                {{"Flavors", FlavorList()}}));
+    ui.Failed(
+        T("The configuration request was not valid. Allowed memory configurations in MB are:\n{{.Flavors}}\nTry again.",
+          {{"Flavors", FlavorList()}}));
   }
   if (operands.empty()) ui.Failed(T("Specify an image for your group and try again."));
 }
-
 
 CreateInfo DecodeCreateInfo(const std::string& body) {
   CreateInfo info;
   std::optional<nlohmann::ordered_json> parsed = ParseBoundedOrderedJson(body);
   const nlohmann::ordered_json answer = parsed ? std::move(*parsed) : nlohmann::ordered_json();
   (void)ReadField(answer, "Id", info.ID);
-  if (const auto* warnings = FindMember(answer, "Warnings"); warnings && warnings->is_array()) info.Warnings = *warnings;
+  if (const auto* warnings = FindMember(answer, "Warnings"); warnings && warnings->is_array())
+    info.Warnings = *warnings;
   return info;
 }
 

@@ -80,7 +80,8 @@ void RunParallel(Table& table, const RunContext& run, UI& ui) {
         }
       },
   };
-  RunConcurrently(std::size(queries), [&](std::size_t position, UI& taskUI) { queries[position](taskUI); }, ui);
+  RunConcurrently(
+      std::size(queries), [&](std::size_t position, UI& taskUI) { queries[position](taskUI); }, ui);
   usage.resize(kUsageEntries);
 
   table.Add({T("CCS API Version"), version});
@@ -105,9 +106,9 @@ void RunParallel(Table& table, const RunContext& run, UI& ui) {
 std::vector<std::string> UsageListOfAnswer(const ordered_json& answer) {
   const ordered_json& limits = RecordMember(answer, "Limits");
   const ordered_json& usage = RecordMember(answer, "Usage");
-  return {QuotaText(limits, "containers"), QuotaText(usage, "containers"),   QuotaText(usage, "running"),
-          QuotaText(limits, "vcpu"),       QuotaText(usage, "vcpu"),         QuotaText(limits, "memory_MB"),
-          QuotaText(usage, "memory_MB"),   QuotaText(limits, "floating_ips"), QuotaText(usage, "floating_ips"),
+  return {QuotaText(limits, "containers"),  QuotaText(usage, "containers"),    QuotaText(usage, "running"),
+          QuotaText(limits, "vcpu"),        QuotaText(usage, "vcpu"),          QuotaText(limits, "memory_MB"),
+          QuotaText(usage, "memory_MB"),    QuotaText(limits, "floating_ips"), QuotaText(usage, "floating_ips"),
           TextMember(answer, "Environment")};
 }
 

@@ -15,8 +15,16 @@ namespace zt {
 
 // Positions in the usage list.
 enum UsageEntry : std::size_t {
-  kContainersLimit, kContainersUsage, kContainersRunning, kCpuLimit, kCpuUsage,
-  kMemoryLimit, kMemoryUsage, kFloatingIpsLimit, kFloatingIpsUsage, kEnvironment,
+  kContainersLimit,
+  kContainersUsage,
+  kContainersRunning,
+  kCpuLimit,
+  kCpuUsage,
+  kMemoryLimit,
+  kMemoryUsage,
+  kFloatingIpsLimit,
+  kFloatingIpsUsage,
+  kEnvironment,
   kUsageEntries
 };
 

@@ -84,9 +84,12 @@ void PrintInfoAsJson(RunContext& run) {
   const std::string_view paths[] = {"/containers/usage", "/containers/version", "/registry/namespaces",
                                     "/containers/floating-ips?all=true", "/containers/messages"};
   std::string bodies[std::size(paths)];
-  RunConcurrently(std::size(paths), [&](std::size_t position, UI& taskUI) {
-    bodies[position] = ContainersApiCall(run, "GET", paths[position], std::nullopt, taskUI);
-  }, ui);
+  RunConcurrently(
+      std::size(paths),
+      [&](std::size_t position, UI& taskUI) {
+        bodies[position] = ContainersApiCall(run, "GET", paths[position], std::nullopt, taskUI);
+      },
+      ui);
   const ordered_json usage = InfoAnswer(bodies[0]);
   const ordered_json versionAnswer = InfoAnswer(bodies[1]);
   const ordered_json namespaceAnswer = InfoAnswer(bodies[2]);

@@ -68,14 +68,16 @@ bool DockerConfigAllowsLogin(UI& ui) {
     return false;
   }
   if (config->contains("HttpHeaders")) {
-    ui.Warn(T("You have HttpHeader setting in Docker config file, this may fail our authentication if you are "
-                   "using an expired token"));
+    ui.Warn(
+        T("You have HttpHeader setting in Docker config file, this may fail our authentication if you are "
+          "using an expired token"));
   }
   return true;
 }
 
 // Shows the user's registry address; a failed lookup only warns, init goes on.
-void ShowPrivateRepository(const RunContext& run, const std::string& apiBase, const std::string& certDir, const std::string& registryHost) {
+void ShowPrivateRepository(const RunContext& run, const std::string& apiBase, const std::string& certDir,
+                           const std::string& registryHost) {
   RequestClient client(run.ui, run.httpTimeout);
   client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).PickAuth(icDev, certDir, RunHeaders(run));
   client.Do();
@@ -83,8 +85,9 @@ void ShowPrivateRepository(const RunContext& run, const std::string& apiBase, co
     run.ui.Warn(T("Failed to get your private Skyloft repository."));
     return;
   }
-  run.ui.Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
-                   {{"Host", PrintableText(registryHost)}, {"Namespace", PrintableText(NamespaceOf(client.Response->body))}}));
+  run.ui.Prompt(
+      T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
+        {{"Host", PrintableText(registryHost)}, {"Namespace", PrintableText(NamespaceOf(client.Response->body))}}));
 }
 
 }  // namespace
@@ -141,8 +144,8 @@ void Init(RunContext& run, const Args& all) {
 
   const platform::ChildOutcome finalRun = RunDocker({
       .program = "docker",
-      .args = {"--tlsverify", "--tlscacert", certs.caPath, "--tlscert", certs.certPath, "--tlskey", certs.keyPath,
-               "-H", endpoint.host + ":" + endpoint.port},
+      .args = {"--tlsverify", "--tlscacert", certs.caPath, "--tlscert", certs.certPath, "--tlskey", certs.keyPath, "-H",
+               endpoint.host + ":" + endpoint.port},
       .streams = platform::ChildStreams::None,
       .timeout = DockerProbeTimeout(),
   });

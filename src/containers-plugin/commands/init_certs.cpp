@@ -52,14 +52,16 @@ void CheckCredentialFolder(const Result<void>& folder, const std::string& path, 
   if (folder) return;
   const std::string& kind = folder.error().kind;
   if (kind == platform::kNotOwnedKind) {
-    ui.Failed(T("The folder {{.Folder}} holds client credentials but belongs to another user. Remove it or make it "
-                "yours, then try again.",
-                {{"Folder", PrintableText(path)}}));
+    ui.Failed(
+        T("The folder {{.Folder}} holds client credentials but belongs to another user. Remove it or make it "
+          "yours, then try again.",
+          {{"Folder", PrintableText(path)}}));
   }
   if (kind == platform::kOpenToOthersKind) {
-    ui.Failed(T("The folder {{.Folder}} holds client credentials but other users can write in it. Make it writable "
-                "by you alone (chmod go-w), then try again.",
-                {{"Folder", PrintableText(path)}}));
+    ui.Failed(
+        T("The folder {{.Folder}} holds client credentials but other users can write in it. Make it writable "
+          "by you alone (chmod go-w), then try again.",
+          {{"Folder", PrintableText(path)}}));
   }
   Check(folder, ui);
 }
@@ -156,17 +158,17 @@ StoredCerts FetchClientCertificates(const std::string& apiBase, const RunContext
     if (status == 401) {
       if (body.find("AUTH_WITH_NO_NAMESPACE") != std::string::npos) {
         run.ui.Failed(T("The namespace must be set. Run \"{{.Command}}\" to set the namespace.\n",
-                         {{"Command", CommandColor("skyloft zt namespace-set NAMESPACE")}}));
+                        {{"Command", CommandColor("skyloft zt namespace-set NAMESPACE")}}));
       }
       run.ui.Warn(PrintableText(body));
       run.ui.Failed(T("Your login state might have expired. Use '{{.Command}}' to login again.",
-                       {{"Command", CommandColor("skyloft login")}}) +
-                     "\n");
+                      {{"Command", CommandColor("skyloft login")}}) +
+                    "\n");
     }
     run.ui.Failed(T("The attempt to retrieve client certificates failed.\nUse \"{{.Command}}\" to log in again, or "
-                     "try again later.\n\n",
-                     {{"Command", CommandColor("skyloft login")}}) +
-                   PrintableText(body) + "\n");
+                    "try again later.\n\n",
+                    {{"Command", CommandColor("skyloft login")}}) +
+                  PrintableText(body) + "\n");
   }
 
   StoredCerts stored = StoreCertificateSets(body, run);

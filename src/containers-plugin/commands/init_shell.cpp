@@ -62,32 +62,37 @@ void SayShellBlock(const std::string& heading, const std::string& host, const st
 void WriteDockerWrapper(const StoredCerts& certs, const DockerEndpoint& endpoint, UI& ui) {
   const std::string path = ZtHomeFolder() + "/zanthe-containers";
   const std::string script =
-      "#!/bin/sh\n" +
-      fmt::format("exec docker --tlsverify --tlscacert={} --tlscert={} --tlskey={} -H={} \"$@\"\n",
-                  QuoteForShell(certs.caPath), QuoteForShell(certs.certPath), QuoteForShell(certs.keyPath),
-                  ShellWord(HostPort(endpoint)));
+      "#!/bin/sh\n" + fmt::format("exec docker --tlsverify --tlscacert={} --tlscert={} --tlskey={} -H={} \"$@\"\n",
+                                  QuoteForShell(certs.caPath), QuoteForShell(certs.certPath),
+                                  QuoteForShell(certs.keyPath), ShellWord(HostPort(endpoint)));
   Check(platform::WriteSecretFile(path, script, 0755), ui);
 }
 
 void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& certDir, UI& ui) {
   ui.Say(T("\nYou can choose from two ways to use the Docker CLI with Zanthe Containers:\n"));
-  ui.Say(T("\nOption 1: This option allows you to use '{{.Command}}' for managing containers on Zanthe Containers "
-           "while still using the Docker CLI directly to manage your local Docker host.\n\tUse this Cloud Foundry "
-           "Zanthe Containers plug-in without affecting the local Docker environment:\n",
-           {{"Command", CommandColor("skyloft zt")}}));
+  ui.Say(
+      T("\nOption 1: This option allows you to use '{{.Command}}' for managing containers on Zanthe Containers "
+        "while still using the Docker CLI directly to manage your local Docker host.\n\tUse this Cloud Foundry "
+        "Zanthe Containers plug-in without affecting the local Docker environment:\n",
+        {{"Command", CommandColor("skyloft zt")}}));
   ui.Writer() << T("\n\tExample Usage:") << fmt::format("\n\t{} ps", "skyloft zt")
               << fmt::format("\n\t{} images\n", "skyloft zt");
   ui.Writer().Flush();
-  ui.Say(T("\nOption 2: Use the Docker CLI directly. In this shell, override the local Docker environment to "
-           "connect to Zanthe Containers by setting these variables. Copy and paste the following commands:\n\tNote: "
-           "Only Docker commands followed by (Docker) are supported with this option."));
+  ui.Say(
+      T("\nOption 2: Use the Docker CLI directly. In this shell, override the local Docker environment to "
+        "connect to Zanthe Containers by setting these variables. Copy and paste the following commands:\n\tNote: "
+        "Only Docker commands followed by (Docker) are supported with this option."));
   SayShellBlock(T("\nIf you are using bash or zsh, copy and paste the following commands:\n\n"),
                 fmt::format("\texport DOCKER_HOST=tcp://{}\n", ShellWord(HostPort(endpoint))),
-                fmt::format("\texport DOCKER_CERT_PATH={}\n", QuoteForShell(certDir)), "\texport DOCKER_TLS_VERIFY=1", ui);
+                fmt::format("\texport DOCKER_CERT_PATH={}\n", QuoteForShell(certDir)), "\texport DOCKER_TLS_VERIFY=1",
+                ui);
   SayShellBlock(T("\nIf you are using fish, copy and paste the following commands:\n\n"),
                 fmt::format("\tset -gx DOCKER_HOST tcp://{}\n", FishWord(HostPort(endpoint))),
-                fmt::format("\tset -gx DOCKER_CERT_PATH {}\n", QuoteForFish(certDir)), "\tset -gx DOCKER_TLS_VERIFY 1", ui);
-  ui.Writer() << T("\n\tExample Usage:") << "\n\tdocker ps" << "\n\tdocker images\n" << "\n";
+                fmt::format("\tset -gx DOCKER_CERT_PATH {}\n", QuoteForFish(certDir)), "\tset -gx DOCKER_TLS_VERIFY 1",
+                ui);
+  ui.Writer() << T("\n\tExample Usage:") << "\n\tdocker ps"
+              << "\n\tdocker images\n"
+              << "\n";
   ui.Writer().Flush();
 }
 

@@ -28,9 +28,13 @@ namespace zt {
 
 IPListStruct DecodeIPList(const std::string& body, UI& ui) {
   IPListStruct addresses;
-  VisitRecords(body, [&](const nlohmann::ordered_json& record) {
-    addresses.push_back({TextMember(record, "IpAddress"), {TextMember(RecordMember(record, "Bindings"), "ContainerId")}});
-  }, ui);
+  VisitRecords(
+      body,
+      [&](const nlohmann::ordered_json& record) {
+        addresses.push_back(
+            {TextMember(record, "IpAddress"), {TextMember(RecordMember(record, "Bindings"), "ContainerId")}});
+      },
+      ui);
   return addresses;
 }
 
@@ -87,7 +91,8 @@ void IPList(RunContext& run, const Args& all) {
     for (const IPAddressRecord& address : addresses) ui.Say(address.Ipaddress);
     return;
   }
-  ui.Say(T("Listing IP addresses in '{{.Org}}'...", {{"Org", CommandColor(PrintableText(run.context->CurrentOrg().Name))}}));
+  ui.Say(T("Listing IP addresses in '{{.Org}}'...",
+           {{"Org", CommandColor(PrintableText(run.context->CurrentOrg().Name))}}));
   std::unique_ptr<Table> table = ui.MakeTable({T("IP Address"), T("Container ID")});
   for (const IPAddressRecord& address : addresses) table->Add({address.Ipaddress, address.Bindings.Containerid});
   ui.Say(T("Number of allocated public IP addresses: {{.Number}}", {{"Number", std::to_string(addresses.size())}}) +
@@ -118,12 +123,16 @@ void IPRelease(RunContext& run, const Args& rest) {
   // Every release goes to the same host with the same key pair: both are worked out once, here.
   const std::string apiBase = ContainersApiBase(run);
   const BatchAuth auth(CallSettings(run, apiBase), run.ui);
-  const MultipleOutcome outcome = SendConcurrently(addresses.size(), [&](std::size_t position, RequestClient& client) {
-    SendRelease(apiBase, auth, addresses[position], client);
-  }, run.ui);
-  ReportBatchOutcome(outcome, [&](std::size_t position) {
-    return T("IP address {{.IPAddress}} was released.", {{"IPAddress", PrintableText(addresses[position])}});
-  }, run.ui);
+  const MultipleOutcome outcome = SendConcurrently(
+      addresses.size(),
+      [&](std::size_t position, RequestClient& client) { SendRelease(apiBase, auth, addresses[position], client); },
+      run.ui);
+  ReportBatchOutcome(
+      outcome,
+      [&](std::size_t position) {
+        return T("IP address {{.IPAddress}} was released.", {{"IPAddress", PrintableText(addresses[position])}});
+      },
+      run.ui);
 }
 
 void IPBind(RunContext& run, const Args& rest) {

@@ -38,7 +38,8 @@ bool IsHostNameText(std::string_view name) {
   std::size_t start = 0;
   while (true) {
     const std::size_t dot = name.find('.', start);
-    const std::string_view label = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const std::string_view label =
+        name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (label.empty() || label.size() > 63 || label.front() == '-') return false;
     for (char c : label) {
       if (!IsAsciiAlnum(c) && c != '-' && c != '_') return false;
@@ -87,15 +88,18 @@ std::chrono::milliseconds DockerProbeTimeout() {
 }
 
 bool LocalDockerAnswers() {
-  return RunDocker({.program = "docker", .args = {"info"}, .streams = platform::ChildStreams::None, .timeout = DockerProbeTimeout()})
+  return RunDocker({.program = "docker",
+                    .args = {"info"},
+                    .streams = platform::ChildStreams::None,
+                    .timeout = DockerProbeTimeout()})
       .Succeeded();
 }
 
 void WarnDockerUnreachable(UI& ui) {
-  ui.Warn(
-      T("Your system was authenticated with the Zanthe Containers API,\nhowever the local Docker daemon is not reachable "
-        "to authenticate it\nwith the Zanthe Containers registry. You can still run Zanthe Containers\non the cloud but "
-        "will not be able to push or pull images."));
+  ui.Warn(T(
+      "Your system was authenticated with the Zanthe Containers API,\nhowever the local Docker daemon is not reachable "
+      "to authenticate it\nwith the Zanthe Containers registry. You can still run Zanthe Containers\non the cloud but "
+      "will not be able to push or pull images."));
 }
 
 bool IsRegistryHostForm(std::string_view host) {
@@ -117,9 +121,10 @@ bool IsRegistryHostForm(std::string_view host) {
 
 void RequireRegistryHostForm(const std::string& registryHost, UI& ui) {
   if (IsRegistryHostForm(registryHost)) return;
-  ui.Failed(T("The registry host \"{{.Host}}\" that the service sent is not a host name with an optional port. "
-              "Docker was not logged in to it.",
-              {{"Host", PrintableText(registryHost)}}));
+  ui.Failed(
+      T("The registry host \"{{.Host}}\" that the service sent is not a host name with an optional port. "
+        "Docker was not logged in to it.",
+        {{"Host", PrintableText(registryHost)}}));
 }
 
 void LoginToRegistry(UI& ui, const std::string& registryHost, const std::string& tok, const std::string& orgId) {
@@ -137,12 +142,14 @@ void LoginToRegistry(UI& ui, const std::string& registryHost, const std::string&
   if (!login.Succeeded()) {
     std::string output = PrintableText(login.output);
     if (login.droppedBytes > 0) {
-      output += "\n" + T("... {{.Bytes}} more bytes of output were dropped.", {{"Bytes", std::to_string(login.droppedBytes)}});
+      output += "\n" +
+                T("... {{.Bytes}} more bytes of output were dropped.", {{"Bytes", std::to_string(login.droppedBytes)}});
     }
-    ui.Failed(T("The attempt to authenticate with the Zanthe Containers registry at host name {{.Host}} "
-                "failed.\n**** {{.Error}}\n****{{.Output}}\n\nThe Docker local daemon might not be running. You "
-                "can still run Zanthe Containers on the cloud.",
-                {{"Host", shownHost}, {"Error", login.errorText}, {"Output", output}}));
+    ui.Failed(
+        T("The attempt to authenticate with the Zanthe Containers registry at host name {{.Host}} "
+          "failed.\n**** {{.Error}}\n****{{.Output}}\n\nThe Docker local daemon might not be running. You "
+          "can still run Zanthe Containers on the cloud.",
+          {{"Host", shownHost}, {"Error", login.errorText}, {"Output", output}}));
   }
   ui.Ok();
   ui.Say(T("Your container was authenticated with the Zanthe Containers registry."));

@@ -35,7 +35,7 @@ RegistrySettings ReadRegistrySettings(RunContext& run) {
 
 void StoreRegistrySettings(RunContext& run, const std::string& registryHost) {
   const std::pair<const char*, std::string> settings[] = {
-      {"docker_path", "docker"}, {"os_tenant", ""},         {"cf_path", "cf"},   {"os_user", ""},
+      {"docker_path", "docker"}, {"os_tenant", ""},          {"cf_path", "cf"},   {"os_user", ""},
       {"api_key", ""},           {"reg_host", registryHost}, {"prog_name", "zt"},
   };
   // Each setting rewrites the file; a failed write only loses the remembered registry host.

@@ -34,8 +34,7 @@ namespace {
 // ends the command with FAILED and abortMessage.
 bool ConfirmationPrompt(std::string_view promptMessage, std::string_view successMessage, std::string_view abortMessage,
                         UI& ui) {
-  const std::string answer =
-      ui.Ask(std::string(promptMessage) + T("Type '{{.Yes}}' to continue", {{"Yes", "yes"}}));
+  const std::string answer = ui.Ask(std::string(promptMessage) + T("Type '{{.Yes}}' to continue", {{"Yes", "yes"}}));
   if (!EqualsIgnoringCase(answer, "yes")) ui.Failed(abortMessage);
   ui.Say(successMessage);
   return true;
@@ -52,9 +51,12 @@ Args ParseForceFlags(const Args& all, bool& force) {
 // The service-instance operations always authenticate with the run's token headers and never
 // with the client certificate, in normal operation as in developer mode; they send no body.
 std::string ServiceInstanceCall(const RunContext& run, std::string_view method, std::string_view path) {
-  return SendStandardCall({.devMode = true, .debug = debugValue, .certFolder = {}, .headers = run.headers,
-                           .timeoutSeconds = run.httpTimeout}, method,
-                          ContainersApiBase(run) + std::string(path), std::nullopt, run.ui);
+  return SendStandardCall({.devMode = true,
+                           .debug = debugValue,
+                           .certFolder = {},
+                           .headers = run.headers,
+                           .timeoutSeconds = run.httpTimeout},
+                          method, ContainersApiBase(run) + std::string(path), std::nullopt, run.ui);
 }
 
 // The answer indented by four blanks per level with its keys sorted; "null" when it is not JSON

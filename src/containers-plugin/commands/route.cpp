@@ -60,7 +60,7 @@ void RouteMap(RunContext& run, const Args& rest) {
   const std::string fullName = route.host.empty() ? route.domain : route.host + "." + route.domain;
   run.ui.Ok();
   run.ui.Say(T("Map route request was submitted for mapping '{{.Name}}' to '{{.FullName}}'.",
-                {{"Name", PrintableText(route.groupName)}, {"FullName", PrintableText(fullName)}}));
+               {{"Name", PrintableText(route.groupName)}, {"FullName", PrintableText(fullName)}}));
 }
 
 void RouteUnmap(RunContext& run, const Args& rest) {

@@ -28,10 +28,14 @@ namespace zt {
 
 VolumeRecords DecodeVolumes(const std::string& body, UI& ui) {
   VolumeRecords volumes;
-  VisitRecords(body, [&](const nlohmann::ordered_json& record) {
-    volumes.push_back({TextMember(record, "hostPath"), TextMember(record, "spaceGuid"), TextMember(record, "volName"),
-                       TextMember(record, "fsId"), TextListMember(record, "otherSpaceVisibility")});
-  }, ui);
+  VisitRecords(
+      body,
+      [&](const nlohmann::ordered_json& record) {
+        volumes.push_back({TextMember(record, "hostPath"), TextMember(record, "spaceGuid"),
+                           TextMember(record, "volName"), TextMember(record, "fsId"),
+                           TextListMember(record, "otherSpaceVisibility")});
+      },
+      ui);
   return volumes;
 }
 
@@ -49,8 +53,7 @@ std::vector<std::string> ByteValues(std::string_view body) {
 
 // volume-space-add and volume-space-remove: arguments are the sub-command word, the volume name and
 // the spaces; the body holds the spaces under `listKey`.
-void ChangeVisibility(const RunContext& run, const Args& rest,
-                      const char* listKey) {
+void ChangeVisibility(const RunContext& run, const Args& rest, const char* listKey) {
   const std::string& volumeName = rest.at(1);
   const nlohmann::ordered_json body = {{listKey, std::vector<std::string>(rest.begin() + 2, rest.end())}};
   DebugLog("response body:", ByteValues(ContainersApiCall(run, "POST", VolumePath(volumeName), body)));
@@ -127,12 +130,8 @@ void VolumeRemove(RunContext& run, const Args& rest) {
   run.ui.Say(T("Volume '{{.Name}}' was removed.", {{"Name", PrintableText(volumeName)}}));
 }
 
-void VolumeAddSpace(RunContext& run, const Args& rest) {
-  ChangeVisibility(run, rest, "addSpaces");
-}
+void VolumeAddSpace(RunContext& run, const Args& rest) { ChangeVisibility(run, rest, "addSpaces"); }
 
-void VolumeRemoveSpace(RunContext& run, const Args& rest) {
-  ChangeVisibility(run, rest, "removeSpaces");
-}
+void VolumeRemoveSpace(RunContext& run, const Args& rest) { ChangeVisibility(run, rest, "removeSpaces"); }
 
 }  // namespace zt

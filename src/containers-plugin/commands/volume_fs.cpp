@@ -30,17 +30,20 @@ namespace zt {
 
 FileShareRecords DecodeShares(const std::string& body, UI& ui) {
   FileShareRecords shares;
-  VisitRecords(body, [&](const nlohmann::ordered_json& record) {
-    shares.push_back({.Capacity = IntegerMember(record, "capacity"),
-                      .CreatedDate = TextMember(record, "created_date"),
-                      .Fsname = TextMember(record, "fsName"),
-                      .Hostpath = TextMember(record, "hostPath"),
-                      .Iops = NumberMember(record, "iops"),
-                      .Orderid = IntegerMember(record, "orderId"),
-                      .Spaceguid = TextMember(record, "spaceGuid"),
-                      .State = TextMember(record, "state"),
-                      .UpdatedDate = TextMember(record, "updated_date")});
-  }, ui);
+  VisitRecords(
+      body,
+      [&](const nlohmann::ordered_json& record) {
+        shares.push_back({.Capacity = IntegerMember(record, "capacity"),
+                          .CreatedDate = TextMember(record, "created_date"),
+                          .Fsname = TextMember(record, "fsName"),
+                          .Hostpath = TextMember(record, "hostPath"),
+                          .Iops = NumberMember(record, "iops"),
+                          .Orderid = IntegerMember(record, "orderId"),
+                          .Spaceguid = TextMember(record, "spaceGuid"),
+                          .State = TextMember(record, "state"),
+                          .UpdatedDate = TextMember(record, "updated_date")});
+      },
+      ui);
   return shares;
 }
 

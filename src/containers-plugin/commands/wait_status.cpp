@@ -44,8 +44,7 @@ bool IsTransient(const std::string& body, UI& ui) { return ReadContainerState(bo
 void PollWhileTransient(const std::function<std::string()>& poll, const PollPause& pause, UI& ui,
                         const PollProgress& progress) {
   std::chrono::milliseconds next = kFirstPollPause;
-  for (ContainerState state = ReadContainerState(poll(), ui); state.transient;
-       state = ReadContainerState(poll(), ui)) {
+  for (ContainerState state = ReadContainerState(poll(), ui); state.transient; state = ReadContainerState(poll(), ui)) {
     if (progress) progress(state.status);
     pause(next);
     next = std::min(next * 2, kLongestPollPause);

@@ -22,7 +22,8 @@ class Scanner {
   explicit Scanner(std::span<char> text) : text_(text) {}
 
   void SkipSpace() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\n' || text_[pos_] == '\r' || text_[pos_] == '\t')) {
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || text_[pos_] == '\n' || text_[pos_] == '\r' || text_[pos_] == '\t')) {
       ++pos_;
     }
   }
@@ -62,12 +63,26 @@ class Scanner {
       if (c != '\\') return std::nullopt;  // a control character
       if (pos_ >= text_.size()) return std::nullopt;
       switch (char e = text_[pos_++]) {
-        case '"': case '\\': case '/': *out++ = e; break;
-        case 'b': *out++ = '\b'; break;
-        case 'f': *out++ = '\f'; break;
-        case 'n': *out++ = '\n'; break;
-        case 'r': *out++ = '\r'; break;
-        case 't': *out++ = '\t'; break;
+        case '"':
+        case '\\':
+        case '/':
+          *out++ = e;
+          break;
+        case 'b':
+          *out++ = '\b';
+          break;
+        case 'f':
+          *out++ = '\f';
+          break;
+        case 'n':
+          *out++ = '\n';
+          break;
+        case 'r':
+          *out++ = '\r';
+          break;
+        case 't':
+          *out++ = '\t';
+          break;
         case 'u': {
           auto unit = Hex4();
           if (!unit) return std::nullopt;
@@ -84,7 +99,8 @@ class Scanner {
           out = AppendUtf8(out, cp);  // at most 4 bytes for the 6 or 12 just read
           break;
         }
-        default: return std::nullopt;
+        default:
+          return std::nullopt;
       }
     }
     return std::nullopt;

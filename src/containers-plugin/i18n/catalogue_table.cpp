@@ -6,7 +6,8 @@ namespace zt {
 
 PackedCatalogue PackCatalogue(std::span<const CatalogueEntry> entries) {
   std::vector<CatalogueEntry> sorted(entries.begin(), entries.end());
-  std::stable_sort(sorted.begin(), sorted.end(), [](const CatalogueEntry& a, const CatalogueEntry& b) { return a.id < b.id; });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const CatalogueEntry& a, const CatalogueEntry& b) { return a.id < b.id; });
   PackedCatalogue packed;
   std::size_t size = 0;
   for (const CatalogueEntry& entry : sorted) size += entry.id.size() + entry.translation.size();

@@ -9,8 +9,8 @@
 namespace zt {
 
 // The language fallback takes the first entry of a language, so the order matters.
-inline constexpr std::array<std::string_view, 10> SUPPORTED_LOCALES = {
-    "de_DE", "en_US", "es_ES", "fr_FR", "it_IT", "ja_JA", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
+inline constexpr std::array<std::string_view, 10> SUPPORTED_LOCALES = {"de_DE", "en_US", "es_ES", "fr_FR",   "it_IT",
+                                                                       "ja_JA", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
 
 inline constexpr std::string_view kDefaultLocale = "en_US";
 

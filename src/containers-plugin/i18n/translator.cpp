@@ -43,8 +43,8 @@ Translator::Translator(std::string locale, Catalogue catalogue)
 std::string Translator::Translate(std::string_view id, const TemplateValues& values) const {
   auto translation = catalogue_.Find(id);
   if (!translation) return std::string(id);
-  std::string result =
-      translation->find("{{") == std::string_view::npos ? std::string(*translation) : RenderTemplate(*translation, values);
+  std::string result = translation->find("{{") == std::string_view::npos ? std::string(*translation)
+                                                                         : RenderTemplate(*translation, values);
   if (result.empty()) return std::string(id);
   return result;
 }

@@ -54,9 +54,13 @@ struct TransportCause {
 };
 const std::array<TransportCause, 8> kTransportCauses = {{
     {net::kConnectionRefusedKind,
-     [](std::string_view url) { return T("The connection to {{.Address}} was refused.", {{"Address", AddressOf(url)}}); }},
+     [](std::string_view url) {
+       return T("The connection to {{.Address}} was refused.", {{"Address", AddressOf(url)}});
+     }},
     {net::kHostNotFoundKind,
-     [](std::string_view url) { return T("The host name {{.Host}} could not be found.", {{"Host", HostNameOf(url)}}); }},
+     [](std::string_view url) {
+       return T("The host name {{.Host}} could not be found.", {{"Host", HostNameOf(url)}});
+     }},
     {net::kServerCertificateUntrustedKind,
      [](std::string_view url) {
        return T("The certificate of {{.Address}} is not trusted.", {{"Address", AddressOf(url)}}) + "\n" +
@@ -67,7 +71,9 @@ const std::array<TransportCause, 8> kTransportCauses = {{
        return T("The certificate of {{.Address}} was issued for another name.", {{"Address", AddressOf(url)}});
      }},
     {net::kServerCertificateExpiredKind,
-     [](std::string_view url) { return T("The certificate of {{.Address}} has expired.", {{"Address", AddressOf(url)}}); }},
+     [](std::string_view url) {
+       return T("The certificate of {{.Address}} has expired.", {{"Address", AddressOf(url)}});
+     }},
     {net::kServerCertificateNotYetValidKind,
      [](std::string_view url) {
        return T("The certificate of {{.Address}} is not valid yet: check this computer's clock.",
@@ -115,9 +121,10 @@ const std::array<TransportExplanation, 5> kTransportExplanations = {{
      }},
     {net::kExchangeTimeoutKind,
      [](const std::string& host, const net::TransferLimits& limits) {
-       return T("The request to {{.Host}} timed out: no complete answer within {{.Seconds}} seconds "
-                "(HTTPTimeout).",
-                {{"Host", host}, {"Seconds", Seconds(limits.exchange)}});
+       return T(
+           "The request to {{.Host}} timed out: no complete answer within {{.Seconds}} seconds "
+           "(HTTPTimeout).",
+           {{"Host", host}, {"Seconds", Seconds(limits.exchange)}});
      }},
     {net::kAnswerTooLargeKind,
      [](const std::string& host, const net::TransferLimits& limits) {
@@ -188,16 +195,18 @@ Error InvalidUtf8Failure(std::string_view text) {
 }
 
 std::string LoginProblemMessage() {
-  return T("A problem occurred with your login state. Your session might have expired, or there might be a "
-           "different problem. Use \"{{.Command}}\" to log in again.",
-           {{"Command", CommandColor("skyloft login")}});
+  return T(
+      "A problem occurred with your login state. Your session might have expired, or there might be a "
+      "different problem. Use \"{{.Command}}\" to log in again.",
+      {{"Command", CommandColor("skyloft login")}});
 }
 
 std::string RejectedBodyMessage(const net::HttpResponse& response) {
   std::string message = "\n";
   if (response.body.find_first_not_of(" \t\r\n") == std::string::npos) {
     // Nothing to show but blank lines: the status is all the service said.
-    const std::string status = response.status_text.empty() ? std::to_string(response.status_code) : response.status_text;
+    const std::string status =
+        response.status_text.empty() ? std::to_string(response.status_code) : response.status_text;
     message += T("The service answered {{.Status}} without a message.", {{"Status", PrintableText(status)}});
   } else {
     message += PrintableText(response.body);

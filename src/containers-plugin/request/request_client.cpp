@@ -39,7 +39,9 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 // Refuses an address that cannot be sent as it stands, so that it is never sent altered.
 Result<void> CheckRequestUrl(const std::string& url) {
-  auto invalid = [&](std::string_view why) { return Fail("invalid request address \"" + url + "\": " + std::string(why)); };
+  auto invalid = [&](std::string_view why) {
+    return Fail("invalid request address \"" + url + "\": " + std::string(why));
+  };
   for (unsigned char c : url) {
     if (c <= ' ' || c == 0x7F) return invalid("blank or control character");
   }

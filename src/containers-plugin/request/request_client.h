@@ -24,7 +24,7 @@ using HeaderMap = std::map<std::string, std::string>;
 // How a request is sent: the default client uses the environment's proxy settings; the
 // certificate client presents a key pair, also trusts the CA file beside it, and uses no proxy.
 struct HttpClient {
-  std::string certFile{};   // empty: no client certificate
+  std::string certFile{};  // empty: no client certificate
   std::string keyFile{};
   std::string extraCaFile{};  // empty: the platform's roots alone
   bool useEnvironmentProxy = true;

@@ -18,11 +18,11 @@ namespace zt {
 std::string ApiBaseAddress(std::string_view ccsHost, bool devMode, std::string_view version, std::string_view port);
 
 struct StandardCallSettings {
-  bool devMode = false;                // token headers instead of the client certificate
-  bool debug = false;                  // trace request and response
-  std::string certFolder;              // where cert.pem, key.pem and ca.pem are
-  HeaderMap headers;                   // the run's token headers (developer mode), copied per request
-  int timeoutSeconds = 0;              // the limit of the exchange (HTTPTimeout); zero: none
+  bool devMode = false;    // token headers instead of the client certificate
+  bool debug = false;      // trace request and response
+  std::string certFolder;  // where cert.pem, key.pem and ca.pem are
+  HeaderMap headers;       // the run's token headers (developer mode), copied per request
+  int timeoutSeconds = 0;  // the limit of the exchange (HTTPTimeout); zero: none
 };
 
 // Sends method ("GET", "PUT", "DELETE", "POST" or "PATCH") to address and returns the body of

@@ -18,7 +18,9 @@ bool NestsDeeperThan(std::string_view text, int limit) {
       continue;
     }
     switch (c) {
-      case '"': inString = true; break;
+      case '"':
+        inString = true;
+        break;
       case '[':
       case '{':
         if (++depth > limit) return true;
@@ -27,7 +29,8 @@ bool NestsDeeperThan(std::string_view text, int limit) {
       case '}':
         if (depth > 0) --depth;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return false;

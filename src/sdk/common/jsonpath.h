@@ -18,9 +18,9 @@ inline constexpr std::string_view kInvalidPathKind = "invalid_path";
 inline constexpr std::string_view kPathTypeNotMatchedKind = "path_type_not_matched";
 inline constexpr std::string_view kPathNotFoundKind = "path_not_found";
 
-const Error& InvalidPathErr();          // "invalid path"
-const Error& PathTypeNotMatchedErr();   // "path type not matched"
-const Error& PathNotFoundErr();         // "path not found"
+const Error& InvalidPathErr();         // "invalid path"
+const Error& PathTypeNotMatchedErr();  // "path type not matched"
+const Error& PathNotFoundErr();        // "path not found"
 
 // An expression step; selecting all of a list yields the list itself.
 class Expression {

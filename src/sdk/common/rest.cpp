@@ -86,9 +86,8 @@ Request& Request::Body(BodyValue value) {
 
 Result<std::string> Request::BuildURL() const {
   if (rawUrl_.empty() || queryParams_.empty()) return rawUrl_;
-  if (std::any_of(rawUrl_.begin(), rawUrl_.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-      })) {
+  if (std::any_of(rawUrl_.begin(), rawUrl_.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
     return Fail(fmt::format("parse \"{}\": net/url: invalid control character in URL", rawUrl_));
   }
   if (rawUrl_.front() == ':') return Fail(fmt::format("parse \"{}\": missing protocol scheme", rawUrl_));
@@ -260,7 +259,8 @@ Outcome Client::Do(const Request& request, ResponseTarget* success, ResponseTarg
   if (!parts->header.contains("Content-Type")) parts->header["Content-Type"] = {"application/json"};
 
   net::HttpTransport& transport = HTTPClient != nullptr ? *HTTPClient : net::DefaultTransport();
-  auto sent = transport.Send(ToTransport(request.method_, std::move(parts->url), parts->header, std::move(parts->body)));
+  auto sent =
+      transport.Send(ToTransport(request.method_, std::move(parts->url), parts->header, std::move(parts->body)));
   if (!sent) {
     outcome.error = sent.error();
     return outcome;

@@ -81,16 +81,36 @@ class MetadataWriter {
         continue;
       }
       switch (b) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\b': out_ += "\\b"; break;
-        case '\f': out_ += "\\f"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
-        case '<': out_ += "\\u003c"; break;
-        case '>': out_ += "\\u003e"; break;
-        case '&': out_ += "\\u0026"; break;
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '\b':
+          out_ += "\\b";
+          break;
+        case '\f':
+          out_ += "\\f";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
+        case '<':
+          out_ += "\\u003c";
+          break;
+        case '>':
+          out_ += "\\u003e";
+          break;
+        case '&':
+          out_ += "\\u0026";
+          break;
         default:
           if (b < 0x20) {
             out_ += "\\u00";

@@ -47,8 +47,9 @@ std::optional<Error> PluginConfigImpl::Load() {
     if (auto saved = persistor_->Save(nlohmann::ordered_json::object()); !saved) return saved.error();
     return std::nullopt;
   }
-  return Error{fmt::format("Error reading the settings file '{}': {}", persistor_->FilePath(), document.error().message),
-               document.error().kind};
+  return Error{
+      fmt::format("Error reading the settings file '{}': {}", persistor_->FilePath(), document.error().message),
+      document.error().kind};
 }
 
 Result<json> PluginConfigImpl::Get(const std::string& path) {
@@ -121,8 +122,9 @@ Result<void> PluginConfigImpl::Set(const std::string& path, json value) {
   EnsureLoaded();
   auto outcome = jsonpath::Set(data_, path, std::move(value));
   // Object keys are kept sorted in memory, so the file lists them in ascending order.
-  if (outcome) outcome = persistor_->Save(nlohmann::ordered_json::parse(
-      data_.dump(-1, ' ', false, json::error_handler_t::replace)));
+  if (outcome)
+    outcome =
+        persistor_->Save(nlohmann::ordered_json::parse(data_.dump(-1, ' ', false, json::error_handler_t::replace)));
   if (!outcome) {
     return Fail(fmt::format("Failed to set the value of '{}' -  {}", path, outcome.error().message),
                 outcome.error().kind);

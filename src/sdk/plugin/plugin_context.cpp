@@ -31,9 +31,7 @@ class RepositoryPluginContext final : public PluginContext {
   std::string APIVersion() const override { return coreConfig_->APIVersion(); }
   std::string AccessToken() const override { return coreConfig_->AccessToken(); }
   std::string AuthenticationEndpoint() const override { return coreConfig_->AuthenticationEndpoint(); }
-  std::string ColorEnabled() const override {
-    return getFromEnvOrConfig("SKYLOFT_COLOR", coreConfig_->ColorEnabled());
-  }
+  std::string ColorEnabled() const override { return getFromEnvOrConfig("SKYLOFT_COLOR", coreConfig_->ColorEnabled()); }
   Organization CurrentOrg() const override { return Organization{coreConfig_->OrganizationFields()}; }
   Space CurrentSpace() const override { return Space{coreConfig_->SpaceFields()}; }
   std::string DopplerEndpoint() const override { return coreConfig_->DopplerEndpoint(); }
@@ -98,8 +96,8 @@ std::string getFromEnvOrConfig(const std::string& variable, const std::string& c
 std::shared_ptr<PluginContext> NewPluginContextWithRefresher(const std::string& pluginName,
                                                              std::shared_ptr<ReadWriter> coreConfig,
                                                              std::unique_ptr<TokenRefresher> tokenRefresher) {
-  return std::make_shared<RepositoryPluginContext>(std::move(coreConfig), [pluginName] { return pluginName; },
-                                                   std::move(tokenRefresher));
+  return std::make_shared<RepositoryPluginContext>(
+      std::move(coreConfig), [pluginName] { return pluginName; }, std::move(tokenRefresher));
 }
 
 std::shared_ptr<PluginContext> NewPluginContext(PluginNameSource pluginName, std::shared_ptr<ReadWriter> coreConfig) {

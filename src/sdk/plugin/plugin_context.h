@@ -68,8 +68,7 @@ using PluginNameSource = std::function<std::string()>;
 // and the plug-in settings file at its first use. A run that must stop on a broken file before its
 // command starts queries the repository itself first.
 std::shared_ptr<PluginContext> NewPluginContext(PluginNameSource pluginName, std::shared_ptr<ReadWriter> coreConfig);
-std::shared_ptr<PluginContext> NewPluginContext(const std::string& pluginName,
-                                                std::shared_ptr<ReadWriter> coreConfig);
+std::shared_ptr<PluginContext> NewPluginContext(const std::string& pluginName, std::shared_ptr<ReadWriter> coreConfig);
 
 // The same over a given token refresher instead of the UAA one.
 std::shared_ptr<PluginContext> NewPluginContextWithRefresher(const std::string& pluginName,

@@ -49,7 +49,8 @@ std::string PrintableText(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const Utf8Sequence sequence = ReadUtf8Sequence(text, pos);
     const std::string_view bytes = text.substr(pos, sequence.size);
-    const bool keep = sequence.size == 1 ? sequence.valid && IsShownAsIs(text, pos) : sequence.valid && IsShownSequence(bytes);
+    const bool keep =
+        sequence.size == 1 ? sequence.valid && IsShownAsIs(text, pos) : sequence.valid && IsShownSequence(bytes);
     if (keep) {
       shown += bytes;
     } else {

@@ -45,8 +45,7 @@ bool ParseChoice(std::string_view text, long long& number) {
 
 }  // namespace
 
-TerminalUi::TerminalUi(platform::LineReader& in, platform::TextWriter& out, platform::TextWriter& promptOut,
-                       int echoFd)
+TerminalUi::TerminalUi(platform::LineReader& in, platform::TextWriter& out, platform::TextWriter& promptOut, int echoFd)
     : in(in), out(out), promptOut(promptOut), echoFd(echoFd) {}
 
 void TerminalUi::writeLine(std::string_view text) {

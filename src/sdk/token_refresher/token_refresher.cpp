@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 #include "base/operator_settings.h"
 #include "base/text_case.h"
 #include "sdk/token_refresher/basic_auth.h"
@@ -75,8 +74,8 @@ Result<RefreshedTokens> UAATokenRefresher::Refresh(const std::string& oldRefresh
     if (failure.error == "invalid-token") {
       return Fail(InvalidTokenError{failure.error_description}.Error(), std::string(kInvalidTokenKind));
     }
-    return Fail(fmt::format("Error response from server. StatusCode: {}; description: {}", status,
-                            failure.error_description));
+    return Fail(
+        fmt::format("Error response from server. StatusCode: {}; description: {}", status, failure.error_description));
   }
   if (status < 200 || status > 299) {
     // An unsuccessful answer whose error record names no error is still a failure: reporting it

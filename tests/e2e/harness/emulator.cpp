@@ -55,8 +55,11 @@ Emulator::~Emulator() {
 
 bool Emulator::StartOnce() {
   RunOptions options;
-  options.args = {"--listen", Address(), "--state", stateDir_, "--https-port", std::to_string(kHttpsPort),
-                  "--http-port", std::to_string(kHttpPort), "--hostile-port", std::to_string(kHostilePort),
+  options.args = {"--listen",       Address(),
+                  "--state",        stateDir_,
+                  "--https-port",   std::to_string(kHttpsPort),
+                  "--http-port",    std::to_string(kHttpPort),
+                  "--hostile-port", std::to_string(kHostilePort),
                   "--foreign-port", std::to_string(kForeignPort)};
   std::filesystem::remove(stateDir_ + "/ready");
   process_ = std::make_unique<ChildProcess>(EmulatorPath(), options, stateDir_ + "/emulator.log");
@@ -80,11 +83,10 @@ nlohmann::json Emulator::Control(const std::string& method, const std::string& w
   client.set_read_timeout(30);
   const std::string path = "/_emulator/" + what;
   const std::string payload = body.is_null() ? "" : body.dump();
-  httplib::Result result =
-      method == "GET"      ? client.Get(path)
-      : method == "DELETE" ? client.Delete(path)
-      : method == "PUT"    ? client.Put(path, payload, "application/json")
-                           : client.Post(path, payload, "application/json");
+  httplib::Result result = method == "GET"      ? client.Get(path)
+                           : method == "DELETE" ? client.Delete(path)
+                           : method == "PUT"    ? client.Put(path, payload, "application/json")
+                                                : client.Post(path, payload, "application/json");
   if (!result) throw std::runtime_error("emulator control " + what + ": " + httplib::to_string(result.error()));
   if (result->status >= 300) {
     throw std::runtime_error("emulator control " + what + " answered " + std::to_string(result->status) + ": " +

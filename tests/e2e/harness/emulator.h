@@ -17,7 +17,7 @@ namespace zt::test {
 struct ServiceRequest {
   std::string scheme;  // "https" or "http"
   std::string method;
-  std::string target;  // path with query, as sent (operands still escaped)
+  std::string target;                          // path with query, as sent (operands still escaped)
   std::map<std::string, std::string> headers;  // names as sent
   std::string body;
   bool clientCertificate = false;          // presented at the TLS handshake
@@ -43,7 +43,7 @@ class Emulator {
   ~Emulator();
 
   const std::string& Address() const { return address_.Address(); }
-  std::string HttpsUrl() const { return "https://" + Address(); }                                 // no port
+  std::string HttpsUrl() const { return "https://" + Address(); }                                  // no port
   std::string HttpUrl() const { return "http://" + Address() + ":" + std::to_string(kHttpPort); }  // developer mode
   // The broken service (developer mode): answers shaped by overrides with "reason", "stall" and
   // "size" besides the usual fields; every other request is passed on to the plain port.

@@ -40,7 +40,9 @@ std::string Script(const std::string& stateDir) {
   return "#!/bin/sh\n"
          "# Stand-in for the docker client: records the call, then answers as the test configured.\n"
          "fds=$(for f in /proc/$$/fd/*; do printf '%s %s\\n' \"${f##*/}\" \"$(readlink \"$f\")\"; done)\n"
-         "state='" + stateDir + "'\n"
+         "state='" +
+         stateDir +
+         "'\n"
          "n=$(( $(cat \"$state/count\" 2>/dev/null || echo 0) + 1 ))\n"
          "echo \"$n\" > \"$state/count\"\n"
          "call=\"$state/call-$n\"\n"

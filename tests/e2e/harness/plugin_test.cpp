@@ -79,8 +79,8 @@ void PluginTest::ExpectTokenHeaders(const ServiceRequest& request) const {
 }
 
 std::string PluginTest::Describe(const ProcessResult& result) {
-  return "status " + std::to_string(result.status) + (result.timedOut ? " (timed out)" : "") +
-         "\n--- stdout ---\n" + result.out + "--- stderr ---\n" + result.err;
+  return "status " + std::to_string(result.status) + (result.timedOut ? " (timed out)" : "") + "\n--- stdout ---\n" +
+         result.out + "--- stderr ---\n" + result.err;
 }
 
 bool PluginTest::PluginIsSanitized() {

@@ -116,7 +116,10 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 
 ProcessResult RunProcess(const std::string& program, const RunOptions& options) {
   // A child that exits before reading all its input must not kill the test program.
-  static const bool sigpipeIgnored = [] { signal(SIGPIPE, SIG_IGN); return true; }();
+  static const bool sigpipeIgnored = [] {
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
   (void)sigpipeIgnored;
   ChildArguments childArgs = PrepareChild(program, options);
   Pipe in = MakePipe(), out = MakePipe(), err = MakePipe();
@@ -160,9 +163,18 @@ ProcessResult RunProcess(const std::string& program, const RunOptions& options) 
     pollfd fds[3];
     int count = 0;
     int idxIn = -1, idxOut = -1, idxErr = -1;
-    if (in.write >= 0) { idxIn = count; fds[count++] = {in.write, POLLOUT, 0}; }
-    if (out.read >= 0) { idxOut = count; fds[count++] = {out.read, POLLIN, 0}; }
-    if (err.read >= 0) { idxErr = count; fds[count++] = {err.read, POLLIN, 0}; }
+    if (in.write >= 0) {
+      idxIn = count;
+      fds[count++] = {in.write, POLLOUT, 0};
+    }
+    if (out.read >= 0) {
+      idxOut = count;
+      fds[count++] = {out.read, POLLIN, 0};
+    }
+    if (err.read >= 0) {
+      idxErr = count;
+      fds[count++] = {err.read, POLLIN, 0};
+    }
     int waitMs = -1;
     if (options.timeout.count() > 0) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -215,7 +227,10 @@ ProcessResult RunProcess(const std::string& program, const RunOptions& options) 
 }
 
 ChildProcess::ChildProcess(const std::string& program, const RunOptions& options, const std::string& outputPath) {
-  static const bool sigpipeIgnored = [] { signal(SIGPIPE, SIG_IGN); return true; }();
+  static const bool sigpipeIgnored = [] {
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
   (void)sigpipeIgnored;
   ChildArguments childArgs = PrepareChild(program, options);
   int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

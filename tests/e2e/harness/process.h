@@ -28,14 +28,14 @@ struct ResourceLimit {
 };
 
 struct RunOptions {
-  std::vector<std::string> args;                              // without the program itself
-  std::map<std::string, std::optional<std::string>> env;      // overrides; nullopt removes a variable
-  bool clearEnv = false;                                      // start from an empty environment
-  std::string stdinData;                                      // written to standard input, then closed
-  std::string cwd;                                            // empty: the current folder
-  std::chrono::milliseconds timeout{0};                       // 0: wait as long as it takes
-  std::vector<ResourceLimit> limits;                          // set in the child (RunProcess only)
-  std::vector<int> ignoredSignals;                            // ignored in the child, e.g. SIGXFSZ
+  std::vector<std::string> args;                          // without the program itself
+  std::map<std::string, std::optional<std::string>> env;  // overrides; nullopt removes a variable
+  bool clearEnv = false;                                  // start from an empty environment
+  std::string stdinData;                                  // written to standard input, then closed
+  std::string cwd;                                        // empty: the current folder
+  std::chrono::milliseconds timeout{0};                   // 0: wait as long as it takes
+  std::vector<ResourceLimit> limits;                      // set in the child (RunProcess only)
+  std::vector<int> ignoredSignals;                        // ignored in the child, e.g. SIGXFSZ
 };
 
 // Throws std::runtime_error when the program cannot be started.

@@ -61,9 +61,7 @@ TEST(ProcessRunner, LimitsAndIgnoredSignalsApplyToTheChildOnly) {
   std::remove(file.c_str());
 }
 
-TEST(ProcessRunner, MissingProgramThrows) {
-  EXPECT_THROW(RunProcess("/nonexistent/program", {}), std::runtime_error);
-}
+TEST(ProcessRunner, MissingProgramThrows) { EXPECT_THROW(RunProcess("/nonexistent/program", {}), std::runtime_error); }
 
 }  // namespace
 }  // namespace zt::test

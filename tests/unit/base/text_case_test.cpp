@@ -15,8 +15,8 @@ TEST(TextCase, ComparesWholeTextsAndFoldsOnlyAsciiLetters) {
       {"", "", true},
       {"Accept", "Accept-Encoding", false},  // a prefix is not the same name
       {"Accept-Encoding", "Accept", false},
-      {"\xC3\x84", "\xC3\xA4", false},       // UTF-8 letters are not folded
-      {"[", "{", false},                     // nor the bytes next to the letters
+      {"\xC3\x84", "\xC3\xA4", false},  // UTF-8 letters are not folded
+      {"[", "{", false},                // nor the bytes next to the letters
   };
   for (const auto& c : cases) EXPECT_EQ(EqualIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
   EXPECT_EQ(ToLower("TRUE \xC3\x84@Z["), "true \xC3\x84@z[");

@@ -20,10 +20,10 @@ TEST(BoundedJson, NestingIsCountedOutsideStringsOnly) {
       {"[[]]", 1, true},
       {R"({"a":[{"b":1}]})", 3, false},
       {R"({"a":[{"b":1}]})", 2, true},
-      {R"(["[[[[", "{{{{"])", 1, false},      // brackets inside texts
-      {R"(["\"[[[", "]"])", 1, false},         // an escaped quote does not end the text
-      {R"(["\\", [[]]])", 2, true},            // an escaped backslash does
-      {"]]]][[", 2, false},                    // closing brackets never go below zero
+      {R"(["[[[[", "{{{{"])", 1, false},  // brackets inside texts
+      {R"(["\"[[[", "]"])", 1, false},    // an escaped quote does not end the text
+      {R"(["\\", [[]]])", 2, true},       // an escaped backslash does
+      {"]]]][[", 2, false},               // closing brackets never go below zero
   };
   for (const Case& c : cases) EXPECT_EQ(NestsDeeperThan(c.text, c.limit), c.deeper) << c.text;
 }

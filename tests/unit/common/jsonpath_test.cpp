@@ -76,14 +76,14 @@ TEST(JsonPathParse, TokensSplitIntoNameAndBracketedPart) {
       {"\xc3\xa9t\xc3\xa9", Steps{std::string("\xc3\xa9t\xc3\xa9")}},
       {"[2]", Steps{2LL}},
       {"a[*]", Steps{std::string("a"), SelectAll{}}},
-      {"a[ 1]", std::nullopt},    // the index is a bare integer
-      {"a[]]", std::nullopt},     // the bracketed text "]" is neither an index nor "*"
-      {"a[1]x", std::nullopt},    // nothing may follow the closing bracket
+      {"a[ 1]", std::nullopt},  // the index is a bare integer
+      {"a[]]", std::nullopt},   // the bracketed text "]" is neither an index nor "*"
+      {"a[1]x", std::nullopt},  // nothing may follow the closing bracket
       {"a[1", std::nullopt},
       {"[", std::nullopt},
       {"a\tb", std::nullopt},
       {"a\vb", std::nullopt},
-      {"a[\n]", std::nullopt},   // a line end is not "any character" inside the brackets
+      {"a[\n]", std::nullopt},  // a line end is not "any character" inside the brackets
       {"a[x\ry]", std::nullopt},
       {"9z", std::nullopt},
   };
@@ -108,8 +108,8 @@ TEST(JsonPathParse, LongTokensAreReadWithoutExhaustingTheStack) {
   ASSERT_TRUE(steps);
   EXPECT_EQ(*steps, std::vector<Step>{name});
 
-  for (const std::string& path : {"k[" + name + "]", "k[" + std::string(300000, '1') + "]", name + " ",
-                                  "k[" + std::string(300000, '[') + "]"}) {
+  for (const std::string& path :
+       {"k[" + name + "]", "k[" + std::string(300000, '1') + "]", name + " ", "k[" + std::string(300000, '[') + "]"}) {
     auto refused = ParsePath(path);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, kInvalidPathKind);

@@ -56,10 +56,9 @@ TEST(RestRequestTest, CanonicalisesHeaderNamesAndKeepsValuesInOrder) {
                    .Add("bad name", "kept")
                    .Build();
   ASSERT_TRUE(built);
-  EXPECT_EQ(built->headers, (net::HeaderList{{"Accept", "application/json"},
-                                             {"X-Multi-Word", "1"},
-                                             {"X-Multi-Word", "2"},
-                                             {"bad name", "kept"}}));
+  EXPECT_EQ(built->headers,
+            (net::HeaderList{
+                {"Accept", "application/json"}, {"X-Multi-Word", "1"}, {"X-Multi-Word", "2"}, {"bad name", "kept"}}));
 }
 
 TEST(RestRequestTest, EncodesFormFieldsSortedByName) {
@@ -79,28 +78,34 @@ TEST(RestRequestTest, BuildsMultipartBodiesWithFilesFirstAndEscapedNames) {
   testing::TempDir dir;
   std::ofstream(dir.File("report.txt")) << "file body";
   auto on_disk = std::make_shared<std::ifstream>(dir.File("report.txt"));
-  auto built = Request("http://127.0.0.1/")
-                   .Method("POST")
-                   .Field("note", "plain value")
-                   .File("up\"load", File{"a\\b\".txt", on_disk, ""})
-                   .File("up\"load", File{"second.json", std::make_shared<std::istringstream>("{}"), "application/json"})
-                   .Build();
+  auto built =
+      Request("http://127.0.0.1/")
+          .Method("POST")
+          .Field("note", "plain value")
+          .File("up\"load", File{"a\\b\".txt", on_disk, ""})
+          .File("up\"load", File{"second.json", std::make_shared<std::istringstream>("{}"), "application/json"})
+          .Build();
   ASSERT_TRUE(built) << built.error().message;
   const std::string content_type = HeaderValue(*built, "Content-Type");
   const std::string prefix = "multipart/form-data; boundary=";
   ASSERT_EQ(content_type.rfind(prefix, 0), 0u) << content_type;
   const std::string boundary = content_type.substr(prefix.size());
   EXPECT_EQ(boundary.size(), 60u);
-  EXPECT_EQ(*built->body,
-            "--" + boundary + "\r\n"
-            "Content-Disposition: form-data; name=\"up\\\"load\"; filename=\"a\\\\b\\\".txt\"\r\n"
-            "Content-Type: application/octet-stream\r\n\r\nfile body\r\n"
-            "--" + boundary + "\r\n"
-            "Content-Disposition: form-data; name=\"up\\\"load\"; filename=\"second.json\"\r\n"
-            "Content-Type: application/json\r\n\r\n{}\r\n"
-            "--" + boundary + "\r\n"
-            "Content-Disposition: form-data; name=\"note\"\r\n\r\nplain value\r\n"
-            "--" + boundary + "--\r\n");
+  EXPECT_EQ(*built->body, "--" + boundary +
+                              "\r\n"
+                              "Content-Disposition: form-data; name=\"up\\\"load\"; filename=\"a\\\\b\\\".txt\"\r\n"
+                              "Content-Type: application/octet-stream\r\n\r\nfile body\r\n"
+                              "--" +
+                              boundary +
+                              "\r\n"
+                              "Content-Disposition: form-data; name=\"up\\\"load\"; filename=\"second.json\"\r\n"
+                              "Content-Type: application/json\r\n\r\n{}\r\n"
+                              "--" +
+                              boundary +
+                              "\r\n"
+                              "Content-Disposition: form-data; name=\"note\"\r\n\r\nplain value\r\n"
+                              "--" +
+                              boundary + "--\r\n");
   EXPECT_FALSE(on_disk->is_open()) << "the file is closed once its content is sent";
 }
 
@@ -185,9 +190,9 @@ TEST_F(RestClientTest, TurnsAnswersIntoRecordsOrErrors) {
     int status;
     std::string body;
     bool success_target, error_target;
-    std::string error;       // empty: no error
+    std::string error;  // empty: no error
     std::string error_kind;
-    std::string filled;      // value decoded into the target that took the body
+    std::string filled;  // value decoded into the target that took the body
   };
   const std::vector<Case> cases = {
       {"200 decoded", 200, "{\"name\":\"ok\"} trailing", true, true, "", "", "ok"},
@@ -196,8 +201,8 @@ TEST_F(RestClientTest, TurnsAnswersIntoRecordsOrErrors) {
       {"200 without target ignores the body", 200, "not json", false, false, "", "", ""},
       {"200 undecodable", 200, "<html>", true, false, "parse_error", "json", ""},
       {"404 decoded into the error target", 404, "{\"name\":\"missing\"}", true, true, "", "", "missing"},
-      {"404 empty body", 404, "", true, true, "Error response from server. Status code: 404; message: ",
-       "error_response", ""},
+      {"404 empty body", 404, "", true, true,
+       "Error response from server. Status code: 404; message: ", "error_response", ""},
       {"500 html", 500, "<html>down</html>", true, true,
        "Error response from server. Status code: 500; message: <html>down</html>", "error_response", ""},
       {"409 without error target", 409, "{\"name\":\"x\"}", true, false,
@@ -207,8 +212,8 @@ TEST_F(RestClientTest, TurnsAnswersIntoRecordsOrErrors) {
     SCOPED_TRACE(c.name);
     Record success, failure;
     JsonTarget<Record> success_target(success), error_target(failure);
-    auto outcome = Client{}.Do(Request(Answer(c.status, c.body)).Method("GET"), c.success_target ? &success_target : nullptr,
-                               c.error_target ? &error_target : nullptr);
+    auto outcome = Client{}.Do(Request(Answer(c.status, c.body)).Method("GET"),
+                               c.success_target ? &success_target : nullptr, c.error_target ? &error_target : nullptr);
     ASSERT_TRUE(outcome.response);
     if (c.error.empty()) {
       EXPECT_TRUE(outcome.ok()) << outcome.error->message;

@@ -100,14 +100,14 @@ TEST_F(CFConfigFileTest, DamageIsReportedAndStopsTheReadingThere) {
       {"not an object", "[1]", "", "", "json: cannot read array value into field Config of type object"},
       {"scalar before the token", R"({"Target": 1, "RefreshToken": "r"})", "", "",
        "json: cannot read number value into field Target of type string"},
-      {"nested after the token", R"({"RefreshToken": "r", "SpaceFields": {"AllowSSH": "yes"}, "Locale": "fr"})",
-       "r", "", "json: cannot read string value into field AllowSSH of type bool"},
+      {"nested after the token", R"({"RefreshToken": "r", "SpaceFields": {"AllowSSH": "yes"}, "Locale": "fr"})", "r",
+       "", "json: cannot read string value into field AllowSSH of type bool"},
       {"object of the wrong kind", R"({"RefreshToken": "r", "OrganizationFields": [], "Locale": "fr"})", "r", "",
        "json: cannot read array value into field OrganizationFields of type object"},
       {"list of the wrong kind", R"({"RefreshToken": "r", "PluginRepos": {}, "Locale": "fr"})", "r", "fr",
        "json: cannot read object value into field PluginRepos of type list"},
-      {"list item of the wrong kind", R"({"RefreshToken": "r", "PluginRepos": [null, 3], "MinCLIVersion": "1"})",
-       "r", "", "json: cannot read number value into field PluginRepos of type list of objects"},
+      {"list item of the wrong kind", R"({"RefreshToken": "r", "PluginRepos": [null, 3], "MinCLIVersion": "1"})", "r",
+       "", "json: cannot read number value into field PluginRepos of type list of objects"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -47,9 +47,8 @@ TEST_F(RepositoryTest, FreshHomeGetsAHostFileWithEveryKeyAndTheDefaultRepository
   std::vector<std::string> keys;
   for (auto it = written.begin(); it != written.end(); ++it) keys.push_back(it.key());
   EXPECT_THAT(keys, ::testing::ElementsAre("CLIInfoEndpoint", "CLIDownloadPage", "CLILatestVersion", "MinCLIVersion",
-                                           "MinRecommendedCLIVersion", "PluginRepos", "Locale", "Trace",
-                                           "ColorEnabled", "HTTPTimeout", "CheckCLIVersionDisabled",
-                                           "UsageStatsDisabled"));
+                                           "MinRecommendedCLIVersion", "PluginRepos", "Locale", "Trace", "ColorEnabled",
+                                           "HTTPTimeout", "CheckCLIVersionDisabled", "UsageStatsDisabled"));
   EXPECT_EQ(written["PluginRepos"],
             ordered_json::parse(R"([{"Name": "Skyloft", "URL": "https://plugins.skyloft.example"}])"));
   EXPECT_EQ(written["HTTPTimeout"], 0);
@@ -98,9 +97,15 @@ TEST_F(RepositoryTest, IsMinCLIVersionComparesStrictSemanticVersions) {
     std::string minimum, version;
     bool expected;
   } cases[] = {
-      {"", "1.2.3", true},          {"1.2.3", "1.2.3", true},       {"1.2.4", "1.2.3", false},
-      {"1.2", "1.2.3", false},      {"1.2.3", "1.2", false},        {"1.2.3", "1.10.0", true},
-      {"1.0.0", "1.0.0-rc.1", false}, {"1.0.0-rc.1", "1.0.0", true}, {"1.0.0", "1.0.0+build.7", true},
+      {"", "1.2.3", true},
+      {"1.2.3", "1.2.3", true},
+      {"1.2.4", "1.2.3", false},
+      {"1.2", "1.2.3", false},
+      {"1.2.3", "1.2", false},
+      {"1.2.3", "1.10.0", true},
+      {"1.0.0", "1.0.0-rc.1", false},
+      {"1.0.0-rc.1", "1.0.0", true},
+      {"1.0.0", "1.0.0+build.7", true},
   };
   for (const Case& c : cases) {
     config->SetMinCLIVersion(c.minimum);
@@ -276,10 +281,10 @@ TEST_F(RepositoryTest, UserFactsComeFromTheTokenPayloadInEitherBase64Alphabet) {
   } cases[] = {
       {"bearer h." + standard + ".s", "ann\?\?\?>>>", "ann@example.localhost", "u-1~~~"},
       {"bearer h." + urlSafe + ".s", "ann\?\?\?>>>", "ann@example.localhost", "u-1~~~"},
-      {"h." + urlSafe + ".s", "", "", ""},            // no type word
-      {"bearer h." + urlSafe, "", "", ""},            // two pieces
-      {"bearer h.!!!.s", "", "", ""},                 // not Base64
-      {"bearer h.bm90IGpzb24.s", "", "", ""},         // "not json"
+      {"h." + urlSafe + ".s", "", "", ""},     // no type word
+      {"bearer h." + urlSafe, "", "", ""},     // two pieces
+      {"bearer h.!!!.s", "", "", ""},          // not Base64
+      {"bearer h.bm90IGpzb24.s", "", "", ""},  // "not json"
       {"", "", "", ""},
   };
   auto config = Repository();

@@ -17,9 +17,9 @@ TEST(SemVer, ParsesOnlyStrictVersions) {
 
 TEST(SemVer, PrecedenceFollowsTheStandardOrdering) {
   // Each version ranks strictly below the next.
-  const char* ordered[] = {"1.0.0-alpha",      "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                           "1.0.0-beta.2",     "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
-                           "1.0.1",            "1.2.0",         "1.10.0",           "2.0.0"};
+  const char* ordered[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
+                           "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
+                           "1.0.1",        "1.2.0",         "1.10.0",           "2.0.0"};
   for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
     auto lower = SemVer::Parse(ordered[i]), higher = SemVer::Parse(ordered[i + 1]);
     ASSERT_TRUE(lower && higher);

@@ -19,11 +19,14 @@ TEST(ConcurrentTasksConcurrencyTest, TheLowestItemsFailureEndsTheCommandOnceAfte
   std::atomic<int> done{0};
   bool ended = false;
   try {
-    RunConcurrently(100, [&](std::size_t position, UI& taskUI) {
-      if (position == 71) taskUI.FailedOnError("seventy-one failed");
-      if (position == 3) taskUI.Failed("three failed");
-      ++done;
-    }, captured.ui);
+    RunConcurrently(
+        100,
+        [&](std::size_t position, UI& taskUI) {
+          if (position == 71) taskUI.FailedOnError("seventy-one failed");
+          if (position == 3) taskUI.Failed("three failed");
+          ++done;
+        },
+        captured.ui);
   } catch (const Abort& abort) {
     ended = abort.quiet();
   }
@@ -32,10 +35,14 @@ TEST(ConcurrentTasksConcurrencyTest, TheLowestItemsFailureEndsTheCommandOnceAfte
   EXPECT_EQ(captured.Text(), "FAILED\nthree failed\n\n");
 
   // Any other ending is thrown again on the calling thread, also when it comes after a held failure.
-  EXPECT_THROW(RunConcurrently(5, [&](std::size_t position, UI& taskUI) {
-    if (position == 1) throw std::runtime_error("task broke");
-    if (position == 4) taskUI.Failed("four failed");
-  }, captured.ui), std::runtime_error);
+  EXPECT_THROW(RunConcurrently(
+                   5,
+                   [&](std::size_t position, UI& taskUI) {
+                     if (position == 1) throw std::runtime_error("task broke");
+                     if (position == 4) taskUI.Failed("four failed");
+                   },
+                   captured.ui),
+               std::runtime_error);
 }
 
 }  // namespace

@@ -243,7 +243,8 @@ std::string UsageFailure(const std::string& usage) {
          "The command options or arguments were specified incorrectly. Review the following usage information "
          "and try entering the command again.\n\n"
          "USAGE:\n"
-         "   " + usage + "\n\n";
+         "   " +
+         usage + "\n\n";
 }
 
 TEST_F(DispatchTest, WrongArgumentCountIsAUsageFailureOfTheTypedWord) {
@@ -656,9 +657,9 @@ TEST_F(CommandTable, EveryOptionOfAUsageLineParsesAsItIsShown) {
       ASSERT_FALSE(option.forms.empty()) << row.name;
       // false|true: both words are the option's value; any other placeholder: a value that every
       // kind of option takes.
-      const std::vector<std::string> values =
-          option.value == "false|true" ? std::vector<std::string>{"true", "false"}
-                                       : std::vector<std::string>{option.value.empty() ? "" : "64"};
+      const std::vector<std::string> values = option.value == "false|true"
+                                                  ? std::vector<std::string>{"true", "false"}
+                                                  : std::vector<std::string>{option.value.empty() ? "" : "64"};
       for (const std::string& form : option.forms) {
         for (const std::string& value : values) {
           SCOPED_TRACE(std::string(row.name) + " " + form + " " + value);

@@ -49,7 +49,8 @@ TEST_F(EnvFileTest, AcceptedLines) {
       {"\tF=1\n", {"F=1"}},
       {"G=\"quoted\" $HOME # not a comment\n", {"G=\"quoted\" $HOME # not a comment"}},
       {"H=1\r\nI=2\r\n", {"H=1", "I=2"}},
-      {"ZT_ENVFILE_SET\nZT_ENVFILE_UNSET\n  ZT_ENVFILE_SET\r\n", {"ZT_ENVFILE_SET=x", "ZT_ENVFILE_UNSET=", "ZT_ENVFILE_SET=x"}},
+      {"ZT_ENVFILE_SET\nZT_ENVFILE_UNSET\n  ZT_ENVFILE_SET\r\n",
+       {"ZT_ENVFILE_SET=x", "ZT_ENVFILE_UNSET=", "ZT_ENVFILE_SET=x"}},
       {"K=\xff\x01z\n", {"K=\xff\x01z"}},  // bytes pass through
       {std::string("# a NUL in a comment \0 is no entry\nL=1\n", 39), {"L=1"}},
   };

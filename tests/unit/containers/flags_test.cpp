@@ -81,33 +81,32 @@ TEST_P(FlagFailureTest, PrintsMessageAndOptionListThenExitsWithStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     FlagMessages, FlagFailureTest,
-    ::testing::Values(
-        FailureCase{{"--unknown", "x"}, "flag provided but not defined: -unknown"},
-        FailureCase{{"-q", "-nope=1"}, "flag provided but not defined: -nope\nDid you mean --name?"},
-        FailureCase{{"-q", "-zzz=1"}, "flag provided but not defined: -zzz"},
-        FailureCase{{"--name"}, "flag needs an argument: -name"},
-        FailureCase{{"-e"}, "flag needs an argument: -e"},
-        FailureCase{{"-m", "abc"}, "invalid value \"abc\" for flag -m: parse error"},
-        FailureCase{{"--memory="}, "invalid value \"\" for flag -memory: parse error"},
-        FailureCase{{"-m", "08"}, "invalid value \"08\" for flag -m: parse error"},
-        FailureCase{{"-m", "1__0"}, "invalid value \"1__0\" for flag -m: parse error"},
-        FailureCase{{"-m", "3000000000"}, "invalid value \"3000000000\" for flag -m: value out of range"},
-        FailureCase{{"-m=99999999999999999999"},
-                    "invalid value \"99999999999999999999\" for flag -m: value out of range"},
-        FailureCase{{"-m", "1\tb\"\\\xff\xc3\xa9"},
-                    "invalid value \"1\\tb\\\"\\\\\\xff\xc3\xa9\" for flag -m: parse error"},
-        FailureCase{{"--q=yes"}, "invalid boolean value \"yes\" for -q: parse error"},
-        FailureCase{{"-P="}, "invalid boolean value \"\" for -P: parse error"},
-        FailureCase{{"---q"}, "bad flag syntax: ---q"},
-        FailureCase{{"-=q"}, "bad flag syntax: -=q"},
-        FailureCase{{"--=1"}, "bad flag syntax: --=1"},
-        // A near miss of a declared option is named after the first line.
-        FailureCase{{"--nmae", "web"}, "flag provided but not defined: -nmae\nDid you mean --name?"},
-        FailureCase{{"-hostnam=h"}, "flag provided but not defined: -hostnam\nDid you mean --hostname?"},
-        FailureCase{{"--memroy", "64"}, "flag provided but not defined: -memroy\nDid you mean --memory?"},
-        FailureCase{{"-Q"}, "flag provided but not defined: -Q"},  // one letter is no near miss of another
-        FailureCase{{"-h"}, ""}, FailureCase{{"-help"}, ""}, FailureCase{{"--help"}, ""},
-        FailureCase{{"-q", "--help=1", "img"}, ""}));
+    ::testing::Values(FailureCase{{"--unknown", "x"}, "flag provided but not defined: -unknown"},
+                      FailureCase{{"-q", "-nope=1"}, "flag provided but not defined: -nope\nDid you mean --name?"},
+                      FailureCase{{"-q", "-zzz=1"}, "flag provided but not defined: -zzz"},
+                      FailureCase{{"--name"}, "flag needs an argument: -name"},
+                      FailureCase{{"-e"}, "flag needs an argument: -e"},
+                      FailureCase{{"-m", "abc"}, "invalid value \"abc\" for flag -m: parse error"},
+                      FailureCase{{"--memory="}, "invalid value \"\" for flag -memory: parse error"},
+                      FailureCase{{"-m", "08"}, "invalid value \"08\" for flag -m: parse error"},
+                      FailureCase{{"-m", "1__0"}, "invalid value \"1__0\" for flag -m: parse error"},
+                      FailureCase{{"-m", "3000000000"}, "invalid value \"3000000000\" for flag -m: value out of range"},
+                      FailureCase{{"-m=99999999999999999999"},
+                                  "invalid value \"99999999999999999999\" for flag -m: value out of range"},
+                      FailureCase{{"-m", "1\tb\"\\\xff\xc3\xa9"},
+                                  "invalid value \"1\\tb\\\"\\\\\\xff\xc3\xa9\" for flag -m: parse error"},
+                      FailureCase{{"--q=yes"}, "invalid boolean value \"yes\" for -q: parse error"},
+                      FailureCase{{"-P="}, "invalid boolean value \"\" for -P: parse error"},
+                      FailureCase{{"---q"}, "bad flag syntax: ---q"}, FailureCase{{"-=q"}, "bad flag syntax: -=q"},
+                      FailureCase{{"--=1"}, "bad flag syntax: --=1"},
+                      // A near miss of a declared option is named after the first line.
+                      FailureCase{{"--nmae", "web"}, "flag provided but not defined: -nmae\nDid you mean --name?"},
+                      FailureCase{{"-hostnam=h"}, "flag provided but not defined: -hostnam\nDid you mean --hostname?"},
+                      FailureCase{{"--memroy", "64"}, "flag provided but not defined: -memroy\nDid you mean --memory?"},
+                      FailureCase{{"-Q"},
+                                  "flag provided but not defined: -Q"},  // one letter is no near miss of another
+                      FailureCase{{"-h"}, ""}, FailureCase{{"-help"}, ""}, FailureCase{{"--help"}, ""},
+                      FailureCase{{"-q", "--help=1", "img"}, ""}));
 
 TEST(FlagParseTest, ValuesAndOperands) {
   struct Case {
@@ -180,18 +179,18 @@ TEST(FlagDescribeTest, ListsOptionsInDeclaredOrderWithTheirFormsTogether) {
   const std::vector<OptionHelp> entries = o.flags.Describe();
   std::vector<std::string> lines;
   for (const OptionHelp& entry : entries) lines.push_back(entry.forms + " | " + entry.usage);
-  EXPECT_EQ(lines, (std::vector<std::string>{"--name | Group Name", "-n, --hostname | Host Name",
-                                             "--min | Minimum Instances", "-m, --memory | Memory",
-                                             "-q | Only display IDs", "-P | Publish All Ports",
-                                             "-e, --env | Environment Variables"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"--name | Group Name", "-n, --hostname | Host Name", "--min | Minimum Instances",
+                                      "-m, --memory | Memory", "-q | Only display IDs", "-P | Publish All Ports",
+                                      "-e, --env | Environment Variables"}));
   EXPECT_TRUE(o.flags.Defines("n"));
   EXPECT_FALSE(o.flags.Defines("v"));
 }
 
 TEST(FlagParseTest, LongAndShortFormsShareOneVariable) {
   GroupOptions o;
-  o.flags.Parse(std::vector<std::string>{"-e", "A=1", "--env=B=2", "-env", "C", "-n", "h1", "--hostname=h2",
-                                         "-m", "512", "img"});
+  o.flags.Parse(
+      std::vector<std::string>{"-e", "A=1", "--env=B=2", "-env", "C", "-n", "h1", "--hostname=h2", "-m", "512", "img"});
   EXPECT_EQ(o.env, (ArrayFlags{"A=1", "B=2", "C"}));
   EXPECT_EQ(o.hostname, "h2");
   EXPECT_EQ(o.memory, 512);
@@ -202,9 +201,19 @@ TEST(FlagParseTest, LongAndShortFormsShareOneVariable) {
 
 TEST(FlagParseTest, IntegersReadLikeLiterals) {
   const std::pair<const char*, long> cases[] = {
-      {"64", 64},   {"+3", 3},     {"-1", -1},   {"0x40", 64},       {"0X40", 64},
-      {"010", 8},   {"0o17", 15},  {"0b101", 5}, {"1_024", 1024},    {"0x_ff", 255},
-      {"0", 0},     {"-0", 0},     {"9223372036854775807", 9223372036854775807L},
+      {"64", 64},
+      {"+3", 3},
+      {"-1", -1},
+      {"0x40", 64},
+      {"0X40", 64},
+      {"010", 8},
+      {"0o17", 15},
+      {"0b101", 5},
+      {"1_024", 1024},
+      {"0x_ff", 255},
+      {"0", 0},
+      {"-0", 0},
+      {"9223372036854775807", 9223372036854775807L},
       {"-9223372036854775808", -9223372036854775807L - 1},
   };
   for (const auto& [text, expected] : cases) {

@@ -18,22 +18,13 @@ TEST(TrimQuoteTest, NormalisesCountsOrReportsThem) {
     bool error;
   };
   const std::vector<Case> cases = {
-      {"", "", false},
-      {"3", "3", false},
-      {"'3'", "3", false},
-      {"\"3\"", "3", false},
-      {"'\"3\"'", "3", false},      // single quotes first, then double quotes
-      {"\"'3'\"", "0", true},       // ...not the other way round
-      {"''07'", "7", false},        // any number of quotes, no leading zeros
-      {"+3", "3", false},
-      {"-1", "-1", false},
-      {"'-0'", "0", false},
-      {"''", "0", true},
-      {"three", "0", true},
-      {"3.5", "0", true},
-      {" 3", "0", true},
-      {"+-3", "0", true},
-      {"99999999999999999999", "0", true},
+      {"", "", false},        {"3", "3", false},       {"'3'", "3", false},
+      {"\"3\"", "3", false},  {"'\"3\"'", "3", false},  // single quotes first, then double quotes
+      {"\"'3'\"", "0", true},                           // ...not the other way round
+      {"''07'", "7", false},                            // any number of quotes, no leading zeros
+      {"+3", "3", false},     {"-1", "-1", false},     {"'-0'", "0", false},
+      {"''", "0", true},      {"three", "0", true},    {"3.5", "0", true},
+      {" 3", "0", true},      {"+-3", "0", true},      {"99999999999999999999", "0", true},
   };
   for (const Case& c : cases) {
     auto [error, result] = TrimQuote(c.text);
@@ -58,7 +49,8 @@ TEST(ImageNameTest, NamespacedAndPublicImagesGetTheRegistryHost) {
       {"myns/web", reg + "/myns/web"},
       {"myns/web:1.0", reg + "/myns/web:1.0"},
       {"registry.example.localhost/myns/web", "registry.example.localhost/myns/web"},
-      {"other.localhost/registry.example.localhost-mirror/web", "other.localhost/registry.example.localhost-mirror/web"},
+      {"other.localhost/registry.example.localhost-mirror/web",
+       "other.localhost/registry.example.localhost-mirror/web"},
       {"ubuntu", reg + "/ubuntu"},
       {"hello-world", reg + "/hello-world"},
       {"zanthe-java", reg + "/zanthe-java"},

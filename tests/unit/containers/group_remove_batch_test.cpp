@@ -27,10 +27,13 @@ std::string Removed(std::size_t position) { return "removed " + kNames[position]
 
 // Sends GET http://svc.localhost/<name> for every name through the fake transport.
 MultipleOutcome SendAll(UI& ui) {
-  return SendConcurrently(kNames.size(), [&](std::size_t position, RequestClient& client) {
-    client.Get("http://svc.localhost/" + kNames[position]);
-    client.Do();
-  }, ui);
+  return SendConcurrently(
+      kNames.size(),
+      [&](std::size_t position, RequestClient& client) {
+        client.Get("http://svc.localhost/" + kNames[position]);
+        client.Do();
+      },
+      ui);
 }
 
 // Runs the report and returns what it printed, and whether it ended the command.
@@ -91,11 +94,14 @@ TEST(BatchConcurrencyTest, AnItemThatCannotBeSentGetsItsOwnOutcomeAndTheOthersGo
   FakeTransport transport(Answer("204 No Content"));
   test::TempFolder emptyCertFolder;
   CapturedUI captured;
-  const MultipleOutcome outcome = SendConcurrently(kNames.size(), [&](std::size_t position, RequestClient& client) {
-    client.Delete("https://svc.localhost/" + kNames[position]);
-    if (position == 1) client.SetTLS(emptyCertFolder.path());  // no key pair there
-    client.Do();
-  }, captured.ui);
+  const MultipleOutcome outcome = SendConcurrently(
+      kNames.size(),
+      [&](std::size_t position, RequestClient& client) {
+        client.Delete("https://svc.localhost/" + kNames[position]);
+        if (position == 1) client.SetTLS(emptyCertFolder.path());  // no key pair there
+        client.Do();
+      },
+      captured.ui);
   EXPECT_EQ(captured.Text(), "");  // nothing printed from a task
   EXPECT_EQ(transport.sent().size(), 2u);
   ASSERT_TRUE(outcome.failed);
@@ -114,11 +120,14 @@ TEST(BatchConcurrencyTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
     StandardCallSettings settings;
     settings.certFolder = emptyCertFolder.path();
     const BatchAuth auth(settings, captured.ui);
-    SendConcurrently(kNames.size(), [&](std::size_t position, RequestClient& client) {
-      client.Delete("https://svc.localhost/" + kNames[position]);
-      auth.ApplyTo(client);
-      client.Do();
-    }, captured.ui);
+    SendConcurrently(
+        kNames.size(),
+        [&](std::size_t position, RequestClient& client) {
+          client.Delete("https://svc.localhost/" + kNames[position]);
+          auth.ApplyTo(client);
+          client.Do();
+        },
+        captured.ui);
   } catch (const Abort& abort) {
     ended = abort.quiet();
   }
@@ -143,11 +152,14 @@ TEST(BatchConcurrencyTest, TheChosenAuthenticationAndTimeOutReachEveryRequest) {
   settings.headers = {{"X-Auth-Token", "t0k"}};
   settings.timeoutSeconds = 9;
   const BatchAuth developer(settings, captured.ui);
-  const MultipleOutcome outcome = SendConcurrently(4, [&](std::size_t position, RequestClient& client) {
-    client.Delete("https://svc.localhost/" + std::to_string(position));
-    (position % 2 == 0 ? certificate : developer).ApplyTo(client);
-    client.Do();
-  }, captured.ui);
+  const MultipleOutcome outcome = SendConcurrently(
+      4,
+      [&](std::size_t position, RequestClient& client) {
+        client.Delete("https://svc.localhost/" + std::to_string(position));
+        (position % 2 == 0 ? certificate : developer).ApplyTo(client);
+        client.Do();
+      },
+      captured.ui);
   EXPECT_FALSE(outcome.failed);
   for (const net::HttpRequest& request : transport.sent()) {
     const bool even = (request.url.back() - '0') % 2 == 0;
@@ -162,8 +174,7 @@ TEST(BatchConcurrencyTest, NoMoreThan64RequestsAreInFlightAndEveryItemHasAnOutco
   FakeTransport transport([&](const net::HttpRequest& request) -> Result<net::HttpResponse> {
     const int now = ++inFlight;
     int seen = mostAtOnce.load();
-    while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
-    }
+    while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {}
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     --inFlight;
     if (request.url.ends_with("7")) return Fail("socket: Too many open files");
@@ -171,10 +182,13 @@ TEST(BatchConcurrencyTest, NoMoreThan64RequestsAreInFlightAndEveryItemHasAnOutco
   });
   CapturedUI captured;
   const std::size_t count = 300;
-  const MultipleOutcome outcome = SendConcurrently(count, [&](std::size_t position, RequestClient& client) {
-    client.Delete("http://svc.localhost/" + std::to_string(position));
-    client.Do();
-  }, captured.ui);
+  const MultipleOutcome outcome = SendConcurrently(
+      count,
+      [&](std::size_t position, RequestClient& client) {
+        client.Delete("http://svc.localhost/" + std::to_string(position));
+        client.Do();
+      },
+      captured.ui);
   EXPECT_EQ(transport.sent().size(), count);
   EXPECT_LE(mostAtOnce.load(), 64);
   ASSERT_EQ(outcome.entries.size(), count);
@@ -188,11 +202,15 @@ TEST(BatchConcurrencyTest, NoMoreThan64RequestsAreInFlightAndEveryItemHasAnOutco
 TEST(BatchConcurrencyTest, OtherEndingsOfATaskReachTheCaller) {
   FakeTransport transport(Answer("204 No Content"));
   CapturedUI captured;
-  EXPECT_THROW(SendConcurrently(kNames.size(), [&](std::size_t position, RequestClient& client) {
-    if (position == 1) throw std::runtime_error("task broke");
-    client.Get("http://svc.localhost/" + kNames[position]);
-    client.Do();
-  }, captured.ui), std::runtime_error);
+  EXPECT_THROW(SendConcurrently(
+                   kNames.size(),
+                   [&](std::size_t position, RequestClient& client) {
+                     if (position == 1) throw std::runtime_error("task broke");
+                     client.Get("http://svc.localhost/" + kNames[position]);
+                     client.Do();
+                   },
+                   captured.ui),
+               std::runtime_error);
   EXPECT_EQ(transport.sent().size(), 2u);  // the other tasks still ran to the end
 }
 

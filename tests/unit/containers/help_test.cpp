@@ -79,8 +79,9 @@ TEST_F(Catalogue, LookupsAreExactAndTranslated) {
       EXPECT_EQ(GetUsageForCommand(c.name), c.usage) << c.name;
     }
   }
-  EXPECT_NE(GetUsageForCommand("group-create").find("[--bind SERVICE_INSTANCE_NAME] IMAGE_NAME [COMMAND [COMMAND ...]]"),
-            std::string::npos);
+  EXPECT_NE(
+      GetUsageForCommand("group-create").find("[--bind SERVICE_INSTANCE_NAME] IMAGE_NAME [COMMAND [COMMAND ...]]"),
+      std::string::npos);
 }
 
 TEST_F(Catalogue, MetadataDocumentEndsWithTheCatchAllEntry) {

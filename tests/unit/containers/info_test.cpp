@@ -16,8 +16,8 @@ TEST(InfoUsageListTest, NumbersInOrderWithUnlimitedForNegativesAndTheEnvironment
   const std::string body = R"({"AvailableSizes":[{"disk":4}],"Environment":"eu-gb",
     "Limits":{"containers":-1,"floating_ips":2,"memory_MB":4096,"vcpu":-5},
     "Usage":{"containers":3,"floating_ips":1,"memory_MB":768,"running":2,"vcpu":0}})";
-  EXPECT_EQ(UsageListOf(body), (std::vector<std::string>{"Unlimited", "3", "2", "Unlimited", "0", "4096", "768", "2",
-                                                         "1", "eu-gb"}));
+  EXPECT_EQ(UsageListOf(body),
+            (std::vector<std::string>{"Unlimited", "3", "2", "Unlimited", "0", "4096", "768", "2", "1", "eu-gb"}));
 }
 
 TEST(InfoUsageListTest, WhatDoesNotDecodeStaysZeroOrEmpty) {
@@ -26,14 +26,16 @@ TEST(InfoUsageListTest, WhatDoesNotDecodeStaysZeroOrEmpty) {
     EXPECT_EQ(UsageListOf(body), nothing) << body;
   }
   // One member of the wrong kind leaves the others readable.
-  const std::vector<std::string> partial = UsageListOf(R"({"Limits":{"vcpu":"many","containers":4},"Environment":"x"})");
+  const std::vector<std::string> partial =
+      UsageListOf(R"({"Limits":{"vcpu":"many","containers":4},"Environment":"x"})");
   EXPECT_EQ(partial[kContainersLimit], "4");
   EXPECT_EQ(partial[kCpuLimit], "0");
   EXPECT_EQ(partial[kEnvironment], "x");
 }
 
 TEST(InfoAnswerTest, VersionTextAndBoundAddressCount) {
-  EXPECT_EQ(VersionTextOf(R"({"Version":"3.1","BuildId":"b7","BuildTime":"2026-05-01","Os":"linux"})"), "3.1 b7 2026-05-01");
+  EXPECT_EQ(VersionTextOf(R"({"Version":"3.1","BuildId":"b7","BuildTime":"2026-05-01","Os":"linux"})"),
+            "3.1 b7 2026-05-01");
   EXPECT_EQ(VersionTextOf("<html>"), "  ");
   EXPECT_EQ(VersionTextOf(R"({"Version":"3.1","BuildId":7})"), "3.1  ");
 
@@ -56,7 +58,8 @@ class LocalZone {
     tzset();
   }
   ~LocalZone() {
-    if (saved_) ::setenv("TZ", saved_->c_str(), 1); else ::unsetenv("TZ");
+    if (saved_) ::setenv("TZ", saved_->c_str(), 1);
+    else ::unsetenv("TZ");
     tzset();
   }
 

@@ -11,20 +11,46 @@ namespace zt {
 namespace {
 
 TEST(RegistryHostForm, AcceptsHostNamesAndAddressesWithAnOptionalPort) {
-  for (const std::string host : {"registry.example.net", "registry.ng.skyloft.example", "localhost", "localhost:5000",
-                                 "registry-1.example:443", "my_registry.internal", "192.0.2.7", "192.0.2.7:65535",
-                                 "[2001:db8::1]", "[::1]:5000", "[::ffff:192.0.2.1]"}) {
+  for (const std::string host :
+       {"registry.example.net", "registry.ng.skyloft.example", "localhost", "localhost:5000", "registry-1.example:443",
+        "my_registry.internal", "192.0.2.7", "192.0.2.7:65535", "[2001:db8::1]", "[::1]:5000", "[::ffff:192.0.2.1]"}) {
     EXPECT_TRUE(IsRegistryHostForm(host)) << host;
   }
 }
 
 TEST(RegistryHostForm, RefusesWhatCouldReadAsAnOptionOrIsNoHost) {
-  for (const std::string& host : std::vector<std::string>{"", "-", "--username=bearer", "-H", "-registry.example", "a.-b", "registry example",
-                                 " registry", "registry/evil", "registry.example/path", "https://registry.example",
-                                 "reg\nhost", std::string("reg\0host", 8), "reg\x7fhost", "\xe2\x80\xae.example",
-                                 "user@registry", "a..b", ".registry", "registry.", "host:", "host:0", "host:65536",
-                                 "host:+80", "host:http", "host:80:81", "2001:db8::1", "[2001:db8::1", "[]",
-                                 "[2001:db8::1]x", "[2001:db8::1]:", "[x::1]", std::string(254, 'a')}) {
+  for (const std::string& host : std::vector<std::string>{"",
+                                                          "-",
+                                                          "--username=bearer",
+                                                          "-H",
+                                                          "-registry.example",
+                                                          "a.-b",
+                                                          "registry example",
+                                                          " registry",
+                                                          "registry/evil",
+                                                          "registry.example/path",
+                                                          "https://registry.example",
+                                                          "reg\nhost",
+                                                          std::string("reg\0host", 8),
+                                                          "reg\x7fhost",
+                                                          "\xe2\x80\xae.example",
+                                                          "user@registry",
+                                                          "a..b",
+                                                          ".registry",
+                                                          "registry.",
+                                                          "host:",
+                                                          "host:0",
+                                                          "host:65536",
+                                                          "host:+80",
+                                                          "host:http",
+                                                          "host:80:81",
+                                                          "2001:db8::1",
+                                                          "[2001:db8::1",
+                                                          "[]",
+                                                          "[2001:db8::1]x",
+                                                          "[2001:db8::1]:",
+                                                          "[x::1]",
+                                                          std::string(254, 'a')}) {
     EXPECT_FALSE(IsRegistryHostForm(host)) << host;
   }
 }

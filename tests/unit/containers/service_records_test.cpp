@@ -17,7 +17,8 @@ using test::CapturedUI;
 
 std::vector<ordered_json> ListRecords(std::string_view body, UI& ui) {
   std::vector<ordered_json> records;
-  VisitRecords(body, [&](ordered_json& record) { records.push_back(std::move(record)); }, ui);
+  VisitRecords(
+      body, [&](ordered_json& record) { records.push_back(std::move(record)); }, ui);
   return records;
 }
 
@@ -56,14 +57,13 @@ TEST(ServiceRecordsTest, JsonOfAnotherShapeIsReadLeniently) {
   const std::vector<ordered_json> records =
       ListRecords(R"([{"name":"web","PORT":"8080","Routes":["a",3]},"stray",{"Name":7}])", captured.ui);
   ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(TextMember(records[0], "Name"), "web");        // any letter case
-  EXPECT_EQ(IntegerMember(records[0], "Port"), 0);         // wrong kind: empty
+  EXPECT_EQ(TextMember(records[0], "Name"), "web");  // any letter case
+  EXPECT_EQ(IntegerMember(records[0], "Port"), 0);   // wrong kind: empty
   EXPECT_EQ(TextListMember(records[0], "Routes"), (std::vector<std::string>{"a", ""}));
-  EXPECT_EQ(TextMember(records[1], "Name"), "");           // not an object
+  EXPECT_EQ(TextMember(records[1], "Name"), "");  // not an object
   EXPECT_EQ(TextMember(records[2], "Name"), "");
   // Elements are visited whole, however they nest, and only the list's own elements are.
-  const std::vector<ordered_json> nested =
-      ListRecords(R"([[1,[2]],{"a":{"b":[{}]}},"s",null,{"x":[3]}])", captured.ui);
+  const std::vector<ordered_json> nested = ListRecords(R"([[1,[2]],{"a":{"b":[{}]}},"s",null,{"x":[3]}])", captured.ui);
   ASSERT_EQ(nested.size(), 5u);
   EXPECT_EQ(nested[0].dump(), "[1,[2]]");
   EXPECT_EQ(nested[1].dump(), R"({"a":{"b":[{}]}})");

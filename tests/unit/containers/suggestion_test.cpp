@@ -15,10 +15,11 @@ TEST(EditDistanceTest, CountsInsertionsDeletionsSubstitutionsAndSwaps) {
     std::size_t distance;
   };
   const Case cases[] = {
-      {"groups", "groups", 0}, {"gruops", "groups", 1},  // a swap is one edit
-      {"grups", "groups", 1},  {"group", "groups", 1},   {"Groups", "groups", 1},
-      {"", "ips", 3},          {"kitten", "sitting", 3}, {"ca", "abc", 3},  // each character edited once
-      {"nmae", "name", 1},     {"volume-fs-craete", "volume-fs-create", 1},
+      {"groups", "groups", 0},  {"gruops", "groups", 1},  // a swap is one edit
+      {"grups", "groups", 1},   {"group", "groups", 1},
+      {"Groups", "groups", 1},  {"", "ips", 3},
+      {"kitten", "sitting", 3}, {"ca", "abc", 3},  // each character edited once
+      {"nmae", "name", 1},      {"volume-fs-craete", "volume-fs-create", 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EditDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
@@ -34,10 +35,10 @@ TEST(ClosestCandidateTest, TakesTheClosestWithinTwoEditsFirstInListOnATie) {
   };
   const Case cases[] = {
       {"grups", "groups"}, {"group-craete", "group-create"},
-      {"rn", "rm"},         // rm and run are both one edit away: the first in the list
-      {"rmii", "rmi"},      {"ipss", "ips"},
-      {"x", ""},            // one letter: every short word is within reach, none is meant
-      {"frobnicate", ""},   {"groups", ""},  // a candidate itself is no mistake
+      {"rn", "rm"},  // rm and run are both one edit away: the first in the list
+      {"rmii", "rmi"},     {"ipss", "ips"},
+      {"x", ""},                            // one letter: every short word is within reach, none is meant
+      {"frobnicate", ""},  {"groups", ""},  // a candidate itself is no mistake
   };
   for (const Case& c : cases) EXPECT_EQ(ClosestCandidate(c.typed, words), c.meant) << c.typed;
 }

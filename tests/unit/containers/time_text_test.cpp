@@ -31,17 +31,17 @@ TEST(TranslateTimeTest, ReadsServiceTimesAsUtc) {
       {"1970-01-01T00:00:00Z", 0},
       {"2016-01-32T00:00:00Z", 1454284800},     // January 32 is February 1
       {"2016-02-29T24:00:00Z", 1456790400},     // hour 24 rolls into March 1
-      {"2016-10-12T14:03:30.5Z", 1476280980},    // seconds with a fraction count as 0
+      {"2016-10-12T14:03:30.5Z", 1476280980},   // seconds with a fraction count as 0
       {"abcd-10-12T14:03:00Z", -62142544620},   // a year that is not a number is year 0
       {"2016-10-12T14:03:00:99Z", 1476280980},  // more parts than needed are ignored
       {"1969-12-31T23:59:59Z", -1},
-      {"2016-13-12T14:03:00Z", std::nullopt},   // no month 13
-      {"2016-1-12T14:03:00Z", std::nullopt},    // the month has two digits exactly
+      {"2016-13-12T14:03:00Z", std::nullopt},  // no month 13
+      {"2016-1-12T14:03:00Z", std::nullopt},   // the month has two digits exactly
       {"2016-010-12T14:03:00Z", std::nullopt},
-      {"2016-10-12 14:03:00Z", std::nullopt},   // no "T"
-      {"2016-10T14:03:00Z", std::nullopt},      // fewer than three date parts
-      {"2016-10-12T14:03Z", std::nullopt},      // fewer than three time parts
-      {"2016-10-12T", std::nullopt},            // nothing after the "T"
+      {"2016-10-12 14:03:00Z", std::nullopt},  // no "T"
+      {"2016-10T14:03:00Z", std::nullopt},     // fewer than three date parts
+      {"2016-10-12T14:03Z", std::nullopt},     // fewer than three time parts
+      {"2016-10-12T", std::nullopt},           // nothing after the "T"
       {"T", std::nullopt},
       {"", std::nullopt},
       {"99999999999999999-10-12T14:03:00Z", std::nullopt},  // beyond any clock

@@ -65,10 +65,10 @@ class RecordingPrinter final : public Printer {
 
 TEST(StartUpFlagsTest, OnlyTruthValuesSwitchAFlagOn) {
   const std::pair<std::optional<std::string>, bool> cases[] = {
-      {"1", true},      {"t", true},      {"T", true},     {"TRUE", true},  {"true", true},
-      {"True", true},   {"0", false},     {"f", false},    {"FALSE", false}, {"False", false},
-      {"yes", false},   {"tRUE", false},  {" true", false}, {"", false},    {std::nullopt, false},
-      {"/tmp/trace.log", false},
+      {"1", true},      {"t", true},      {"T", true},           {"TRUE", true},
+      {"true", true},   {"True", true},   {"0", false},          {"f", false},
+      {"FALSE", false}, {"False", false}, {"yes", false},        {"tRUE", false},
+      {" true", false}, {"", false},      {std::nullopt, false}, {"/tmp/trace.log", false},
   };
   for (const auto& [value, expected] : cases) {
     SCOPED_TRACE(value.value_or("(unset)"));
@@ -87,8 +87,8 @@ TEST(UrlParsingTest, SplitsHostAndPort) {
     std::string text, url, host, port;
   };
   const Case cases[] = {
-      {"containers-api.sky.localhost:8443", "https://containers-api.sky.localhost:8443",
-       "containers-api.sky.localhost", "8443"},
+      {"containers-api.sky.localhost:8443", "https://containers-api.sky.localhost:8443", "containers-api.sky.localhost",
+       "8443"},
       {"https://containers-api.sky.localhost:8443/v3/containers/groups",
        "https://containers-api.sky.localhost:8443/v3/containers/groups", "containers-api.sky.localhost", "8443"},
       // Developer mode has no port: the host part keeps the path.
@@ -101,8 +101,8 @@ TEST(UrlParsingTest, SplitsHostAndPort) {
       // A user-info part is dropped whole: its password is neither the port nor part of the host.
       {"https://alice:PASSWORD@containers-api.sky.localhost", "https://containers-api.sky.localhost",
        "containers-api.sky.localhost", ""},
-      {"https://alice:PASSWORD@containers-api.sky.localhost:8443/v3/x", "https://containers-api.sky.localhost:8443/v3/x",
-       "containers-api.sky.localhost", "8443"},
+      {"https://alice:PASSWORD@containers-api.sky.localhost:8443/v3/x",
+       "https://containers-api.sky.localhost:8443/v3/x", "containers-api.sky.localhost", "8443"},
       {"alice:p@ss@127.0.0.5:9", "https://127.0.0.5:9", "127.0.0.5", "9"},
       {"http://bob@127.0.0.6/v3/a@b", "http://127.0.0.6/v3/a@b", "127.0.0.6/v3/a@b", ""},
   };
@@ -133,7 +133,8 @@ TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
   EXPECT_EQ(ZtHomeFolder(), "/home/ann/.ztcli");
   const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
       {{"", ""}, "/home/ann/.ztcli/certs/"},
-      {{"https://containers-api.sky.localhost", "space-guid"}, "/home/ann/.ztcli/certs/containers-api.sky.localhost/space-guid"},
+      {{"https://containers-api.sky.localhost", "space-guid"},
+       "/home/ann/.ztcli/certs/containers-api.sky.localhost/space-guid"},
       {{"http://127.0.0.4", ""}, "/home/ann/.ztcli/certs/127.0.0.4/"},
       {{"", "space-guid"}, "/home/ann/.ztcli/certs//space-guid"},
       {{"https://", ""}, "/home/ann/.ztcli/certs/"},
@@ -205,8 +206,8 @@ TEST(DebugLogTest, WritesTitleAndBracketedValuesOnlyWhenDebugIsOn) {
   DebugLog("env-files:", std::vector<std::string>{});
   debugValue = false;
   SetLogger(std::make_unique<NullLogger>());
-  EXPECT_EQ(entries, (std::vector<std::string>{"cert_home [/h/.ztcli/certs/]", "env-files: [a.env b.env]",
-                                               "env-files: []"}));
+  EXPECT_EQ(entries,
+            (std::vector<std::string>{"cert_home [/h/.ztcli/certs/]", "env-files: [a.env b.env]", "env-files: []"}));
 }
 
 TEST(ListSearchTest, FirstPositionOrMinusOne) {
@@ -240,7 +241,8 @@ TEST(CheckTest, CommandFailEndsTheCommand) {
 }
 
 TEST(CreateFileTest, CreatesOrEmptiesAndFailsTheCommandOtherwise) {
-  fs::path dir = fs::temp_directory_path() / ("zt-util-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::path dir =
+      fs::temp_directory_path() / ("zt-util-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::create_directories(dir);
   std::string file = (dir / "wrapper").string();
   CreateEmptyFile(file);

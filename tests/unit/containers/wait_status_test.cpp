@@ -41,7 +41,8 @@ TEST(WaitStatusTest, PausesDoubleFrom250MillisecondsUpToTwoSeconds) {
 
 TEST(WaitStatusTest, AFinalFirstAnswerIsTheOnlyPoll) {
   // Every answer that does not say "in transition" is final, JSON of another shape included.
-  for (const char* body : {R"({"Transient":false})", R"({"Status":"RUNNING"})", R"({"transient":"yes"})", "[]", "null"}) {
+  for (const char* body :
+       {R"({"Transient":false})", R"({"Status":"RUNNING"})", R"({"transient":"yes"})", "[]", "null"}) {
     ScriptedPolls script{{body}};
     CapturedUI captured;
     script.Run(captured.ui);
@@ -84,7 +85,8 @@ TEST(WaitStatusTest, TheWaitingTextNamesContainerStatusAndSecondsPrintably) {
   SetTranslator(Translator("en_US", std::move(*english)));
   EXPECT_EQ(WaitingText("web-1", "Building", std::chrono::seconds(12)), "Waiting for web-1: Building (12 s)");
   EXPECT_EQ(WaitingText("web-1", "", std::chrono::seconds(0)), "Waiting for web-1 (0 s)");
-  EXPECT_EQ(WaitingText("web\x1b[2J", "Bu\xe2\x80\xaeild\r", std::chrono::seconds(3)), "Waiting for web?[2J: Bu?ild? (3 s)");
+  EXPECT_EQ(WaitingText("web\x1b[2J", "Bu\xe2\x80\xaeild\r", std::chrono::seconds(3)),
+            "Waiting for web?[2J: Bu?ild? (3 s)");
 }
 
 }  // namespace

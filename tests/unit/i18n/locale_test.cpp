@@ -16,9 +16,9 @@ namespace {
 
 TEST(LocaleChoice, SupportedLocaleNormalisesTags) {
   const std::pair<const char*, const char*> cases[] = {
-      {"pt-BR", "pt_BR"}, {"de-de", "de_DE"},   {"zh-hans", "zh_Hans"}, {"zh-CN", "zh_Hans"},
-      {"zh-SG", "zh_Hans"}, {"zh-TW", "zh_Hant"}, {"zh-HK", "zh_Hant"}, {"ja-JP", ""},
-      {"en-GB", ""},      {"", ""},             {"nl-NL", ""},          {"en_US", "en_US"},
+      {"pt-BR", "pt_BR"},   {"de-de", "de_DE"},   {"zh-hans", "zh_Hans"}, {"zh-CN", "zh_Hans"}, {"zh-SG", "zh_Hans"},
+      {"zh-TW", "zh_Hant"}, {"zh-HK", "zh_Hant"}, {"ja-JP", ""},          {"en-GB", ""},        {"", ""},
+      {"nl-NL", ""},        {"en_US", "en_US"},
   };
   for (auto [in, want] : cases) EXPECT_EQ(supportedLocale(in), want) << in;
 }
@@ -68,7 +68,8 @@ CatalogueSource FixtureCatalogues(std::vector<std::string> locales, std::vector<
   return [locales, reads](std::string_view locale) -> std::optional<Catalogue> {
     if (reads) reads->emplace_back(locale);
     if (std::find(locales.begin(), locales.end(), locale) == locales.end()) return std::nullopt;
-    auto catalogue = Catalogue::Parse(R"([{"id":"Hello {{.Name}}","translation":")" + std::string(locale) + R"( {{.Name}}"}])");
+    auto catalogue =
+        Catalogue::Parse(R"([{"id":"Hello {{.Name}}","translation":")" + std::string(locale) + R"( {{.Name}}"}])");
     if (!catalogue) return std::nullopt;
     return std::move(*catalogue);
   };
@@ -115,9 +116,8 @@ TEST(LocaleChoice, NoCatalogueAtAllShowsTheIds) {
 }
 
 TEST(Translate, MissingIdsAndEmptyTranslationsShowTheId) {
-  auto catalogue = Catalogue::Parse(
-      R"([{"id":"Empty","translation":""},{"id":"Plain","translation":"Schlicht {{"},)"
-      R"({"id":"Hi {{.Name}}","translation":"Hallo {{.Name}}"}])");
+  auto catalogue = Catalogue::Parse(R"([{"id":"Empty","translation":""},{"id":"Plain","translation":"Schlicht {{"},)"
+                                    R"({"id":"Hi {{.Name}}","translation":"Hallo {{.Name}}"}])");
   ASSERT_TRUE(catalogue);
   Translator t("xx", std::move(*catalogue));
   EXPECT_EQ(t.Translate("Unknown {{.Name}}", {{"Name", "x"}}), "Unknown {{.Name}}");
@@ -136,7 +136,8 @@ TEST(Translate, CatalogueRejectsMalformedDocuments) {
 // translation. The catalogue is moved after parsing, as Init does, to show its texts go with it.
 TEST(Translate, CatalogueFindsEveryIdAndKeepsTheFirstOfARepeatedOne) {
   std::string json = "[";
-  for (int i = 99; i >= 0; --i) json += R"({"id":"m)" + std::to_string(i) + R"(","translation":"t)" + std::to_string(i) + R"("},)";
+  for (int i = 99; i >= 0; --i)
+    json += R"({"id":"m)" + std::to_string(i) + R"(","translation":"t)" + std::to_string(i) + R"("},)";
   json += R"({"id":"m7","translation":"again"},{"id":"","translation":"empty id"}])";
   auto parsed = Catalogue::Parse(json);
   ASSERT_TRUE(parsed) << parsed.error().message;
@@ -154,7 +155,7 @@ TEST(CompiledCatalogues, AgreeWithTheirSources) {
   const char* source = std::getenv("ZT_SOURCE_DIR");
   ASSERT_NE(source, nullptr) << "ZT_SOURCE_DIR names the source tree";
   const std::string folder = std::string(source) + "/src/containers-plugin/i18n/resources";
-  const char* const locales[] = {"de_DE", "en_US", "es_ES", "fr_FR", "it_IT",
+  const char* const locales[] = {"de_DE", "en_US", "es_ES", "fr_FR",   "it_IT",
                                  "ja_JA", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
   EXPECT_EQ(CompiledCatalogues().size(), std::size(locales));
   for (const char* locale : locales) {

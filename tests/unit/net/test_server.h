@@ -24,8 +24,7 @@ class LocalServer {
  public:
   using Setup = std::function<void(httplib::Server&)>;
 
-  explicit LocalServer(std::unique_ptr<httplib::Server> server, const Setup& setup)
-      : server_(std::move(server)) {
+  explicit LocalServer(std::unique_ptr<httplib::Server> server, const Setup& setup) : server_(std::move(server)) {
     setup(*server_);
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -41,8 +40,7 @@ class LocalServer {
   }
   // TLS with the given server certificate; with `client_ca`, client certificates signed by it
   // are required.
-  static std::unique_ptr<LocalServer> Tls(const TestCa::Issued& server_cert, X509* client_ca,
-                                          const Setup& setup) {
+  static std::unique_ptr<LocalServer> Tls(const TestCa::Issued& server_cert, X509* client_ca, const Setup& setup) {
     X509_STORE* store = nullptr;
     if (client_ca != nullptr) {
       store = X509_STORE_new();
@@ -84,9 +82,7 @@ class RawCaptureServer {
     close(listener_);
     thread_.join();
   }
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   // Valid once the client has its answer.
   const std::string& received() const { return received_; }
 
@@ -117,7 +113,6 @@ class RawCaptureServer {
   std::thread thread_;
   std::string received_;
 };
-
 
 // Accepts connections and never says a word: the server that hangs a client with no time limit.
 // With `accept_nothing`, it does not even accept, and once its one-place queue is taken (by the

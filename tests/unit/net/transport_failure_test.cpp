@@ -36,7 +36,8 @@ TEST(TransferFailureKindTest, FromTheFactsTheLibrariesReport) {
       {"expired", {CURLE_PEER_FAILED_VERIFICATION, 0, 10}, kServerCertificateExpiredKind},
       {"not yet valid", {CURLE_PEER_FAILED_VERIFICATION, 0, 9}, kServerCertificateNotYetValidKind},
       {"chain sound, name checked by libcurl", {CURLE_PEER_FAILED_VERIFICATION, 0, 0}, kServerCertificateNameKind},
-      {"name failed before the chain's result was recorded", {CURLE_PEER_FAILED_VERIFICATION, 0, 1},
+      {"name failed before the chain's result was recorded",
+       {CURLE_PEER_FAILED_VERIFICATION, 0, 1},
        kServerCertificateNameKind},
       {"name checked by OpenSSL", {CURLE_PEER_FAILED_VERIFICATION, 0, 62}, kServerCertificateNameKind},
       {"address checked by OpenSSL", {CURLE_PEER_FAILED_VERIFICATION, 0, 64}, kServerCertificateNameKind},
@@ -77,8 +78,11 @@ class TransportFailureTest : public ::testing::Test {
 
   // The kind of the failure of a GET, or "answered" when it got an answer.
   std::string KindOf(const std::string& url) {
-    HttpRequest request{.method = "GET", .url = url, .client_cert_file = dir_.File("cert.pem"),
-                        .client_key_file = dir_.File("key.pem"), .extra_ca_file = dir_.File("service-ca.pem")};
+    HttpRequest request{.method = "GET",
+                        .url = url,
+                        .client_cert_file = dir_.File("cert.pem"),
+                        .client_key_file = dir_.File("key.pem"),
+                        .extra_ca_file = dir_.File("service-ca.pem")};
     auto response = transport_.Send(request);
     return response ? "answered" : response.error().kind + " (" + response.error().message + ")";
   }

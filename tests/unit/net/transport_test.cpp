@@ -26,8 +26,8 @@ constexpr const char* kOkAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Ans
 class TransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                             "ALL_PROXY", "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR"}) {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                             "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR"}) {
       env_.Unset(name);
     }
   }
@@ -48,7 +48,9 @@ TEST_F(TransportTest, SendsExactlyTheGivenRequest) {
   const std::vector<Case> cases = {
       {"GET", "null", {{"X-Auth-Token", "t"}}, "X-Auth-Token: t\r\nContent-Length: 4\r\n\r\nnull"},
       {"GET", std::nullopt, {}, "\r\n"},
-      {"DELETE", "{}", {{"Content-Type", "application/json"}},
+      {"DELETE",
+       "{}",
+       {{"Content-Type", "application/json"}},
        "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"},
       {"POST", std::nullopt, {{"Accept", "application/json"}}, "Accept: application/json\r\nContent-Length: 0\r\n\r\n"},
       {"PUT", large, {{"X-Empty", ""}}, "X-Empty:\r\nContent-Length: 2000\r\n\r\n" + large},
@@ -79,7 +81,8 @@ TEST_F(TransportTest, ReportsStatusTextHeadersAndBodyOfTheFinalAnswerAfterRedire
   EXPECT_EQ(response->status_text, "404 Not Found");
   EXPECT_EQ(response->body, "not here");
   EXPECT_EQ(std::count(response->headers.begin(), response->headers.end(),
-                       std::pair<std::string, std::string>{"X-Where", "new"}), 1);
+                       std::pair<std::string, std::string>{"X-Where", "new"}),
+            1);
   EXPECT_TRUE(std::none_of(response->headers.begin(), response->headers.end(),
                            [](const auto& h) { return h.first == "Location"; }));
 
@@ -101,7 +104,8 @@ TEST_F(TransportTest, UsesTheEnvironmentProxyUnlessTheRequestSaysNone) {
     s.Get("/direct", [](const httplib::Request&, httplib::Response& res) { res.set_content("direct", "text/plain"); });
   });
 
-  auto direct = transport_.Send({.method = "GET", .url = target->Url("http", "/direct"), .use_environment_proxy = false});
+  auto direct =
+      transport_.Send({.method = "GET", .url = target->Url("http", "/direct"), .use_environment_proxy = false});
   ASSERT_TRUE(direct) << direct.error().message;
   EXPECT_EQ(direct->body, "direct");
 
@@ -133,7 +137,8 @@ TEST_F(TransportTest, FollowsRedirectsOnlyWithinTheOrigin) {
   std::string seen;  // method, token and body of the request at /target
   auto origin = LocalServer::Plain([&](httplib::Server& s) {
     auto redirect = [&](const std::string& location, int status) {
-      return [location, status](const httplib::Request&, httplib::Response& res) { res.set_redirect(location, status); };
+      return
+          [location, status](const httplib::Request&, httplib::Response& res) { res.set_redirect(location, status); };
     };
     auto target = [&](const httplib::Request& req, httplib::Response& res) {
       seen = req.method + " " + req.get_header_value("X-Auth-Token") + " " + req.body;
@@ -153,8 +158,8 @@ TEST_F(TransportTest, FollowsRedirectsOnlyWithinTheOrigin) {
   same_port_over_https = other_scheme->Url("https", "/x");
   struct Case {
     std::string url;
-    int status;         // of the answer handed back
-    std::string seen;   // at the origin's /target
+    int status;        // of the answer handed back
+    std::string seen;  // at the origin's /target
   };
   const std::vector<Case> cases = {
       {origin->Url("http", "/relative"), 200, "POST t {\"a\":1}"},
@@ -165,7 +170,8 @@ TEST_F(TransportTest, FollowsRedirectsOnlyWithinTheOrigin) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     seen.clear();
-    auto response = transport_.Send({.method = "POST", .url = c.url, .headers = {{"X-Auth-Token", "t"}}, .body = "{\"a\":1}"});
+    auto response =
+        transport_.Send({.method = "POST", .url = c.url, .headers = {{"X-Auth-Token", "t"}}, .body = "{\"a\":1}"});
     ASSERT_TRUE(response) << response.error().message;
     EXPECT_EQ(response->status_code, c.status);
     EXPECT_EQ(seen, c.seen);
@@ -203,7 +209,9 @@ TEST_F(TransportTest, EveryLimitEndsAnExchangeThatWouldHangOrGrowForGood) {
       {"whole exchange", silent.Url("http", "/"), limited({.exchange = milliseconds(300), .stall = milliseconds(0)}),
        kExchangeTimeoutKind},
       {"whole exchange, every other limit off", silent.Url("http", "/"),
-       limited({.connect = milliseconds(0), .handshake = milliseconds(0), .exchange = milliseconds(200),
+       limited({.connect = milliseconds(0),
+                .handshake = milliseconds(0),
+                .exchange = milliseconds(200),
                 .stall = milliseconds(0)}),
        kExchangeTimeoutKind},
       {"whole exchange before a connection stands", unreachable.Url("http", "/"),
@@ -243,8 +251,8 @@ TEST(TimedOutKindTest, NamesTheArmedLimitThatFiredAndNeverOneSwitchedOff) {
       {milliseconds(200), milliseconds(300), false, false, kConnectTimeoutKind},
       {milliseconds(200), milliseconds(300), false, true, kHandshakeTimeoutKind},
       {milliseconds(200), std::nullopt, false, true, kHandshakeTimeoutKind},
-      {milliseconds(200), std::nullopt, true, true, ""},   // connected: no set-up limit counts any more
-      {std::nullopt, std::nullopt, false, false, ""},      // libcurl's built-in default, not ours
+      {milliseconds(200), std::nullopt, true, true, ""},  // connected: no set-up limit counts any more
+      {std::nullopt, std::nullopt, false, false, ""},     // libcurl's built-in default, not ours
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TimedOutKind(c.setUp, c.exchange, c.connected, c.handshakeStarted), c.kind)
@@ -266,8 +274,8 @@ TEST_F(TransportTest, ASlowButSteadyAnswerOutlastsTheSilenceLimit) {
       });
     });
   });
-  auto response = transport_.Send({.method = "GET", .url = trickle->Url("http", "/slow"),
-                                   .limits = {.stall = std::chrono::milliseconds(400)}});
+  auto response = transport_.Send(
+      {.method = "GET", .url = trickle->Url("http", "/slow"), .limits = {.stall = std::chrono::milliseconds(400)}});
   ASSERT_TRUE(response) << response.error().message;
   EXPECT_EQ(response->body, "xxxxxxxx");
 }
@@ -286,7 +294,8 @@ TEST_F(TransportConcurrencyTest, ParallelSendsEachGetTheirOwnAnswer) {
   std::vector<std::thread> tasks;
   for (int i = 0; i < kTasks; ++i) {
     tasks.emplace_back([&, i] {
-      auto response = DefaultTransport().Send({.method = "GET", .url = server->Url("http", "/item/" + std::to_string(i))});
+      auto response =
+          DefaultTransport().Send({.method = "GET", .url = server->Url("http", "/item/" + std::to_string(i))});
       bodies[i] = response ? response->body : response.error().message;
     });
   }
@@ -308,19 +317,18 @@ class TlsTransportTest : public TransportTest {
   }
 
   std::unique_ptr<LocalServer> Serve(bool require_client_cert) {
-    return LocalServer::Tls(server_cert_, require_client_cert ? client_ca_.cert() : nullptr,
-                            [](httplib::Server& s) {
-                              s.Get("/who", [](const httplib::Request& req, httplib::Response& res) {
-                                std::string who = "anonymous";
-                                if (X509* peer = SSL_get1_peer_certificate(req.ssl)) {
-                                  char name[256] = {0};
-                                  X509_NAME_get_text_by_NID(X509_get_subject_name(peer), NID_commonName, name, sizeof name);
-                                  who = name;
-                                  X509_free(peer);
-                                }
-                                res.set_content(who, "text/plain");
-                              });
-                            });
+    return LocalServer::Tls(server_cert_, require_client_cert ? client_ca_.cert() : nullptr, [](httplib::Server& s) {
+      s.Get("/who", [](const httplib::Request& req, httplib::Response& res) {
+        std::string who = "anonymous";
+        if (X509* peer = SSL_get1_peer_certificate(req.ssl)) {
+          char name[256] = {0};
+          X509_NAME_get_text_by_NID(X509_get_subject_name(peer), NID_commonName, name, sizeof name);
+          who = name;
+          X509_free(peer);
+        }
+        res.set_content(who, "text/plain");
+      });
+    });
   }
 
   TempDir dir_;
@@ -356,8 +364,10 @@ TEST_F(TlsTransportTest, KeepsOneConnectionPerOriginAndIdentity) {
           res.set_content(who + " " + std::to_string(req.remote_port), "text/plain");
         });
       });
-  const HttpRequest withCertificate{.method = "GET", .url = server->Url("https", "/who"),
-                                    .client_cert_file = dir_.File("cert.pem"), .client_key_file = dir_.File("key.pem"),
+  const HttpRequest withCertificate{.method = "GET",
+                                    .url = server->Url("https", "/who"),
+                                    .client_cert_file = dir_.File("cert.pem"),
+                                    .client_key_file = dir_.File("key.pem"),
                                     .extra_ca_file = dir_.File("server-ca.pem")};
   const HttpRequest withoutCertificate = [&] {
     HttpRequest request = withCertificate;
@@ -367,8 +377,8 @@ TEST_F(TlsTransportTest, KeepsOneConnectionPerOriginAndIdentity) {
   }();
 
   std::vector<std::string> who, ports;  // what the server saw, and from which client port
-  for (const HttpRequest* request : {&withCertificate, &withCertificate, &withoutCertificate, &withCertificate,
-                                     &withoutCertificate}) {
+  for (const HttpRequest* request :
+       {&withCertificate, &withCertificate, &withoutCertificate, &withCertificate, &withoutCertificate}) {
     auto response = transport_.Send(*request);
     ASSERT_TRUE(response) << response.error().message;
     who.push_back(response->body.substr(0, response->body.find(' ')));
@@ -392,8 +402,10 @@ TEST_F(TlsTransportTest, KeepsOneConnectionPerOriginAndIdentity) {
 
 TEST_F(TlsTransportTest, PresentsTheClientCertificate) {
   auto server = Serve(true);
-  HttpRequest request{.method = "GET", .url = server->Url("https", "/who"),
-                      .client_cert_file = dir_.File("cert.pem"), .client_key_file = dir_.File("key.pem"),
+  HttpRequest request{.method = "GET",
+                      .url = server->Url("https", "/who"),
+                      .client_cert_file = dir_.File("cert.pem"),
+                      .client_key_file = dir_.File("key.pem"),
                       .extra_ca_file = dir_.File("server-ca.pem")};
   auto response = transport_.Send(request);
   ASSERT_TRUE(response) << response.error().message;
@@ -440,7 +452,8 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
     EnvGuard env;
     if (!c.cert_file.empty()) env.Set("SSL_CERT_FILE", c.cert_file);
     if (!c.cert_dir.empty()) env.Set("SSL_CERT_DIR", c.cert_dir);
-    auto response = transport_.Send({.method = "GET", .url = server->Url("https", "/who"), .extra_ca_file = c.extra_ca});
+    auto response =
+        transport_.Send({.method = "GET", .url = server->Url("https", "/who"), .extra_ca_file = c.extra_ca});
     EXPECT_EQ(response.has_value(), c.accepted) << (response ? response->status_text : response.error().message);
   }
 }

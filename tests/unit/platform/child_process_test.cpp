@@ -178,8 +178,11 @@ TEST(ChildProcess, WithoutInputTheChildReadsTheNullDevice) {
   for (ChildStreams streams : {ChildStreams::None, ChildStreams::Captured}) {
     TempDir dir;
     const std::string file = dir.path() + "/fds";
-    ChildOutcome outcome = RunChild(
-        {"sh", {"-c", "r=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2); echo \"$r\" > \"$1\"", "sh", file}, streams, ""});
+    ChildOutcome outcome =
+        RunChild({"sh",
+                  {"-c", "r=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2); echo \"$r\" > \"$1\"", "sh", file},
+                  streams,
+                  ""});
     ASSERT_TRUE(outcome.Succeeded()) << outcome.errorText;
     std::string seen = ReadAll(file);
     EXPECT_TRUE(seen.starts_with("/dev/null\n")) << seen;

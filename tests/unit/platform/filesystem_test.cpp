@@ -142,7 +142,7 @@ TEST(PrivateFolder, MadeOwnerOnlyUnderEveryMaskAndExistingOnesJudged) {
   struct Case {
     const char* name;
     unsigned mode;
-    uid_t owner;  // 0: the test's own user
+    uid_t owner;            // 0: the test's own user
     std::string_view kind;  // empty: accepted
   } cases[] = {
       {"own-0755", 0755, 0, ""},
@@ -267,9 +267,15 @@ TEST(RemoveStaleTemporaries, RemovesOnlyTheWritersTemporaries) {
     bool folder;
     bool stale;
   } entries[] = {
-      {".key.pem.tmp-Ab3xYz", false, true}, {".5bace0d1.tmp-q1W2e3", true, true}, {".zanthe-containers.tmp-000000", false, true},
-      {"key.pem", false, false},            {".tmp-123456", false, false},          {"a.tmp-123456", false, false},
-      {".a.tmp-12345", false, false},       {".a.tmp-1234567", false, false},       {"5bace0d1", true, false},
+      {".key.pem.tmp-Ab3xYz", false, true},
+      {".5bace0d1.tmp-q1W2e3", true, true},
+      {".zanthe-containers.tmp-000000", false, true},
+      {"key.pem", false, false},
+      {".tmp-123456", false, false},
+      {"a.tmp-123456", false, false},
+      {".a.tmp-12345", false, false},
+      {".a.tmp-1234567", false, false},
+      {"5bace0d1", true, false},
   };
   for (const auto& e : entries) {
     if (e.folder) {
@@ -340,7 +346,8 @@ TEST(FolderLock, HeldUntilTheObjectGoes) {
 volatile std::sig_atomic_t interruptsSeen = 0;
 
 TEST(HeldInterrupts, AnInterruptWaitsUntilTheStepsAreDone) {
-  struct sigaction counting {}, saved {};
+  struct sigaction counting {
+  }, saved{};
   counting.sa_handler = [](int) { interruptsSeen = interruptsSeen + 1; };
   ::sigaction(SIGINT, &counting, &saved);
   interruptsSeen = 0;

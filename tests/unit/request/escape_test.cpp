@@ -34,10 +34,7 @@ TEST(EscapeQueryValue, NoOperandCanAddParameters) {
     const char* operand;
     const char* escaped;
   } cases[] = {
-      {"group-1", "group-1"},
-      {"a&force=true", "a%26force%3Dtrue"},
-      {"a b+c", "a+b%2Bc"},
-      {"x#y", "x%23y"},
+      {"group-1", "group-1"}, {"a&force=true", "a%26force%3Dtrue"}, {"a b+c", "a+b%2Bc"}, {"x#y", "x%23y"},
       {"a/b", "a%2Fb"},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeQueryValue(c.operand), c.escaped) << c.operand;

@@ -11,12 +11,12 @@
 namespace zt {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
-using ::testing::Not;
 using test::Answer;
 using test::CapturedUI;
 using test::FakeTransport;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::Not;
 
 using test::kStamp;
 
@@ -45,7 +45,8 @@ TEST(RequestClient, EncodesTheBodyOnlyFromDataAndNullOtherwise) {
       {[&] { client.Put("https://h.localhost/v3/a"); }, "PUT", "null"},
       {[&] { client.Delete("https://h.localhost/v3/a"); }, "DELETE", "null"},
       {[&] { client.Post("https://h.localhost/v3/a", std::nullopt); }, "POST", "null"},
-      {[&] { client.Post("https://h.localhost/v3/a", ordered); }, "POST", R"({"Name":"g1","Memory":256,"Env":["A=1"]})"},
+      {[&] { client.Post("https://h.localhost/v3/a", ordered); }, "POST",
+       R"({"Name":"g1","Memory":256,"Env":["A=1"]})"},
       {[&] { client.Patch("https://h.localhost/v3/a", sorted); }, "PATCH", R"({"a":"x","z":1})"},
   };
   for (const auto& c : cases) {
@@ -67,7 +68,8 @@ TEST(RequestClient, WithoutMethodNothingIsSentAndParseReportsTheNetwork) {
   EXPECT_EQ(client.Errors[0].text(), "No method specified");
   EXPECT_TRUE(transport.sent().empty());
   ExpectParseEndsCommand(client);
-  EXPECT_EQ(captured.Text(), "FAILED\n\nError getting response, check your network connection.\nNo method specified\n\n\n");
+  EXPECT_EQ(captured.Text(),
+            "FAILED\n\nError getting response, check your network connection.\nNo method specified\n\n\n");
 }
 
 TEST(RequestClient, SetHeaderSharesTheCallersMapUntilTheNextReset) {
@@ -111,7 +113,8 @@ TEST(RequestClient, InitResetsEverythingButTheLogger) {
   EXPECT_FALSE(client.Data.has_value());
   EXPECT_FALSE(client.Debug);
   EXPECT_TRUE(client.Errors.empty());
-  EXPECT_EQ(client.TlsOption, (std::map<std::string, std::string>{{"useTls", "false"}, {"cert", "cert.pem"}, {"key", "key.pem"}}));
+  EXPECT_EQ(client.TlsOption,
+            (std::map<std::string, std::string>{{"useTls", "false"}, {"cert", "cert.pem"}, {"key", "key.pem"}}));
   EXPECT_TRUE(client.Client.useEnvironmentProxy);
   EXPECT_EQ(client.logger().Prefix(), "[http-resp]");
 }
@@ -130,7 +133,8 @@ TEST(RequestClient, ParseAcceptsOnlySuccessStatusesAndEndsTheCommandOtherwise) {
       {"404 Not Found", "no such group 100%s", false, "FAILED\n\nno such group 100%s\n\n\n"},
       {"409 Conflict", "{\"msg\":\"taken\"}", false, "FAILED\n\n{\"msg\":\"taken\"}\n\n\n"},
       // Without a message the status is all there is to say.
-      {"500 Internal Server Error", "", false, "FAILED\n\nThe service answered 500 Internal Server Error without a message.\n\n\n"},
+      {"500 Internal Server Error", "", false,
+       "FAILED\n\nThe service answered 500 Internal Server Error without a message.\n\n\n"},
       {"502 Bad Gateway", " \r\n\t", false, "FAILED\n\nThe service answered 502 Bad Gateway without a message.\n\n\n"},
       {"502 Bad\x1b[2J Gate\xe2\x80\xaeway", "", false,
        "FAILED\n\nThe service answered 502 Bad?[2J Gate?way without a message.\n\n\n"},
@@ -183,7 +187,8 @@ TEST(RequestClient, UnauthorisedWritesTheAuthLineThenTheLoginMessage) {
 }
 
 TEST(RequestClient, TransportFailureIsCollectedAndReportedAsTheNetworkMessage) {
-  FakeTransport transport([](const net::HttpRequest&) -> Result<net::HttpResponse> { return Fail("connection refused"); });
+  FakeTransport transport(
+      [](const net::HttpRequest&) -> Result<net::HttpResponse> { return Fail("connection refused"); });
   CapturedUI captured;
   RequestClient client(captured.ui);
   client.Get("https://h.localhost/v3/a").Do();
@@ -206,22 +211,24 @@ TEST(RequestClient, AFailureWithoutAnswerIsExplainedNamingTheHost) {
     const char* url = "https://user:secret@h.localhost:8443/v3/a?x=1";
   } cases[] = {
       {net::kConnectTimeoutKind, "The connection to h.localhost:8443 timed out: no connection within 30 seconds."},
-      {net::kHandshakeTimeoutKind, "The connection to h.localhost:8443 timed out: no secure connection within 10 seconds."},
+      {net::kHandshakeTimeoutKind,
+       "The connection to h.localhost:8443 timed out: no secure connection within 10 seconds."},
       {net::kStallTimeoutKind, "The connection to h.localhost:8443 timed out: nothing arrived for 120 seconds."},
       {net::kAnswerTooLargeKind, "The answer from h.localhost:8443 was refused: it is larger than 64 MiB."},
       {"transport", network + "Get \"...\": technical detail"},
       {net::kConnectionRefusedKind, network + "The connection to h.localhost:8443 was refused."},
-      {net::kConnectionRefusedKind, network + "The connection to h.localhost:443 was refused.", "https://h.localhost/v3/a"},
+      {net::kConnectionRefusedKind, network + "The connection to h.localhost:443 was refused.",
+       "https://h.localhost/v3/a"},
       {net::kConnectionRefusedKind, network + "The connection to [::1]:80 was refused.", "http://[::1]/v3/a"},
       {net::kHostNotFoundKind, network + "The host name h.localhost could not be found."},
-      {net::kServerCertificateUntrustedKind, network + "The certificate of h.localhost:8443 is not trusted.\n" + initHint},
+      {net::kServerCertificateUntrustedKind,
+       network + "The certificate of h.localhost:8443 is not trusted.\n" + initHint},
       {net::kServerCertificateNameKind, network + "The certificate of h.localhost:8443 was issued for another name."},
       {net::kServerCertificateExpiredKind, network + "The certificate of h.localhost:8443 has expired."},
       {net::kServerCertificateNotYetValidKind,
        network + "The certificate of h.localhost:8443 is not valid yet: check this computer's clock."},
-      {net::kClientCertificateRefusedKind,
-       network + "The service at h.localhost:8443 refused our client certificate.\n"
-                 "Run 'skyloft zt init' to fetch your client certificates again."},
+      {net::kClientCertificateRefusedKind, network + "The service at h.localhost:8443 refused our client certificate.\n"
+                                                     "Run 'skyloft zt init' to fetch your client certificates again."},
       {net::kConnectionResetKind,
        network + "The connection to h.localhost:8443 was broken off before the answer was complete."},
   };
@@ -269,10 +276,17 @@ TEST(RequestClient, ABodyWithTextThatIsNotUtf8IsRefusedBeforeSending) {
     nlohmann::ordered_json data;
     const char* shown;  // the offending text as the message shows it; empty: sent
   } cases[] = {
-      {{{"Name", "g\xff" "1"}}, "g\\xFF1"},
+      {{{"Name",
+         "g\xff"
+         "1"}},
+       "g\\xFF1"},
       {{{"Env", {"A=1", "B=\xc3"}}}, "B=\\xC3"},
       {{{"bad\xe2\x82key", 1}}, "bad\\xE2\\x82key"},
-      {{{"Name", "gr\xc3\xbc\xc3\x9f" "e"}, {"Memory", 64}}, ""},
+      {{{"Name",
+         "gr\xc3\xbc\xc3\x9f"
+         "e"},
+        {"Memory", 64}},
+       ""},
   };
   for (const auto& c : cases) {
     FakeTransport transport(Answer("200 OK"));
@@ -281,13 +295,15 @@ TEST(RequestClient, ABodyWithTextThatIsNotUtf8IsRefusedBeforeSending) {
     client.Post("https://h.localhost/v3/a", c.data).Do();
     if (*c.shown == '\0') {
       ASSERT_EQ(transport.sent().size(), 1u);
-      EXPECT_EQ(transport.sent()[0].body, "{\"Name\":\"gr\xc3\xbc\xc3\x9f" "e\",\"Memory\":64}");
+      EXPECT_EQ(transport.sent()[0].body,
+                "{\"Name\":\"gr\xc3\xbc\xc3\x9f"
+                "e\",\"Memory\":64}");
       continue;
     }
     EXPECT_TRUE(transport.sent().empty()) << c.shown;
     ExpectParseEndsCommand(client);
-    EXPECT_EQ(captured.Text(), std::string("FAILED\n\nThe value \"") + c.shown +
-                                   "\" cannot be sent: it is not valid UTF-8 text.\n\n\n");
+    EXPECT_EQ(captured.Text(),
+              std::string("FAILED\n\nThe value \"") + c.shown + "\" cannot be sent: it is not valid UTF-8 text.\n\n\n");
   }
 }
 
@@ -316,8 +332,8 @@ TEST(RequestClient, UnsendableRequestsNeverLeaveTheMachine) {
 
 TEST(RequestClient, DebugTraceWritesFiveLinesInOrderAndNeverATokenValue) {
   const std::string token = "eyJsecret.token.value";
-  FakeTransport transport(Answer("200 OK", "{}",
-                                 {{"Content-Type", "application/json"}, {"x-auth-token", token}, {"X-API-Key", token}}));
+  FakeTransport transport(
+      Answer("200 OK", "{}", {{"Content-Type", "application/json"}, {"x-auth-token", token}, {"X-API-Key", token}}));
   CapturedUI captured;
   RequestClient client(captured.ui);
   auto header = std::make_shared<HeaderMap>(
@@ -348,7 +364,11 @@ TEST(RequestClient, DebugTraceWritesFiveLinesInOrderAndNeverATokenValue) {
 // The status text and the header values of an answer are the server's words: the trace shows them
 // with control and invisible format characters replaced.
 TEST(RequestClient, DebugTraceShowsTheServersWordsPrintable) {
-  FakeTransport transport(Answer("200 O\x1b[2JK", "{}", {{"X-Note", "a\x1b]0;t\x07" "b\xe2\x81\xa6" "c"}}));
+  FakeTransport transport(Answer("200 O\x1b[2JK", "{}",
+                                 {{"X-Note",
+                                   "a\x1b]0;t\x07"
+                                   "b\xe2\x81\xa6"
+                                   "c"}}));
   CapturedUI captured;
   RequestClient client(captured.ui);
   client.Get("http://h.localhost/v3/a").SetDebug(true).Do();
@@ -359,11 +379,13 @@ TEST(RequestClient, DebugTraceShowsTheServersWordsPrintable) {
 }
 
 TEST(RequestClient, DebugTraceOfFailuresNamesTheError) {
-  FakeTransport transport([](const net::HttpRequest&) -> Result<net::HttpResponse> { return Fail("TLS handshake failed"); });
+  FakeTransport transport(
+      [](const net::HttpRequest&) -> Result<net::HttpResponse> { return Fail("TLS handshake failed"); });
   CapturedUI captured;
   RequestClient client(captured.ui);
   client.Get("https://h.localhost/v3/a").SetDebug(true).Do();
-  EXPECT_THAT(captured.Text(), MatchesRegex(std::string(".*\\[http-resp\\]") + kStamp + "Error: TLS handshake failed\n"));
+  EXPECT_THAT(captured.Text(),
+              MatchesRegex(std::string(".*\\[http-resp\\]") + kStamp + "Error: TLS handshake failed\n"));
 
   CapturedUI second;
   RequestClient unnamed(second.ui);
@@ -382,8 +404,9 @@ TEST_F(RequestClientTls, AValidKeyPairSwitchesToTheCertificateClient) {
   folder.Write("cert.pem", test::kCertPem);
   folder.Write("key.pem", test::kKeyPem);
   client.Get("https://h.localhost/v3/a").SetTLS(folder.path());
-  EXPECT_EQ(client.TlsOption, (std::map<std::string, std::string>{
-                                  {"useTls", "true"}, {"cert", folder.path() + "/cert.pem"}, {"key", folder.path() + "/key.pem"}}));
+  EXPECT_EQ(client.TlsOption,
+            (std::map<std::string, std::string>{
+                {"useTls", "true"}, {"cert", folder.path() + "/cert.pem"}, {"key", folder.path() + "/key.pem"}}));
   EXPECT_EQ(client.Client.certFile, folder.path() + "/cert.pem");
   EXPECT_EQ(client.Client.keyFile, folder.path() + "/key.pem");
   EXPECT_EQ(client.Client.extraCaFile, "") << "no ca.pem in the folder: the platform's roots alone";

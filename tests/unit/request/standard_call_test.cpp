@@ -32,9 +32,9 @@ class StandardCall : public ::testing::Test {
 
 TEST_F(StandardCall, NormalModePresentsTheCertificateAndNoTokenHeaders) {
   FakeTransport transport(Answer("200 OK", R"({"namespace":"ns"})"));
-  const std::string body = SendStandardCall({.devMode = false, .debug = false, .certFolder = certs.path(), .headers = header},
-                                            "GET", "https://127.0.0.3:8443/v3/registry/namespaces", std::nullopt,
-                                            captured.ui);
+  const std::string body =
+      SendStandardCall({.devMode = false, .debug = false, .certFolder = certs.path(), .headers = header}, "GET",
+                       "https://127.0.0.3:8443/v3/registry/namespaces", std::nullopt, captured.ui);
   EXPECT_EQ(body, R"({"namespace":"ns"})");
   ASSERT_EQ(transport.sent().size(), 1u);
   const net::HttpRequest sent = transport.sent()[0];
@@ -49,9 +49,9 @@ TEST_F(StandardCall, NormalModePresentsTheCertificateAndNoTokenHeaders) {
 
 TEST_F(StandardCall, DeveloperModeSendsTheTokenHeadersAndNoCertificate) {
   FakeTransport transport(Answer("204 No Content"));
-  const std::string body = SendStandardCall({.devMode = true, .debug = false, .certFolder = "/nonexistent", .headers = header},
-                                            "DELETE", "http://127.0.0.3:8080/v3/service/instance", std::nullopt,
-                                            captured.ui);
+  const std::string body =
+      SendStandardCall({.devMode = true, .debug = false, .certFolder = "/nonexistent", .headers = header}, "DELETE",
+                       "http://127.0.0.3:8080/v3/service/instance", std::nullopt, captured.ui);
   EXPECT_EQ(body, "");
   ASSERT_EQ(transport.sent().size(), 1u);
   const net::HttpRequest sent = transport.sent()[0];
@@ -78,7 +78,8 @@ TEST_F(StandardCall, ABodyGoesWithTheJsonHeadersOfThatRequestOnly) {
   EXPECT_EQ(header.size(), 2u);
 
   SendStandardCall({.devMode = false, .debug = false, .certFolder = certs.path(), .headers = header}, "PATCH",
-                   "https://127.0.0.3:8443/v3/containers/groups/g", nlohmann::ordered_json{{"Memory", 64}}, captured.ui);
+                   "https://127.0.0.3:8443/v3/containers/groups/g", nlohmann::ordered_json{{"Memory", 64}},
+                   captured.ui);
   EXPECT_EQ(HeaderValue(transport.sent()[2], "Accept"), "application/json");
   EXPECT_EQ(HeaderValue(transport.sent()[2], "X-Auth-Token"), "<absent>") << "the certificate replaces the tokens";
 }

@@ -45,9 +45,8 @@ class ColorState {
       unsetenv(name);
     }
   }
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved = {{"SKYLOFT_COLOR", std::nullopt},
-                                                                           {"NO_COLOR", std::nullopt},
-                                                                           {"TERM", std::nullopt}};
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved = {
+      {"SKYLOFT_COLOR", std::nullopt}, {"NO_COLOR", std::nullopt}, {"TERM", std::nullopt}};
 };
 
 TEST(ColorDecisionTest, EnvironmentThenHostThenTerminal) {
@@ -60,17 +59,32 @@ TEST(ColorDecisionTest, EnvironmentThenHostThenTerminal) {
     const char* term = nullptr;     // TERM; null: unset
   };
   const std::vector<Case> cases = {
-      {"false", "true", true, false},  {"true", "false", false, true},  {nullptr, "false", true, false},
-      {nullptr, "true", false, true},  {nullptr, "", true, true},       {nullptr, "", false, false},
-      {"TRUE", "", false, false},      {"TRUE", "", true, true},        {"False", "", true, true},
-      {"", "", true, true},            {"yes", "TRUE", false, false},   {" true", "", false, false},
+      {"false", "true", true, false},
+      {"true", "false", false, true},
+      {nullptr, "false", true, false},
+      {nullptr, "true", false, true},
+      {nullptr, "", true, true},
+      {nullptr, "", false, false},
+      {"TRUE", "", false, false},
+      {"TRUE", "", true, true},
+      {"False", "", true, true},
+      {"", "", true, true},
+      {"yes", "TRUE", false, false},
+      {" true", "", false, false},
       // NO_COLOR with any value but the empty one: only SKYLOFT_COLOR=true still gives colours.
-      {nullptr, "", true, false, "1"}, {nullptr, "true", true, false, "0"}, {"TRUE", "", true, false, "yes"},
-      {"true", "", false, true, "1"},  {"false", "true", true, false, "1"}, {nullptr, "", true, true, ""},
+      {nullptr, "", true, false, "1"},
+      {nullptr, "true", true, false, "0"},
+      {"TRUE", "", true, false, "yes"},
+      {"true", "", false, true, "1"},
+      {"false", "true", true, false, "1"},
+      {nullptr, "", true, true, ""},
       // TERM=dumb as NO_COLOR; other terminal names leave the decision to the rest.
-      {nullptr, "", true, false, nullptr, "dumb"}, {nullptr, "true", true, false, nullptr, "dumb"},
-      {"true", "", true, true, nullptr, "dumb"},  {nullptr, "", true, true, nullptr, "xterm-256color"},
-      {nullptr, "", true, true, nullptr, "DUMB"}, {nullptr, "", true, true, nullptr, ""},
+      {nullptr, "", true, false, nullptr, "dumb"},
+      {nullptr, "true", true, false, nullptr, "dumb"},
+      {"true", "", true, true, nullptr, "dumb"},
+      {nullptr, "", true, true, nullptr, "xterm-256color"},
+      {nullptr, "", true, true, nullptr, "DUMB"},
+      {nullptr, "", true, true, nullptr, ""},
   };
   ColorState state;
   for (const Case& c : cases) {

@@ -29,12 +29,12 @@ TEST(CalculateStringWidthTest, ThreeByteCodePointsCountTwo) {
   const std::vector<Case> cases = {
       {"", 0},
       {"abc", 3},
-      {"café", 4},                      // two-byte accented letter
-      {"日本", 4},                      // three-byte CJK letters
-      {"\xf0\x9f\x98\x80", 1},          // four-byte emoji
-      {"a\x1b[1;36m日\x1b[0m", 3},      // colour sequences count nothing
-      {"\xff\xfe", 2},                  // stray bytes count one each
-      {"\xe6\x97", 2},                  // a three-byte sequence cut short
+      {"café", 4},                  // two-byte accented letter
+      {"日本", 4},                  // three-byte CJK letters
+      {"\xf0\x9f\x98\x80", 1},      // four-byte emoji
+      {"a\x1b[1;36m日\x1b[0m", 3},  // colour sequences count nothing
+      {"\xff\xfe", 2},              // stray bytes count one each
+      {"\xe6\x97", 2},              // a three-byte sequence cut short
   };
   for (const Case& c : cases) EXPECT_EQ(calculateStringWidth(c.text), c.width) << c.text;
 }

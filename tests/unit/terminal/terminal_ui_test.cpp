@@ -110,9 +110,9 @@ TEST_F(TerminalUITest, ConfirmAcceptsOnlyYOrYesInAnyCase) {
     bool withDefaultFalse;
   };
   const std::vector<Case> cases = {
-      {"Y\n", true, true, true},      {"  yes  \n", true, true, true}, {"YES\n", true, true, true},
-      {"ye\n", false, false, false},  {"n\n", false, false, false},    {"no\n", false, false, false},
-      {"\n", false, true, false},     {"", false, true, false},        {"y", false, true, false},
+      {"Y\n", true, true, true},     {"  yes  \n", true, true, true}, {"YES\n", true, true, true},
+      {"ye\n", false, false, false}, {"n\n", false, false, false},    {"no\n", false, false, false},
+      {"\n", false, true, false},    {"", false, true, false},        {"y", false, true, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WithInput(c.answer).Confirm("?"), c.confirm) << c.answer;
@@ -129,10 +129,7 @@ TEST_F(TerminalUITest, SelectOneRetriesInvalidAnswersUntilAValidOrEmptyOne) {
     int invalid;  // how many times the selection was refused
   };
   const std::vector<Case> cases = {
-      {"2\n", 1, 0},
-      {"0\n4\ntwo\n+3\n", 2, 3},
-      {"\n", -1, 0},
-      {"-1\n1.0\n0x1\n+-1\n99999999999999999999\n1\n", 0, 5},
+      {"2\n", 1, 0},  {"0\n4\ntwo\n+3\n", 2, 3}, {"\n", -1, 0}, {"-1\n1.0\n0x1\n+-1\n99999999999999999999\n1\n", 0, 5},
       {"9\n", -1, 1},  // then the input ends
   };
   for (const Case& c : cases) {

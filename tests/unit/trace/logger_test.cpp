@@ -44,8 +44,13 @@ TEST(NewLoggerTest, SettingPicksTheKindWithoutRegardToCase) {
     const char* setting;
     bool discards;
   };
-  for (const Case& c : std::vector<Case>{{"", true}, {"false", true}, {"FALSE", true}, {"False", true},
-                                         {"true", false}, {"TRUE", false}, {"True", false}}) {
+  for (const Case& c : std::vector<Case>{{"", true},
+                                         {"false", true},
+                                         {"FALSE", true},
+                                         {"False", true},
+                                         {"true", false},
+                                         {"TRUE", false},
+                                         {"True", false}}) {
     auto logger = NewLogger(c.setting);
     testing::internal::CaptureStderr();
     logger->Print("entry");
@@ -70,9 +75,7 @@ TEST(NewLoggerTest, EntryGetsExactlyOneLineEnd) {
 
 TEST_F(TraceFileTest, FileLoggerAppendsAcrossRunsAndKeepsTheCaseOfThePath) {
   const fs::path path = dir / "Trace.LOG";
-  {
-    std::ofstream(path) << "before\n";
-  }
+  { std::ofstream(path) << "before\n"; }
   for (const char* run : {"first run", "second run"}) {
     auto logger = NewLogger(path.string());
     auto* closer = dynamic_cast<Closer*>(logger.get());

@@ -13,15 +13,37 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr std::array<std::string_view, 21> kTopKeys = {
-    "ConfigVersion", "Target", "APIVersion", "AuthorizationEndpoint", "LoggregatorEndPoint", "DopplerEndPoint",
-    "UaaEndpoint", "RoutingAPIEndpoint", "AccessToken", "SSHOAuthClient", "RefreshToken", "OrganizationFields",
-    "SpaceFields", "SSLDisabled", "AsyncTimeout", "Trace", "ColorEnabled", "Locale", "PluginRepos",
-    "MinCLIVersion", "MinRecommendedCLIVersion"};
+constexpr std::array<std::string_view, 21> kTopKeys = {"ConfigVersion",
+                                                       "Target",
+                                                       "APIVersion",
+                                                       "AuthorizationEndpoint",
+                                                       "LoggregatorEndPoint",
+                                                       "DopplerEndPoint",
+                                                       "UaaEndpoint",
+                                                       "RoutingAPIEndpoint",
+                                                       "AccessToken",
+                                                       "SSHOAuthClient",
+                                                       "RefreshToken",
+                                                       "OrganizationFields",
+                                                       "SpaceFields",
+                                                       "SSLDisabled",
+                                                       "AsyncTimeout",
+                                                       "Trace",
+                                                       "ColorEnabled",
+                                                       "Locale",
+                                                       "PluginRepos",
+                                                       "MinCLIVersion",
+                                                       "MinRecommendedCLIVersion"};
 constexpr std::array<std::string_view, 3> kOrganizationKeys = {"GUID", "Name", "QuotaDefinition"};
-constexpr std::array<std::string_view, 9> kQuotaKeys = {
-    "guid", "name", "memory_limit", "instance_memory_limit", "total_routes", "total_services",
-    "non_basic_services_allowed", "app_instance_limit", "total_reserved_route_ports"};
+constexpr std::array<std::string_view, 9> kQuotaKeys = {"guid",
+                                                        "name",
+                                                        "memory_limit",
+                                                        "instance_memory_limit",
+                                                        "total_routes",
+                                                        "total_services",
+                                                        "non_basic_services_allowed",
+                                                        "app_instance_limit",
+                                                        "total_reserved_route_ports"};
 constexpr std::array<std::string_view, 3> kSpaceKeys = {"GUID", "Name", "AllowSSH"};
 
 // Reads the members in order and stops at the first one of the wrong kind, so that the fields read
@@ -77,8 +99,8 @@ const ordered_json* Nested(const ordered_json* previous, std::string_view key) {
 
 CFConfigData DefaultCFConfigData() {
   CFConfigData data;
-  data.PluginRepos.push_back(PluginRepo{std::string(settings::CFCommunityPluginRepoName),
-                                        std::string(settings::CFCommunityPluginRepoURL)});
+  data.PluginRepos.push_back(
+      PluginRepo{std::string(settings::CFCommunityPluginRepoName), std::string(settings::CFCommunityPluginRepoURL)});
   return data;
 }
 
@@ -160,13 +182,11 @@ ordered_json ToJSON(const CFConfigData& data, const ordered_json& previous) {
 
   const ordered_json* previousOrganization = Nested(&previous, "OrganizationFields");
   KeepUnmodelled(quota, Nested(previousOrganization, "QuotaDefinition"), kQuotaKeys);
-  ordered_json organization{{"GUID", data.OrganizationFields.GUID},
-                            {"Name", data.OrganizationFields.Name},
-                            {"QuotaDefinition", quota}};
+  ordered_json organization{
+      {"GUID", data.OrganizationFields.GUID}, {"Name", data.OrganizationFields.Name}, {"QuotaDefinition", quota}};
   KeepUnmodelled(organization, previousOrganization, kOrganizationKeys);
-  ordered_json space{{"GUID", data.SpaceFields.GUID},
-                     {"Name", data.SpaceFields.Name},
-                     {"AllowSSH", data.SpaceFields.AllowSSH}};
+  ordered_json space{
+      {"GUID", data.SpaceFields.GUID}, {"Name", data.SpaceFields.Name}, {"AllowSSH", data.SpaceFields.AllowSSH}};
   KeepUnmodelled(space, Nested(&previous, "SpaceFields"), kSpaceKeys);
   ordered_json repos = ordered_json::array();
   for (const PluginRepo& repo : data.PluginRepos) repos.push_back({{"Name", repo.Name}, {"URL", repo.URL}});
@@ -200,18 +220,16 @@ ordered_json ToJSON(const CFConfigData& data, const ordered_json& previous) {
 
 OrganizationFields ToOrganizationFields(const CFOrganizationFields& fields) {
   const CFQuotaFields& q = fields.QuotaDefinition;
-  return OrganizationFields{
-      fields.GUID, fields.Name,
-      QuotaFields{q.GUID, q.Name, q.MemoryLimit, q.InstanceMemoryLimit, q.RoutesLimit, q.ServicesLimit,
-                  q.AppInstanceLimit, q.NonBasicServicesAllowed}};
+  return OrganizationFields{fields.GUID, fields.Name,
+                            QuotaFields{q.GUID, q.Name, q.MemoryLimit, q.InstanceMemoryLimit, q.RoutesLimit,
+                                        q.ServicesLimit, q.AppInstanceLimit, q.NonBasicServicesAllowed}};
 }
 
 CFOrganizationFields ToCFOrganizationFields(const OrganizationFields& fields) {
   const QuotaFields& q = fields.QuotaDefinition;
-  return CFOrganizationFields{
-      fields.GUID, fields.Name,
-      CFQuotaFields{q.GUID, q.Name, q.MemoryLimitInMB, q.InstanceMemoryLimitInMB, q.RoutesLimit, q.ServicesLimit,
-                    q.NonBasicServicesAllowed, q.AppInstanceLimit, ""}};
+  return CFOrganizationFields{fields.GUID, fields.Name,
+                              CFQuotaFields{q.GUID, q.Name, q.MemoryLimitInMB, q.InstanceMemoryLimitInMB, q.RoutesLimit,
+                                            q.ServicesLimit, q.NonBasicServicesAllowed, q.AppInstanceLimit, ""}};
 }
 
 }  // namespace zt

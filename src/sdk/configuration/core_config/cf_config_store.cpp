@@ -50,16 +50,16 @@ std::optional<Error> CFConfigStore::LoadFile() const {
       return folderFailure;
     }
     mayWrite_ = false;
-    return Error{fmt::format("Error reading the Cloud Foundry configuration file '{}': {}", path,
-                             document.error().message),
-                 document.error().kind};
+    return Error{
+        fmt::format("Error reading the Cloud Foundry configuration file '{}': {}", path, document.error().message),
+        document.error().kind};
   }
   CFConfigData read;
   if (auto decoded = FromJSON(*document, read); !decoded) {
     mayWrite_ = false;
-    return Error{fmt::format("Error reading the Cloud Foundry configuration file '{}': {}", path,
-                             decoded.error().message),
-                 decoded.error().kind};
+    return Error{
+        fmt::format("Error reading the Cloud Foundry configuration file '{}': {}", path, decoded.error().message),
+        decoded.error().kind};
   }
   fileDocument_ = std::move(*document);
   // Another version's content means something else; it reads as empty (and is replaced on write).

@@ -85,9 +85,9 @@ class ConfigRepository final : public ReadWriter {
     if (decoded) return std::nullopt;
     // The user's file stays as it is: writing the little that could be read would lose the rest.
     skUnreadable_ = true;
-    return Error{fmt::format("Error reading the configuration file '{}': {}", skPersistor_->FilePath(),
-                             decoded.error().message),
-                 decoded.error().kind};
+    return Error{
+        fmt::format("Error reading the configuration file '{}': {}", skPersistor_->FilePath(), decoded.error().message),
+        decoded.error().kind};
   }
 
   template <class Query>
@@ -135,7 +135,6 @@ class ConfigRepository final : public ReadWriter {
   std::shared_ptr<Persistor> cfPersistor_;
 
  public:
-
   // Host configuration file.
   std::string CLIInfoEndpoint() const override {
     return Read([](const SkyloftConfigData& d) {
@@ -177,14 +176,24 @@ class ConfigRepository final : public ReadWriter {
     return ComparePrecedence(*given, *least) >= 0;
   }
 
-  void SetCLIInfoEndpoint(const std::string& v) override { Write([&](auto& d) { d.CLIInfoEndpoint = v; }); }
-  void SetCLIDownloadPage(const std::string& v) override { Write([&](auto& d) { d.CLIDownloadPage = v; }); }
-  void SetCLILatestVersion(const std::string& v) override { Write([&](auto& d) { d.CLILatestVersion = v; }); }
-  void SetMinCLIVersion(const std::string& v) override { Write([&](auto& d) { d.MinCLIVersion = v; }); }
+  void SetCLIInfoEndpoint(const std::string& v) override {
+    Write([&](auto& d) { d.CLIInfoEndpoint = v; });
+  }
+  void SetCLIDownloadPage(const std::string& v) override {
+    Write([&](auto& d) { d.CLIDownloadPage = v; });
+  }
+  void SetCLILatestVersion(const std::string& v) override {
+    Write([&](auto& d) { d.CLILatestVersion = v; });
+  }
+  void SetMinCLIVersion(const std::string& v) override {
+    Write([&](auto& d) { d.MinCLIVersion = v; });
+  }
   void SetMinRecommendedCLIVersion(const std::string& v) override {
     Write([&](auto& d) { d.MinRecommendedCLIVersion = v; });
   }
-  void SetPluginRepo(const zt::PluginRepo& repo) override { Write([&](auto& d) { d.PluginRepos.push_back(repo); }); }
+  void SetPluginRepo(const zt::PluginRepo& repo) override {
+    Write([&](auto& d) { d.PluginRepos.push_back(repo); });
+  }
   void UnSetPluginRepo(const std::string& name) override {
     Write([&](SkyloftConfigData& d) {
       auto match = std::find_if(d.PluginRepos.begin(), d.PluginRepos.end(),
@@ -192,12 +201,24 @@ class ConfigRepository final : public ReadWriter {
       if (match != d.PluginRepos.end()) d.PluginRepos.erase(match);
     });
   }
-  void SetLocale(const std::string& v) override { Write([&](auto& d) { d.Locale = v; }); }
-  void SetTrace(const std::string& v) override { Write([&](auto& d) { d.Trace = v; }); }
-  void SetColorEnabled(const std::string& v) override { Write([&](auto& d) { d.ColorEnabled = v; }); }
-  void SetHTTPTimeout(int v) override { Write([&](auto& d) { d.HTTPTimeout = v; }); }
-  void SetCheckCLIVersionDisabled(bool v) override { Write([&](auto& d) { d.CheckCLIVersionDisabled = v; }); }
-  void SetUsageStatsDisabled(bool v) override { Write([&](auto& d) { d.UsageStatsDisabled = v; }); }
+  void SetLocale(const std::string& v) override {
+    Write([&](auto& d) { d.Locale = v; });
+  }
+  void SetTrace(const std::string& v) override {
+    Write([&](auto& d) { d.Trace = v; });
+  }
+  void SetColorEnabled(const std::string& v) override {
+    Write([&](auto& d) { d.ColorEnabled = v; });
+  }
+  void SetHTTPTimeout(int v) override {
+    Write([&](auto& d) { d.HTTPTimeout = v; });
+  }
+  void SetCheckCLIVersionDisabled(bool v) override {
+    Write([&](auto& d) { d.CheckCLIVersionDisabled = v; });
+  }
+  void SetUsageStatsDisabled(bool v) override {
+    Write([&](auto& d) { d.UsageStatsDisabled = v; });
+  }
 
   // Cloud Foundry configuration file.
   std::string APIEndpoint() const override { return CF().Target; }
@@ -246,36 +267,56 @@ class ConfigRepository final : public ReadWriter {
     return host->substr(dot + 1);
   }
 
-  void SetAPIVersion(const std::string& v) override { UpdateCF([&](auto& d) { d.APIVersion = v; }); }
-  void SetAPIEndpoint(const std::string& v) override { UpdateCF([&](auto& d) { d.Target = v; }); }
+  void SetAPIVersion(const std::string& v) override {
+    UpdateCF([&](auto& d) { d.APIVersion = v; });
+  }
+  void SetAPIEndpoint(const std::string& v) override {
+    UpdateCF([&](auto& d) { d.Target = v; });
+  }
   void SetAuthenticationEndpoint(const std::string& v) override {
     UpdateCF([&](auto& d) { d.AuthorizationEndpoint = v; });
   }
-  void SetLoggregatorEndpoint(const std::string& v) override { UpdateCF([&](auto& d) { d.LoggregatorEndPoint = v; }); }
-  void SetDopplerEndpoint(const std::string& v) override { UpdateCF([&](auto& d) { d.DopplerEndPoint = v; }); }
-  void SetUaaEndpoint(const std::string& v) override { UpdateCF([&](auto& d) { d.UaaEndpoint = v; }); }
-  void SetRoutingAPIEndpoint(const std::string& v) override { UpdateCF([&](auto& d) { d.RoutingAPIEndpoint = v; }); }
-  void SetSSHOauthClient(const std::string& v) override { UpdateCF([&](auto& d) { d.SSHOAuthClient = v; }); }
-  void SetAccessToken(const std::string& v) override { UpdateCF([&](auto& d) { d.AccessToken = v; }); }
-  void SetRefreshToken(const std::string& v) override { UpdateCF([&](auto& d) { d.RefreshToken = v; }); }
+  void SetLoggregatorEndpoint(const std::string& v) override {
+    UpdateCF([&](auto& d) { d.LoggregatorEndPoint = v; });
+  }
+  void SetDopplerEndpoint(const std::string& v) override {
+    UpdateCF([&](auto& d) { d.DopplerEndPoint = v; });
+  }
+  void SetUaaEndpoint(const std::string& v) override {
+    UpdateCF([&](auto& d) { d.UaaEndpoint = v; });
+  }
+  void SetRoutingAPIEndpoint(const std::string& v) override {
+    UpdateCF([&](auto& d) { d.RoutingAPIEndpoint = v; });
+  }
+  void SetSSHOauthClient(const std::string& v) override {
+    UpdateCF([&](auto& d) { d.SSHOAuthClient = v; });
+  }
+  void SetAccessToken(const std::string& v) override {
+    UpdateCF([&](auto& d) { d.AccessToken = v; });
+  }
+  void SetRefreshToken(const std::string& v) override {
+    UpdateCF([&](auto& d) { d.RefreshToken = v; });
+  }
   void SetOrganizationFields(const zt::OrganizationFields& fields) override {
     UpdateCF([&](auto& d) { d.OrganizationFields = ToCFOrganizationFields(fields); });
   }
-  void SetSpaceFields(const zt::SpaceFields& fields) override { UpdateCF([&](auto& d) { d.SpaceFields = fields; }); }
-  void SetSSLDisabled(bool v) override { UpdateCF([&](auto& d) { d.SSLDisabled = v; }); }
+  void SetSpaceFields(const zt::SpaceFields& fields) override {
+    UpdateCF([&](auto& d) { d.SpaceFields = fields; });
+  }
+  void SetSSLDisabled(bool v) override {
+    UpdateCF([&](auto& d) { d.SSLDisabled = v; });
+  }
 
   void ReloadCFConfig() override {
     std::unique_lock writing(lock_);
     cfConfig_ = std::make_shared<CFConfigStore>(cfPersistor_, onError_);
   }
-
 };
 
 }  // namespace
 
 std::shared_ptr<ReadWriter> NewCoreConfigFromPersistor(std::shared_ptr<Persistor> cfPersistor,
-                                                       std::shared_ptr<Persistor> skPersistor,
-                                                       ErrorCallback onError) {
+                                                       std::shared_ptr<Persistor> skPersistor, ErrorCallback onError) {
   return std::make_shared<ConfigRepository>(std::move(cfPersistor), std::move(skPersistor), std::move(onError));
 }
 

@@ -63,8 +63,8 @@ class ReadWriter : public Reader {
   virtual void SetCLILatestVersion(const std::string& value) = 0;
   virtual void SetMinCLIVersion(const std::string& value) = 0;
   virtual void SetMinRecommendedCLIVersion(const std::string& value) = 0;
-  virtual void SetPluginRepo(const zt::PluginRepo& repo) = 0;    // appends, even when the name exists
-  virtual void UnSetPluginRepo(const std::string& name) = 0;     // removes the first match ignoring case
+  virtual void SetPluginRepo(const zt::PluginRepo& repo) = 0;  // appends, even when the name exists
+  virtual void UnSetPluginRepo(const std::string& name) = 0;   // removes the first match ignoring case
   virtual void SetLocale(const std::string& value) = 0;
   virtual void SetTrace(const std::string& value) = 0;
   virtual void SetColorEnabled(const std::string& value) = 0;
@@ -99,7 +99,6 @@ std::shared_ptr<ReadWriter> NewCoreConfig(ErrorCallback onError);
 std::shared_ptr<ReadWriter> NewCoreConfigFromPath(const std::string& cfConfigPath, const std::string& configPath,
                                                   ErrorCallback onError);
 std::shared_ptr<ReadWriter> NewCoreConfigFromPersistor(std::shared_ptr<Persistor> cfPersistor,
-                                                       std::shared_ptr<Persistor> skPersistor,
-                                                       ErrorCallback onError);
+                                                       std::shared_ptr<Persistor> skPersistor, ErrorCallback onError);
 
 }  // namespace zt
