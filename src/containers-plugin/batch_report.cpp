@@ -5,6 +5,7 @@
 
 #include "containers-plugin/concurrent_tasks.h"
 #include "containers-plugin/holding_ui.h"
+#include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/request/channel.h"
 
 namespace zt {
@@ -49,8 +50,8 @@ MultipleOutcome SendConcurrently(std::size_t count, const BatchRequest& send, UI
   return outcome;
 }
 
-void ReportBatchOutcome(const MultipleOutcome& outcome,
-                        const std::function<std::string(std::size_t position)>& successMessage, UI& ui) {
+void ReportBatchOutcome(const MultipleOutcome& outcome, const ItemText& successMessage, const ItemText& itemName,
+                        UI& ui) {
   const std::size_t count = outcome.entries.size();
   if (!outcome.failed) {
     for (std::size_t position = 0; position < count; ++position) {
@@ -64,7 +65,12 @@ void ReportBatchOutcome(const MultipleOutcome& outcome,
   std::string report;
   for (std::size_t position = 0; position < count; ++position) {
     const std::string& failure = outcome.entries[position];
-    const std::string text = failure.empty() ? successMessage(position) : failure;
+    std::string text = failure.empty() ? successMessage(position) : failure;
+    if (!failure.empty() && position < outcome.unanswered.size() && outcome.unanswered[position]) {
+      const std::size_t start = text.starts_with('\n') ? 1 : 0;
+      text = text.substr(0, start) +
+             T("{{.Item}}: {{.Failure}}", {{"Item", itemName(position)}, {"Failure", text.substr(start)}});
+    }
     if (!report.empty() && !text.empty() && report.back() != '\n' && text.front() != '\n') report += '\n';
     report += text;
   }

@@ -56,9 +56,11 @@ MultipleOutcome SendConcurrently(std::size_t count, const BatchRequest& send, UI
 
 // With no failed item: OK and the item's success message for each item in order. Otherwise one
 // FAILED block whose text joins, for each item in order, the item's failure text or, for an item
-// that succeeded, its success message and a line end, so that every item's message stands on a
-// line of its own; that ends the command with exit status 1.
-void ReportBatchOutcome(const MultipleOutcome& outcome,
-                        const std::function<std::string(std::size_t position)>& successMessage, UI& ui = StdUI());
+// that succeeded, its success message, so that every item's message stands on a line of its own;
+// a failure without an answer of the service starts with the item's name (itemName), as nothing
+// else in it tells which item it was. That ends the command with exit status 1.
+using ItemText = std::function<std::string(std::size_t position)>;
+void ReportBatchOutcome(const MultipleOutcome& outcome, const ItemText& successMessage, const ItemText& itemName,
+                        UI& ui = StdUI());
 
 }  // namespace zt

@@ -991,7 +991,7 @@ TEST_F(FaultInjection, ABatchReportPutsEveryItemOnALineOfItsOwn) {
   ExpectFailed(r, "group-remove, the first of three refused");
   EXPECT_EQ(r.out,
             "FAILED\n\nThe service answered 500 Internal Server Error without a message.\n"
-            "Group removal for 'g1' was requested.\nGroup removal for 'g2' was requested.\n\n\n");
+            "Group removal for 'g1' was requested.\nGroup removal for 'g2' was requested.\n\n");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -217,7 +217,7 @@ void GroupRemove(RunContext& run, const Args& rest) {
       [&](std::size_t position) {
         return T("Group removal for '{{.Name}}' was requested.", {{"Name", PrintableText(names[position])}});
       },
-      run.ui);
+      [&](std::size_t position) { return PrintableText(names[position]); }, run.ui);
 }
 
 }  // namespace zt

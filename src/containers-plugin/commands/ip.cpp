@@ -132,7 +132,7 @@ void IPRelease(RunContext& run, const Args& rest) {
       [&](std::size_t position) {
         return T("IP address {{.IPAddress}} was released.", {{"IPAddress", PrintableText(addresses[position])}});
       },
-      run.ui);
+      [&](std::size_t position) { return PrintableText(addresses[position]); }, run.ui);
 }
 
 void IPBind(RunContext& run, const Args& rest) {

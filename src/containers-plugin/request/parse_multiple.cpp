@@ -35,10 +35,12 @@ std::string OutcomeEntry(const FinishedRequest& request, bool& failed) {
 MultipleOutcome ParseMultiple(Channel<FinishedRequest>& finished, std::size_t count) {
   MultipleOutcome outcome;
   outcome.entries.assign(count, std::string());
+  outcome.unanswered.assign(count, false);
   for (std::size_t received = 0; received < count; ++received) {
     FinishedRequest request = finished.Receive();
     std::string entry = OutcomeEntry(request, outcome.failed);
     if (request.position < count) {
+      outcome.unanswered[request.position] = !request.failure.empty() || !request.client.Response;
       outcome.entries[request.position] = std::move(entry);
     } else {
       outcome.failed = true;  // a sender's mistake must not pass as success

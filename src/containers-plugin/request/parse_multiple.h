@@ -22,6 +22,9 @@ struct FinishedRequest {
 struct MultipleOutcome {
   bool failed = false;
   std::vector<std::string> entries;  // one per item position; empty for an accepted request
+  // Per item position: it failed without an answer of the service (not sent, or no response), so
+  // its entry does not say which item it was.
+  std::vector<bool> unanswered;
 };
 
 // Receives count finished requests in the order the tasks finish and files each outcome under

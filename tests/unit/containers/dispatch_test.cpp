@@ -24,7 +24,6 @@
 #include "containers-plugin/command_table.h"
 #include "containers-plugin/dispatch.h"
 #include "containers-plugin/help.h"
-#include "containers-plugin/i18n/translator.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/commands/registry_settings.h"
 #include "containers-plugin/run_context.h"
@@ -34,6 +33,7 @@
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/ui.h"
 #include "sdk/trace/logger.h"
+#include "support/english_catalogue.h"
 
 namespace zt {
 namespace {
@@ -117,13 +117,7 @@ struct Outcome {
 
 class DispatchTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    struct NoDetection : Detector {
-      std::string DetectLocale() const override { return {}; }
-      std::string DetectLanguage() const override { return {}; }
-    };
-    SetTranslator(Init("en_US", NoDetection(), CompiledCatalogue));
-  }
+  static void SetUpTestSuite() { test::UseEnglishCatalogue(); }
 
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("zt-dispatch-" + std::to_string(std::random_device()()) + "-" +

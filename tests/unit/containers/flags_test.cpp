@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "containers-plugin/i18n/translator.h"
 #include "sdk/common/abort.h"
+#include "support/english_catalogue.h"
 
 namespace zt {
 namespace {
@@ -57,13 +57,7 @@ struct FailureCase {
 // The suggestion after the first line is a translated text: English, whichever test runs first.
 class FlagFailureTest : public ::testing::TestWithParam<FailureCase> {
  protected:
-  static void SetUpTestSuite() {
-    struct NoDetection : Detector {
-      std::string DetectLocale() const override { return {}; }
-      std::string DetectLanguage() const override { return {}; }
-    };
-    SetTranslator(Init("en_US", NoDetection(), CompiledCatalogue));
-  }
+  static void SetUpTestSuite() { test::UseEnglishCatalogue(); }
 };
 
 TEST_P(FlagFailureTest, PrintsMessageAndOptionListThenExitsWithStatusTwo) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sdk/common/abort.h"
+#include "support/english_catalogue.h"
 #include "unit/request/fixtures.h"
 
 namespace zt {
@@ -41,7 +42,8 @@ std::pair<std::string, bool> Report(const MultipleOutcome& outcome) {
   CapturedUI captured;
   bool ended = false;
   try {
-    ReportBatchOutcome(outcome, Removed, captured.ui);
+    ReportBatchOutcome(
+        outcome, Removed, [](std::size_t position) { return kNames[position]; }, captured.ui);
   } catch (const Abort& abort) {
     ended = abort.quiet();
   }
@@ -64,6 +66,7 @@ TEST(BatchConcurrencyTest, ReportFollowsTheNamesNotTheArrivalOrder) {
 }
 
 TEST(BatchConcurrencyTest, OneFailureListsEveryItemInOneFailedBlock) {
+  test::UseEnglishCatalogue();
   FakeTransport transport([](const net::HttpRequest& request) -> Result<net::HttpResponse> {
     if (request.url.back() == 'b') return Answer("404 Not Found", "no group b");
     if (request.url.back() == 'c') return Fail("connection refused");
@@ -74,10 +77,11 @@ TEST(BatchConcurrencyTest, OneFailureListsEveryItemInOneFailedBlock) {
   ASSERT_TRUE(outcome.failed);
   const auto [text, ended] = Report(outcome);
   EXPECT_TRUE(ended);
-  // Every item's message stands on a line of its own; an item without an answer says why it got none.
+  // Every item's message stands on a line of its own; an item without an answer says which it was
+  // and why it got none.
   EXPECT_EQ(text,
-            "FAILED\nremoved a\nno group b\n\nError getting response, check your network connection.\nconnection "
-            "refused\n\n\n");
+            "FAILED\nremoved a\nno group b\n\nc: Error getting response, check your network connection.\n"
+            "connection refused\n\n\n");
 }
 
 TEST(BatchConcurrencyTest, SuccessesBesideAFailureStandOnLinesOfTheirOwn) {
@@ -91,6 +95,7 @@ TEST(BatchConcurrencyTest, SuccessesBesideAFailureStandOnLinesOfTheirOwn) {
 }
 
 TEST(BatchConcurrencyTest, AnItemThatCannotBeSentGetsItsOwnOutcomeAndTheOthersGoOn) {
+  test::UseEnglishCatalogue();
   FakeTransport transport(Answer("204 No Content"));
   test::TempFolder emptyCertFolder;
   CapturedUI captured;
@@ -109,6 +114,9 @@ TEST(BatchConcurrencyTest, AnItemThatCannotBeSentGetsItsOwnOutcomeAndTheOthersGo
   EXPECT_TRUE(outcome.entries[1].starts_with("\nError on loading client key pair.")) << outcome.entries[1];
   EXPECT_TRUE(outcome.entries[1].ends_with("\n")) << outcome.entries[1];
   EXPECT_EQ(outcome.entries[2], "");
+  EXPECT_EQ(outcome.unanswered, std::vector<bool>({false, true, false}));
+  const std::string report = Report(outcome).first;
+  EXPECT_TRUE(report.starts_with("FAILED\nremoved a\nb: Error on loading client key pair.")) << report;
 }
 
 TEST(BatchConcurrencyTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {

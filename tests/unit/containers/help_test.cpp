@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "containers-plugin/command_table.h"
-#include "containers-plugin/i18n/translator.h"
 #include "sdk/plugin/metadata_json.h"
+#include "support/english_catalogue.h"
 
 namespace zt {
 namespace {
@@ -15,11 +15,7 @@ namespace {
 class Catalogue : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    struct NoDetection : Detector {
-      std::string DetectLocale() const override { return {}; }
-      std::string DetectLanguage() const override { return {}; }
-    };
-    SetTranslator(Init("en_US", NoDetection(), CompiledCatalogue));
+    test::UseEnglishCatalogue();
     ASSERT_EQ(CurrentTranslator().locale(), "en_US");
     InitHelpContent();
   }
