@@ -61,6 +61,16 @@ std::string FormatOptionHelp() { return T("Output format: json (one JSON value p
 
 void DeclareFormatOptions(FlagSet& flags, FormatOptions& o) { flags.Var(o.format, "format", FormatOptionHelp()); }
 
+FormatRequest ParseFormatOptions(std::span<const std::string> args) {
+  FlagSet flags;
+  FormatOptions options;
+  DeclareFormatOptions(flags, options);
+  FormatRequest request;
+  request.operands = flags.ParseAfterWord(args);
+  request.json = JsonRequested(options.format, flags);
+  return request;
+}
+
 bool JsonRequested(const std::string& format, FlagSet& flags) {
   if (format == "json") return true;
   if (format.empty() || format == "text") return false;

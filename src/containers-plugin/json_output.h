@@ -5,14 +5,14 @@
 // failures ("FAILED" and the message) go to standard error, with the exit status they always have.
 // So a script gets JSON or nothing on standard output, and the status says which.
 //
-//   FlagSet flags;
-//   FormatOptions options;                             // or a command's own options with a format
-//   DeclareFormatOptions(flags, options);
-//   flags.ParseAfterWord(args);
-//   if (JsonRequested(options.format, flags)) return PrintAnswerAsJson(run, "/registry/namespaces");
+//   if (ParseFormatOptions(args).json) return PrintAnswerAsJson(run, "/registry/namespaces");
+//
+// A command with options of its own besides --format declares a format member with them and asks
+// JsonRequested(values.format, flags) after parsing.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +35,14 @@ struct FormatOptions {
   std::string format;
 };
 void DeclareFormatOptions(FlagSet& flags, FormatOptions& values);
+
+// Parses the arguments of such a command (first element: the routed command word): its operands,
+// and whether --format asked for JSON (a value that is no format ends the command, status 2).
+struct FormatRequest {
+  std::vector<std::string> operands;
+  bool json = false;
+};
+FormatRequest ParseFormatOptions(std::span<const std::string> args);
 
 // Whether the value of --format asks for JSON: "json" does; "" (not given) and "text" ask for
 // the usual text. Any other value ends the command as a malformed option value does, through the

@@ -105,11 +105,7 @@ void GroupList(RunContext& run, const Args& all) {
 }
 
 void GroupInspect(RunContext& run, const Args& rest) {
-  FlagSet flags;
-  FormatOptions options;
-  DeclareFormatOptions(flags, options);
-  const Args operands = flags.ParseAfterWord(rest);
-  const bool json = JsonRequested(options.format, flags);
+  const auto [operands, json] = ParseFormatOptions(rest);
   if (operands.size() != 1) FailedWithUsage(run);
   const std::string path = "/containers/groups/" + EscapePathSegment(operands[0]);
   if (json) return PrintAnswerAsJson(run, path);
@@ -117,11 +113,7 @@ void GroupInspect(RunContext& run, const Args& rest) {
 }
 
 void GroupInstances(RunContext& run, const Args& rest) {
-  FlagSet flags;
-  FormatOptions options;
-  DeclareFormatOptions(flags, options);
-  const Args operands = flags.ParseAfterWord(rest);
-  const bool json = JsonRequested(options.format, flags);
+  const auto [operands, json] = ParseFormatOptions(rest);
   if (operands.empty()) FailedWithUsage(run);
   const std::string path = "/containers/json?group=" + EscapeQueryValue(operands[0]);
   if (json) return PrintRecordsAsJson(run, path);

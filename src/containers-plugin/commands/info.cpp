@@ -177,11 +177,7 @@ void SayMessages(std::string_view body, UI& ui) {
 }
 
 void GetInfo(RunContext& run, const Args& args) {
-  FlagSet flags;
-  FormatOptions options;
-  DeclareFormatOptions(flags, options);
-  flags.ParseAfterWord(args);
-  if (JsonRequested(options.format, flags)) return PrintInfoAsJson(run);
+  if (ParseFormatOptions(args).json) return PrintInfoAsJson(run);
 
   UI& ui = run.ui;
   const VersionType version = BuildPluginMetadata().Version;

@@ -17,11 +17,7 @@
 namespace zt {
 
 void GetNamespace(RunContext& run, const Args& args) {
-  FlagSet flags;
-  FormatOptions options;
-  DeclareFormatOptions(flags, options);
-  flags.ParseAfterWord(args);
-  if (JsonRequested(options.format, flags)) return PrintAnswerAsJson(run, "/registry/namespaces");
+  if (ParseFormatOptions(args).json) return PrintAnswerAsJson(run, "/registry/namespaces");
   run.ui.Say(PrintableText(NamespaceOf(ContainersApiCall(run, "GET", "/registry/namespaces"))));
 }
 

@@ -2,7 +2,8 @@
 // function that registers them on a FlagSet. The handler parses with the declaration
 // (ParseOptions, flags.h); the command's row in command_table.cpp points at it, so help lists the
 // options and the dispatcher knows them without running the handler. The declarations live in the
-// command's own file in commands/.
+// command's own file in commands/. The commands whose only option is --format share
+// FormatOptions (containers-plugin/json_output.h).
 #pragma once
 
 #include <string>

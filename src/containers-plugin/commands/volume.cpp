@@ -92,11 +92,7 @@ void VolumeList(RunContext& run, const Args& all) {
 }
 
 void VolumeInspect(RunContext& run, const Args& rest) {
-  FlagSet flags;
-  FormatOptions options;
-  DeclareFormatOptions(flags, options);
-  const Args operands = flags.ParseAfterWord(rest);
-  const bool json = JsonRequested(options.format, flags);
+  const auto [operands, json] = ParseFormatOptions(rest);
   if (operands.empty() || operands.size() > 2) FailedWithUsage(run);
   // With a space id, it comes last and the volume name before it.
   std::string path;

@@ -64,11 +64,7 @@ std::string SendWithTokenHeaders(const RunContext& run, RequestClient& client, b
 }  // namespace
 
 void VolumeFsList(RunContext& run, const Args& args) {
-  FlagSet flags;
-  FormatOptions options;
-  DeclareFormatOptions(flags, options);
-  flags.ParseAfterWord(args);
-  if (JsonRequested(options.format, flags)) return PrintRecordsAsJson(run, "/volumes/fs/json");
+  if (ParseFormatOptions(args).json) return PrintRecordsAsJson(run, "/volumes/fs/json");
   const FileShareRecords shares = DecodeShares(ContainersApiCall(run, "GET", "/volumes/fs/json"), run.ui);
   std::unique_ptr<Table> table = run.ui.MakeTable({T("Name"), T("Size"), T("IOPS/GB"), T("Created"), T("State")});
   for (const FileShareRecord& share : shares) {
@@ -79,11 +75,7 @@ void VolumeFsList(RunContext& run, const Args& args) {
 }
 
 void VolumeFsInspect(RunContext& run, const Args& rest) {
-  FlagSet flags;
-  FormatOptions options;
-  DeclareFormatOptions(flags, options);
-  const Args operands = flags.ParseAfterWord(rest);
-  const bool json = JsonRequested(options.format, flags);
+  const auto [operands, json] = ParseFormatOptions(rest);
   if (operands.size() != 1) FailedWithUsage(run);
   const std::string path = SharePath(operands[0]) + "/json";
   if (json) return PrintAnswerAsJson(run, path);
@@ -114,11 +106,7 @@ void VolumeFsRemove(RunContext& run, const Args& rest) {
 }
 
 void VolumeFsFlavorList(RunContext& run, const Args& args) {
-  FlagSet flags;
-  FormatOptions options;
-  DeclareFormatOptions(flags, options);
-  flags.ParseAfterWord(args);
-  if (JsonRequested(options.format, flags)) return PrintAnswerAsJson(run, "/volumes/fs/flavors/json");
+  if (ParseFormatOptions(args).json) return PrintAnswerAsJson(run, "/volumes/fs/flavors/json");
   run.ui.Say("\n" + PrintableText(ContainersApiCall(run, "GET", "/volumes/fs/flavors/json")) + "\n");
 }
 
