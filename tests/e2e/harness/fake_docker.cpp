@@ -59,13 +59,14 @@ std::string Script(const std::string& stateDir) {
          "  case \"$a\" in *[!A-Za-z0-9_-]*|'') continue ;; esac\n"
          "  if [ -d \"$state/answers/$a\" ]; then answer=\"$state/answers/$a\"; break; fi\n"
          "done\n"
+         // A docker that handles the signal sleeps in short steps: the shell runs its trap when
+         // the command in front ends, so whenever the signal comes it ends within a step.
          "if [ -f \"$answer/hang\" ]; then\n"
          "  trapped=$(cat \"$answer/hang\")\n"
          "  if [ -n \"$trapped\" ]; then\n"
-         "    trap 'kill $sleeper 2>/dev/null; exit '\"$trapped\" TERM INT HUP\n"
-         "    sleep 600 & sleeper=$!\n"
+         "    trap 'exit '\"$trapped\" TERM INT HUP\n"
          "    echo \"$$ $PPID\" > \"$state/hanging.new\"; mv \"$state/hanging.new\" \"$state/hanging\"\n"
-         "    wait \"$sleeper\"; exit 0\n"
+         "    while :; do sleep 0.1; done\n"
          "  fi\n"
          "  echo \"$$ $PPID\" > \"$state/hanging.new\"; mv \"$state/hanging.new\" \"$state/hanging\"\n"
          "  exec sleep 600\n"
