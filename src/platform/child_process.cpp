@@ -200,17 +200,24 @@ std::string SignalText(int signal) {
 std::atomic<pid_t> gRunningChild{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 volatile std::sig_atomic_t gSignalWhileChildRan = 0;
+// A signal to pass on that came before the child's process ID was known: another thread of ours,
+// which does not block the signals, may take it while the child is being started. Whoever takes
+// it from here (the handler once the ID is known, or Watch) passes it on, so it goes exactly once.
+std::atomic<int> gSignalToPassOn{0};
 constexpr int kSignalsPassedOn[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t kSignalsPassedOnCount = sizeof kSignalsPassedOn / sizeof kSignalsPassedOn[0];
 
 void PassSignalToChild(int signal, siginfo_t* info, void*) {
   const int savedErrno = errno;
   gSignalWhileChildRan = signal;
-  const pid_t child = gRunningChild.load(std::memory_order_relaxed);
   // Ctrl-C, Ctrl-\ and a hang-up come from the kernel to the terminal's whole foreground process
   // group, which the child shares: those reached it already. A signal sent to us alone (kill,
   // a supervisor stopping us) is passed on, so that it never reaches the child twice.
-  if (child > 0 && info != nullptr && info->si_code <= 0) ::kill(child, signal);
+  if (info != nullptr && info->si_code <= 0) {
+    gSignalToPassOn.store(signal);
+    const pid_t child = gRunningChild.load();
+    if (child > 0 && gSignalToPassOn.exchange(0) != 0) ::kill(child, signal);
+  }
   errno = savedErrno;
 }
 
@@ -224,6 +231,7 @@ class SignalsPassedOnToChild {
     for (int signal : kSignalsPassedOn) sigaddset(&signals_, signal);
     pthread_sigmask(SIG_BLOCK, &signals_, &savedMask_);
     gSignalWhileChildRan = 0;
+    gSignalToPassOn.store(0);
     sigemptyset(&childDefaults_);
     struct sigaction action {};
     action.sa_sigaction = PassSignalToChild;
@@ -248,6 +256,7 @@ class SignalsPassedOnToChild {
   // From here on a signal is passed on to `child`.
   void Watch(pid_t child) {
     gRunningChild.store(child);
+    if (const int early = gSignalToPassOn.exchange(0); early != 0) ::kill(child, early);
     pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
   }
 
