@@ -82,6 +82,10 @@ ChildArguments PrepareChild(const std::string& program, const RunOptions& option
 // In the child: switch folder and exec; on failure report errno through the pipe and exit 127.
 [[noreturn]] void ExecChild(const std::string& program, const RunOptions& options, ChildArguments& a, int failureFd) {
   signal(SIGPIPE, SIG_DFL);
+  // The program starts as from a terminal's shell, whatever started the tests: a shell that runs
+  // them in the background has them ignore SIGINT and SIGQUIT, and an ignored signal stays ignored
+  // across exec, for the plug-in and for the docker it runs.
+  for (int terminating : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) signal(terminating, SIG_DFL);
   // An ignored signal stays ignored across exec; a limit applies to the program from its first step.
   for (int ignored : options.ignoredSignals) signal(ignored, SIG_IGN);
   bool limited = true;
