@@ -11,7 +11,7 @@
 # 5) may be set.
 #   bench/round_trips.sh --check [BUILD_DIR]
 # The test of the connections (relay without delay; ZT_PLUGIN may name the plug-in): wait-status
-# polls three times (its connections are printed), and info opens all its connections before any
+# polls three times on one kept connection, and info opens all its connections before any
 # answer comes back (the relay holds every answer until the fifth connection, or 2 s).
 set -euo pipefail
 check=false
@@ -77,6 +77,7 @@ if $check; then
   connections=$(stat_of connections)
   echo "wait-status: $polls polls on $connections connection(s)"
   [ "$polls" = 3 ] || { echo "expected 3 polls" >&2; failed=1; }
+  [ "$connections" = 1 ] || { echo "expected the polls to share one connection" >&2; failed=1; }
 
   start_relay 0 5
   run "$plugin" info || { echo "info failed" >&2; failed=1; }

@@ -546,11 +546,6 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   for (int redirects = 0;; ++redirects) {
     handle.Set(CURLOPT_URL, hop.url.c_str());
     ApplyMethod(handle, hop);
-    // A body on a method that gives it no meaning (every request of the service client carries
-    // one, "null" on a GET) is left unread by some servers, which then take it for the start of
-    // the next request on the connection: such a connection is closed, never reused.
-    const bool bodyMayBeLeftUnread = hop.body && hop.method != "POST" && hop.method != "PUT" && hop.method != "PATCH";
-    handle.Set(CURLOPT_FORBID_REUSE, bodyMayBeLeftUnread ? 1L : 0L);
     if (limits.exchange.count() > 0) {
       const auto left =
           limits.exchange - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.started);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Through a relay in front of the emulator that counts connections: info opens the connections of
-# all its queries before any answer arrives, and wait-status's polls all arrive.
+# all its queries before any answer arrives, and wait-status makes its three polls on one connection.
 set -euo pipefail
 build="${ZT_BUILD_DIR:?}"
 plugin="${ZT_PLUGIN:-$build/bin/zanthe-containers}"

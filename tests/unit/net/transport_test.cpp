@@ -389,15 +389,6 @@ TEST_F(TlsTransportTest, KeepsOneConnectionPerOriginAndIdentity) {
   EXPECT_EQ(ports[3], ports[0]);
   EXPECT_EQ(ports[4], ports[2]);
   EXPECT_NE(ports[2], ports[0]) << "a request without a certificate went out on one that presented it";
-
-  // A GET with a body may leave it unread at a server: its connection serves no later request.
-  HttpRequest withBody = withCertificate;
-  withBody.body = "null";
-  auto first = transport_.Send(withBody);
-  auto next = transport_.Send(withCertificate);
-  ASSERT_TRUE(first) << first.error().message;
-  ASSERT_TRUE(next) << next.error().message;
-  EXPECT_NE(next->body, first->body) << "a connection that carried a GET body was reused";
 }
 
 TEST_F(TlsTransportTest, PresentsTheClientCertificate) {
