@@ -1,80 +1,80 @@
 #include "containers-plugin/batch_report.h"
 
-#include <exception>
+#include <cstddef>
 #include <utility>
 
 #include "containers-plugin/concurrent_tasks.h"
-#include "containers-plugin/holding_ui.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/request/channel.h"
+#include "containers-plugin/request/outcome.h"
+#include "sdk/terminal/printable_text.h"
 
 namespace zt {
 
-BatchAuth::BatchAuth(const StandardCallSettings& settings, UI& ui)
-    : devMode_(settings.devMode), chosen_(ui, settings.timeoutSeconds) {
-  chosen_.PickAuth(settings.devMode, settings.certFolder, std::make_shared<HeaderMap>(settings.headers));
-}
+namespace {
 
-void BatchAuth::ApplyTo(RequestClient& client) const {
-  if (devMode_) {
-    client.SetHeader(chosen_.Header);  // the run's token headers, as PickAuth gives them
-    client.Client.timeout = chosen_.Client.timeout;
-    return;
+struct ItemOutcome {
+  std::string failure;      // empty: accepted
+  bool unanswered = false;  // no answer of the service: the failure does not say which item it was
+};
+
+ItemOutcome OutcomeOf(const RequestClient& request) {
+  if (!request.response()) {
+    // With many requests at once, "check your network" alone hides causes such as running out of
+    // open files: the reason goes with the item, unless the message already explains it.
+    if (auto explained = ExplainedNoResponse(request.errors())) return {*explained, true};
+    std::string text = NetworkErrorMessage();
+    if (!request.errors().empty()) text += PrintableText(request.errors().back().text()) + "\n";
+    return {text, true};
   }
-  client.CopyTLS(chosen_);
+  const net::HttpResponse& response = *request.response();
+  if (IsAcceptedStatus(response.status_code)) return {};
+  if (IsLoginProblemStatus(response.status_code)) return {LoginProblemMessage()};
+  return {RejectedBodyMessage(response)};
 }
 
-MultipleOutcome SendConcurrently(std::size_t count, const BatchRequest& send, UI& ui) {
-  Channel<FinishedRequest> finished;
-  MultipleOutcome outcome;
-  RunConcurrently(
-      count,
-      [&](std::size_t position, UI& taskUI) {
-        FinishedRequest request{position, RequestClient(taskUI), {}};
-        std::exception_ptr ending;
-        try {
-          send(position, request.client);
-        } catch (const HeldFailure& failure) {
-          // This item could not be sent; the others go on, and the report shows why for this one.
-          request.failure = failure.message;
-          request.client.Response.reset();
-        } catch (...) {
-          ending = std::current_exception();  // ends the command once every item is done
-          request.client.Response.reset();    // never mistaken for an answer
-        }
-        // Exactly one hand-over per item, whatever happened, so the collector never waits in vain.
-        finished.Send(std::move(request));
-        if (ending) std::rethrow_exception(ending);
-      },
-      ui, [&] { outcome = ParseMultiple(finished, count); });
-  return outcome;
-}
-
-void ReportBatchOutcome(const MultipleOutcome& outcome, const ItemText& successMessage, const ItemText& itemName,
-                        UI& ui) {
-  const std::size_t count = outcome.entries.size();
-  if (!outcome.failed) {
-    for (std::size_t position = 0; position < count; ++position) {
+void Report(const Batch& batch, const std::vector<ItemOutcome>& outcomes, UI& ui) {
+  const std::vector<std::string>& items = batch.items;
+  bool failed = false;
+  for (const ItemOutcome& outcome : outcomes) failed = failed || !outcome.failure.empty();
+  if (!failed) {
+    for (const std::string& item : items) {
       ui.Ok();
-      ui.Say(successMessage(position));
+      ui.Say(batch.success(item));
     }
     return;
   }
   // Each item's message on a line of its own. A failure text starts and ends with a line end
   // already, so a line end is put only between two texts that meet without one.
   std::string report;
-  for (std::size_t position = 0; position < count; ++position) {
-    const std::string& failure = outcome.entries[position];
-    std::string text = failure.empty() ? successMessage(position) : failure;
-    if (!failure.empty() && position < outcome.unanswered.size() && outcome.unanswered[position]) {
+  for (std::size_t position = 0; position < items.size(); ++position) {
+    const ItemOutcome& outcome = outcomes[position];
+    std::string text = outcome.failure.empty() ? batch.success(items[position]) : outcome.failure;
+    if (outcome.unanswered) {
       const std::size_t start = text.starts_with('\n') ? 1 : 0;
       text = text.substr(0, start) +
-             T("{{.Item}}: {{.Failure}}", {{"Item", itemName(position)}, {"Failure", text.substr(start)}});
+             T("{{.Item}}: {{.Failure}}", {{"Item", PrintableText(items[position])}, {"Failure", text.substr(start)}});
     }
     if (!report.empty() && !text.empty() && report.back() != '\n' && text.front() != '\n') report += '\n';
     report += text;
   }
   ui.Failed(report);
+}
+
+}  // namespace
+
+void SendBatch(const RunContext& run, const Batch& batch) {
+  // Every item goes to the same host with the same key pair: both are worked out once, here.
+  const std::string apiBase = ContainersApiBase(run);
+  const Credentials credentials = CredentialsFor(run, Auth::ByMode, apiBase, {}, run.ui);
+  std::vector<ItemOutcome> outcomes(batch.items.size());
+  RunConcurrently(
+      batch.items.size(),
+      [&](std::size_t position, UI& taskUI) {
+        const RequestClient sent = SendApiRequest(run, batch.request(batch.items[position]), credentials, taskUI);
+        outcomes[position] = OutcomeOf(sent);  // each task writes only its own item's slot
+      },
+      run.ui);
+  Report(batch, outcomes, run.ui);
 }
 
 }  // namespace zt

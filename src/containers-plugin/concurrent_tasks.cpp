@@ -8,7 +8,7 @@
 
 namespace zt {
 
-void RunConcurrently(std::size_t count, const ConcurrentWork& work, UI& ui, const std::function<void()>& meanwhile) {
+void RunConcurrently(std::size_t count, const ConcurrentWork& work, UI& ui) {
   HoldingUI taskUI(ui);
   // Sized to the descriptors left, so that a low open-file limit slows a batch down rather than
   // failing most of it.
@@ -16,7 +16,6 @@ void RunConcurrently(std::size_t count, const ConcurrentWork& work, UI& ui, cons
       platform::DescriptorsLeft(kMaxRequestsInFlight * kDescriptorsPerRequest + kDescriptorsKeptFree));
   TaskPool pool(
       count, [&](std::size_t position) { work(position, taskUI); }, inFlight);
-  if (meanwhile) meanwhile();
   try {
     pool.Join();
   } catch (...) {

@@ -3,7 +3,7 @@
 // has ended, the first such ending in item order ends it, once, on the calling thread.
 //
 //   RunConcurrently(items.size(), [&](std::size_t position, UI& taskUI) {
-//     results[position] = ContainersApiCall(run, "GET", items[position], std::nullopt, taskUI);
+//     results[position] = ContainersApiCall(run, {.method = "GET", .path = paths[position]}, taskUI);
 //   }, ui);
 #pragma once
 
@@ -19,12 +19,10 @@ namespace zt {
 using ConcurrentWork = std::function<void(std::size_t position, UI& taskUI)>;
 
 // Runs work on every position on at most kMaxRequestsInFlight tasks, fewer when the process has
-// few descriptors left (RequestsInFlightFor); each takes the next position in order. Runs
-// meanwhile, when given, on the calling thread while the tasks run (to collect what they hand
-// over). Once every position has been worked on, what escaped the work of the lowest position, if anything did, ends
-// the command as that task would have ended it: a held failure through ui, any other ending (an exit request, an abort)
-// thrown again.
-void RunConcurrently(std::size_t count, const ConcurrentWork& work, UI& ui,
-                     const std::function<void()>& meanwhile = {});
+// few descriptors left (RequestsInFlightFor); each takes the next position in order. Once every
+// position has been worked on, what escaped the work of the lowest position, if anything did, ends
+// the command as that task would have ended it: a held failure through ui, any other ending (an
+// exit request, an abort) thrown again.
+void RunConcurrently(std::size_t count, const ConcurrentWork& work, UI& ui);
 
 }  // namespace zt

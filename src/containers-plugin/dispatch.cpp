@@ -89,10 +89,12 @@ bool TakeVerboseSwitch(std::span<const CommandRow> rows, Args& args) {
   return true;
 }
 
-void ApplyVerboseSwitch(std::span<const CommandRow> rows, Args& args) {
-  if (!TakeVerboseSwitch(rows, args)) return;
+// Whether the switch was given.
+bool ApplyVerboseSwitch(std::span<const CommandRow> rows, Args& args) {
+  if (!TakeVerboseSwitch(rows, args)) return false;
   platform::SetEnv("SKYLOFT_TRACE", "true");
-  debugValue = true;
+  debugValue = true;  // for DebugLog; the run's own requests follow run.debug
+  return true;
 }
 
 bool IsHelpWord(std::string_view arg) { return arg == "-h" || arg == "-help" || arg == "--help"; }
@@ -172,8 +174,7 @@ HelpRequest HelpRequestOf(std::span<const CommandRow> rows, const Args& args, co
 
 // Answers a help request on standard output; nothing else happens: no login is needed, nothing
 // is sent and no file is written.
-void AnswerHelpRequest(HelpRequest request, const CommandRow* row, std::shared_ptr<PluginContext> context) {
-  UI& ui = StdUI();
+void AnswerHelpRequest(HelpRequest request, const CommandRow* row, std::shared_ptr<PluginContext> context, UI& ui) {
   switch (request) {
     case HelpRequest::Overview: {
       RunContext run{ui};
@@ -194,12 +195,12 @@ void AnswerHelpRequest(HelpRequest request, const CommandRow* row, std::shared_p
 }
 
 void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, Args args) {
-  ApplyVerboseSwitch(rows, args);
+  const bool verbose = ApplyVerboseSwitch(rows, args);
   SetLogger(NewLogger(context->Trace()));
 
   const CommandRow* helpRow = nullptr;
   if (HelpRequest request = HelpRequestOf(rows, args, helpRow); request != HelpRequest::None) {
-    AnswerHelpRequest(request, helpRow, std::move(context));
+    AnswerHelpRequest(request, helpRow, std::move(context), StdUI());
     return;
   }
 
@@ -208,6 +209,8 @@ void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext>
   RunContext run{StdUI()};
   run.context = std::move(context);
   run.command = row;
+  run.devMode = icDev;
+  run.debug = verbose || debugValue;
   if (row == nullptr || row->needsLogin) {
     PanicOnNoEndpoint(*run.context, run.ui, [] {
       return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", GetCommandPrompt("api")}});

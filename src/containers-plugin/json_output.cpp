@@ -132,7 +132,7 @@ void ScriptUI::WriteJson(std::string_view lines) {
 
 void PrintRecordsAsJson(const RunContext& run, std::string_view path, std::string_view onlyKey) {
   ScriptUI ui(run.ui, platform::StandardError());
-  const std::string body = ContainersApiCall(run, "GET", path, std::nullopt, ui);
+  const std::string body = ContainersApiCall(run, {"GET", std::string(path)}, ui);
   std::string lines;
   VisitRecords(
       body,
@@ -146,7 +146,7 @@ void PrintRecordsAsJson(const RunContext& run, std::string_view path, std::strin
 
 void PrintAnswerAsJson(const RunContext& run, std::string_view path) {
   ScriptUI ui(run.ui, platform::StandardError());
-  const std::string body = ContainersApiCall(run, "GET", path, std::nullopt, ui);
+  const std::string body = ContainersApiCall(run, {"GET", std::string(path)}, ui);
   ui.WriteJson(JsonLine(ReadAnswer(body, ui)) + "\n");
 }
 

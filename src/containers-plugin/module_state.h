@@ -1,7 +1,8 @@
 // What the command front end fixes once per process, before any command runs: the start-up flags
-// from the environment and the constants of the containers API. Everything that belongs to one
-// run is in the run context (run_context.h). Only the verbose switch changes debugValue, before
-// any handler or task runs; after that the state is only read, also by concurrent tasks.
+// from the environment and the constants of the containers API. The dispatcher copies the flags
+// into each run's context (run_context.h), which is what requests read. Only the verbose switch
+// changes debugValue, before any handler or task runs; after that the state is only read, also by
+// concurrent tasks.
 #pragma once
 
 namespace zt {

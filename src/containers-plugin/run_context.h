@@ -1,7 +1,8 @@
 // The state of one command run, handed by reference to every command handler: what the run
 // derived from the plug-in context before routing (token, space, organisation, hosts, the
-// authentication headers), the context itself, the command the user typed and the UI the run
-// speaks through. Only values fixed at start-up stay process-wide (module_state.h).
+// authentication headers), the context itself, the command the user typed, the UI the run
+// speaks through, and all a request needs besides (developer mode, trace, time-out), so that the
+// containers API call (api_call.h) reads nothing process-wide.
 #pragma once
 
 #include <map>
@@ -40,6 +41,11 @@ struct RunContext {
   HeaderMap headers{};
   // The host configuration's HTTPTimeout in seconds; zero or less: none.
   int httpTimeout = 0;
+  // Developer mode (ZT_DEV at start-up): the token headers instead of the client certificate, and
+  // no port in the API address.
+  bool devMode = false;
+  // Trace every request and its answer (SKYLOFT_TRACE at start-up, or the verbose switch).
+  bool debug = false;
 };
 
 }  // namespace zt

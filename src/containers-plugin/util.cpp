@@ -74,11 +74,11 @@ void CreateEmptyFile(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) {
     int code = errno != 0 ? errno : EIO;
-    Check(Fail(fmt::format("open {}: {}", path, std::generic_category().message(code))));
+    Check(Fail(fmt::format("open {}: {}", path, std::generic_category().message(code))), StdUI());
   }
   if (std::fclose(file) != 0) {
     int code = errno != 0 ? errno : EIO;
-    Check(Fail(fmt::format("close {}: {}", path, std::generic_category().message(code))));
+    Check(Fail(fmt::format("close {}: {}", path, std::generic_category().message(code))), StdUI());
   }
 }
 

@@ -27,9 +27,9 @@ void DebugLog(std::string_view title, std::string_view value);
 
 // Nothing when the result holds no error; otherwise ends the command through ui with FAILED and
 // the error's text shown as it is.
-void Check(const Result<void>& result, UI& ui = StdUI());
+void Check(const Result<void>& result, UI& ui);
 template <class V>
-V Check(Result<V> result, UI& ui = StdUI()) {
+V Check(Result<V> result, UI& ui) {
   if (!result) Check(Result<void>(std::unexpected(result.error())), ui);
   return std::move(*result);
 }

@@ -17,7 +17,6 @@
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/commands/registry_namespace.h"
 #include "containers-plugin/api_call.h"
-#include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
 #include "sdk/common/file_helpers.h"
 #include "platform/filesystem.h"
@@ -86,10 +85,9 @@ void DevInit(RunContext& run, const Args& all) {
   }
   LoginToRegistry(run.ui, registryHost, run.tok, run.orgId);
 
-  RequestClient client(run.ui, run.httpTimeout);
-  client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).SetHeader(RunHeaders(run));
-  client.Do();
-  const std::string body = client.Parse().body;
+  // Developer mode may not be on yet: the host is the one just given, reached with the token headers.
+  const std::string body =
+      ContainersApiCall(run, {.method = "GET", .auth = Auth::Token, .address = apiBase + "/registry/namespaces"});
   run.ui.Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
                   {{"Host", registryHost}, {"Namespace", NamespaceOf(body)}}));
 

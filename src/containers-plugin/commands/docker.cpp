@@ -38,7 +38,7 @@ void RequireInitialisedFolder(const std::string& certDir, UI& ui) {
 // The options that point docker at the service: TLS with the stored certificates, or in developer
 // mode the plain development endpoint.
 Args EndpointOptions(const RunContext& run) {
-  if (icDev) {
+  if (run.devMode) {
     // A certificate setting inherited from the user's shell would make docker try TLS.
     platform::UnsetEnv("DOCKER_CERT_PATH");
     platform::UnsetEnv("DOCKER_TLS_VERIFY");

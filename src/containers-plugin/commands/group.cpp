@@ -17,7 +17,6 @@
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/json_output.h"
-#include "containers-plugin/module_state.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/service_records.h"
@@ -49,18 +48,6 @@ std::vector<std::string> PortTexts(const ordered_json& record) {
   return texts;
 }
 
-// Builds and sends the deletion of one group on the client it is given; the response is judged
-// by the caller together with the other deletions. Runs concurrently with the other deletions:
-// it only reads the run's state.
-void SendGroupRemoval(const std::string& apiBase, const BatchAuth& auth, const std::string& groupName, bool force,
-                      RequestClient& client) {
-  std::string address = apiBase + GroupPath(groupName);
-  if (force) address += "?force=true";
-  client.Delete(std::move(address)).SetDebug(debugValue);
-  auth.ApplyTo(client);
-  client.Do();
-}
-
 }  // namespace
 
 void DeclareGroupListOptions(FlagSet& flags, ListOptions& o) {
@@ -80,7 +67,7 @@ void GroupList(RunContext& run, const Args& all) {
   const bool quiet = options.quiet;
   if (JsonRequested(options.format, flags)) return PrintRecordsAsJson(run, "/containers/groups", quiet ? "Id" : "");
 
-  const std::string body = ContainersApiCall(run, "GET", "/containers/groups");
+  const std::string body = ContainersApiCall(run, {"GET", "/containers/groups"});
   UI& ui = run.ui;
   // Rows are built as the records are read; nothing shows before the whole answer was read.
   if (quiet) {
@@ -109,7 +96,7 @@ void GroupInspect(RunContext& run, const Args& rest) {
   if (operands.size() != 1) FailedWithUsage(run);
   const std::string path = "/containers/groups/" + EscapePathSegment(operands[0]);
   if (json) return PrintAnswerAsJson(run, path);
-  run.ui.Say(PrintableText(ContainersApiCall(run, "GET", path)));
+  run.ui.Say(PrintableText(ContainersApiCall(run, {"GET", path})));
 }
 
 void GroupInstances(RunContext& run, const Args& rest) {
@@ -117,7 +104,7 @@ void GroupInstances(RunContext& run, const Args& rest) {
   if (operands.empty()) FailedWithUsage(run);
   const std::string path = "/containers/json?group=" + EscapeQueryValue(operands[0]);
   if (json) return PrintRecordsAsJson(run, path);
-  const std::string body = ContainersApiCall(run, "GET", path);
+  const std::string body = ContainersApiCall(run, {"GET", path});
   std::unique_ptr<Table> table = run.ui.MakeTable({T("Container ID"), T("Name"), T("Group"), T("Image"), T("Created"),
                                                    T("Updated"), T("State"), T("Private IP"), T("Port")});
   VisitRecords(
@@ -148,8 +135,9 @@ void GroupCreate(RunContext& run, const Args& args) {
 
   const Args cmd(operands.begin() + 1, operands.end());
   const nlohmann::json body = CreationBody(options, std::move(env), image, cmd);
-  const CreateInfo created =
-      DecodeCreateInfo(PostCreation(run, nlohmann::ordered_json(body), BindingHeaders(options.bind, run.tok)));
+  // The binding headers go after the JSON headers.
+  const CreateInfo created = DecodeCreateInfo(ContainersApiCall(
+      run, {"POST", "/containers/groups", nlohmann::ordered_json(body), BindingHeaders(options.bind, run.tok)}));
 
   UI& ui = run.ui;
   ui.Ok();
@@ -183,7 +171,7 @@ void GroupUpdate(RunContext& run, const Args& rest) {
       {"Environment", env.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(env)},
       {"NumberInstances", nlohmann::ordered_json(InstanceJson(counts))},
   };
-  DebugLog("response body:", ContainersApiCall(run, "PATCH", GroupPath(groupName), body));
+  DebugLog("response body:", ContainersApiCall(run, {"PATCH", GroupPath(groupName), body}));
   run.ui.Ok();
   run.ui.Say(T("Group update was requested."));
 }
@@ -195,21 +183,15 @@ void GroupRemove(RunContext& run, const Args& rest) {
   // Options alone name no group: succeeding quietly would hide the mistake.
   if (names.empty()) FailedWithUsage(run);
 
-  // Every deletion goes to the same host with the same key pair: both are worked out once, here.
-  const std::string apiBase = ContainersApiBase(run);
-  const BatchAuth auth(CallSettings(run, apiBase), run.ui);
-  const MultipleOutcome outcome = SendConcurrently(
-      names.size(),
-      [&](std::size_t position, RequestClient& client) {
-        SendGroupRemoval(apiBase, auth, names[position], force, client);
-      },
-      run.ui);
-  ReportBatchOutcome(
-      outcome,
-      [&](std::size_t position) {
-        return T("Group removal for '{{.Name}}' was requested.", {{"Name", PrintableText(names[position])}});
-      },
-      [&](std::size_t position) { return PrintableText(names[position]); }, run.ui);
+  SendBatch(run, {.items = names,
+                  .request =
+                      [force](const std::string& name) {
+                        return ApiRequest{"DELETE", GroupPath(name) + (force ? "?force=true" : "")};
+                      },
+                  .success =
+                      [](const std::string& name) {
+                        return T("Group removal for '{{.Name}}' was requested.", {{"Name", PrintableText(name)}});
+                      }});
 }
 
 }  // namespace zt

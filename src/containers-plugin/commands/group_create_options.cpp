@@ -14,11 +14,8 @@
 #include "containers-plugin/commands/options.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/module_state.h"
 #include "containers-plugin/run_context.h"
-#include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
-#include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
 #include "platform/environment.h"
 #include "sdk/common/bounded_json.h"
@@ -142,18 +139,6 @@ HeaderMap BindingHeaders(const std::string& bind, const std::string& tok) {
   const std::string apiKey = platform::GetEnv("API_KEY").value_or("");
   if (bind.empty() || apiKey.empty()) return {};
   return {{"X-API-Key", apiKey}, {"X-CF-Token", tok}};
-}
-
-// The standard call, with the binding headers added after the JSON headers.
-std::string PostCreation(const RunContext& run, nlohmann::ordered_json body, const HeaderMap& extraHeaders) {
-  const std::string address = ContainersApiBase(run) + "/containers/groups";
-  const StandardCallSettings settings = CallSettings(run, address);
-  RequestClient client(run.ui, run.httpTimeout);
-  client.Post(address, std::move(body)).SetDebug(settings.debug);
-  client.PickAuth(settings.devMode, settings.certFolder, RunHeaders(run));
-  client.SetJson().AppendHeader(extraHeaders);
-  client.Do();
-  return client.Parse().body;
 }
 
 // A JSON value in the plain text form of a value list: texts as they are, lists as

@@ -93,10 +93,6 @@ nlohmann::json CreationBody(const CreateOptions& options, nlohmann::json env, co
 // The headers that let the service act for the user when an application is bound.
 HeaderMap BindingHeaders(const std::string& bind, const std::string& tok);
 
-// Sends the creation request (the standard call with the extra headers after the JSON headers)
-// and returns the body of the accepted answer.
-std::string PostCreation(const RunContext& run, nlohmann::ordered_json body, const HeaderMap& extraHeaders);
-
 // A JSON value in the plain text form of a value list: texts as they are, lists as "[a b]",
 // objects as "map[key:value ...]" with the keys in ascending order, null as "<nil>".
 std::string PlainValueText(const nlohmann::ordered_json& value);

@@ -59,7 +59,7 @@ std::string QuotaText(const ordered_json& record, std::string_view key) {
 void RunParallel(Table& table, const RunContext& run, UI& ui) {
   DebugLog("spaceId", run.spaceId);
   const auto get = [&](std::string_view path, UI& taskUI) {
-    return ContainersApiCall(run, "GET", path, std::nullopt, taskUI);
+    return ContainersApiCall(run, {"GET", std::string(path)}, taskUI);
   };
 
   // Each query writes its own value only; the values are read once every query has ended.
@@ -117,7 +117,7 @@ std::vector<std::string> UsageListOfAnswer(const ordered_json& answer) {
 std::vector<std::string> UsageListOf(std::string_view body) { return UsageListOfAnswer(LenientAnswer(body)); }
 
 std::vector<std::string> GetRawUsage(const RunContext& run, UI& ui) {
-  const std::string body = ContainersApiCall(run, "GET", "/containers/usage", std::nullopt, ui);
+  const std::string body = ContainersApiCall(run, {"GET", "/containers/usage"}, ui);
   // Used to validate the service: an unreadable answer is a failure, not an empty location.
   return UsageListOfAnswer(ReadAnswer(body, ui));
 }

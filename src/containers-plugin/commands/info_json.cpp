@@ -87,7 +87,7 @@ void PrintInfoAsJson(RunContext& run) {
   RunConcurrently(
       std::size(paths),
       [&](std::size_t position, UI& taskUI) {
-        bodies[position] = ContainersApiCall(run, "GET", paths[position], std::nullopt, taskUI);
+        bodies[position] = ContainersApiCall(run, {"GET", std::string(paths[position])}, taskUI);
       },
       ui);
   const ordered_json usage = InfoAnswer(bodies[0]);

@@ -18,7 +18,6 @@
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/commands/registry_namespace.h"
 #include "containers-plugin/api_call.h"
-#include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
 #include "sdk/common/file_helpers.h"
 #include "sdk/configuration/core_config/cf_config_file.h"
@@ -76,18 +75,16 @@ bool DockerConfigAllowsLogin(UI& ui) {
 }
 
 // Shows the user's registry address; a failed lookup only warns, init goes on.
-void ShowPrivateRepository(const RunContext& run, const std::string& apiBase, const std::string& certDir,
-                           const std::string& registryHost) {
-  RequestClient client(run.ui, run.httpTimeout);
-  client.Get(apiBase + "/registry/namespaces").SetDebug(debugValue).PickAuth(icDev, certDir, RunHeaders(run));
-  client.Do();
-  if (!client.Response || client.Response->status_code != 200) {
+void ShowPrivateRepository(const RunContext& run, const std::string& certDir, const std::string& registryHost) {
+  const RequestClient sent =
+      SendApiRequest(run, {.method = "GET", .path = "/registry/namespaces", .certFolder = certDir}, run.ui);
+  const std::optional<net::HttpResponse>& response = sent.response();
+  if (!response || response->status_code != 200) {
     run.ui.Warn(T("Failed to get your private Skyloft repository."));
     return;
   }
-  run.ui.Prompt(
-      T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
-        {{"Host", PrintableText(registryHost)}, {"Namespace", PrintableText(NamespaceOf(client.Response->body))}}));
+  run.ui.Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
+                  {{"Host", PrintableText(registryHost)}, {"Namespace", PrintableText(NamespaceOf(response->body))}}));
 }
 
 }  // namespace
@@ -110,7 +107,6 @@ void Init(RunContext& run, const Args& all) {
   CheckCertFolderNames(run.ccsHost, run.spaceId);
   (void)ReadRegistrySettings(run);
 
-  const std::string apiBase = ContainersApiBase(run);
   const ParsedURL parsed = UrlParsing(run.ccsHost);
   const DockerEndpoint endpoint{parsed.host, parsed.port.empty() ? std::string(kNginxPort) : parsed.port};
 
@@ -124,7 +120,7 @@ void Init(RunContext& run, const Args& all) {
     // One init of this home at a time asks for a set and stores it: the set stored last is the one
     // issued last, and the wrapper names it.
     const platform::FolderLock credentials = PrepareCredentialFolders(run);
-    certs = FetchClientCertificates(apiBase, run);
+    certs = FetchClientCertificates(run);
     RequireRegistryHostForm(certs.regHost, run.ui);
     WriteDockerWrapper(certs, endpoint, run.ui);
   }
@@ -137,7 +133,7 @@ void Init(RunContext& run, const Args& all) {
     WarnDockerUnreachable(run.ui);
   } else {
     LoginToRegistry(run.ui, certs.regHost, run.tok, run.orgId);
-    ShowPrivateRepository(run, apiBase, certDir, certs.regHost);
+    ShowPrivateRepository(run, certDir, certs.regHost);
   }
   StoreRegistrySettings(run, certs.regHost);
   SayUsageInstructions(endpoint, certDir, run.ui);

@@ -6,10 +6,8 @@
 
 #include "containers-plugin/commands/init_steps.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/module_state.h"
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/outcome.h"
-#include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
 #include "net/key_pair.h"
 #include "platform/filesystem.h"
@@ -145,15 +143,15 @@ platform::FolderLock PrepareCredentialFolders(const RunContext& run) {
   return lock;
 }
 
-StoredCerts FetchClientCertificates(const std::string& apiBase, const RunContext& run) {
+StoredCerts FetchClientCertificates(const RunContext& run) {
   run.ui.Say(T("Generating client certificates for Zanthe Containers..."));
-  RequestClient client(run.ui, run.httpTimeout);
-  client.Put(apiBase + "/tlskey/refresh").SetDebug(debugValue).SetHeader(RunHeaders(run));
-  client.Do();
-  if (!client.Response) run.ui.Failed(NoResponseMessage(client.Errors));
+  // The certificates are what this request fetches: it authenticates with the token headers.
+  const RequestClient sent =
+      SendApiRequest(run, {.method = "PUT", .path = "/tlskey/refresh", .auth = Auth::Token}, run.ui);
+  if (!sent.response()) run.ui.Failed(NoResponseMessage(sent.errors()));
 
-  const int status = client.Response->status_code;
-  const std::string& body = client.Response->body;
+  const int status = sent.response()->status_code;
+  const std::string& body = sent.response()->body;
   if (status != 201) {
     if (status == 401) {
       if (body.find("AUTH_WITH_NO_NAMESPACE") != std::string::npos) {

@@ -42,7 +42,7 @@ platform::FolderLock PrepareCredentialFolders(const RunContext& run);
 // parse, the key belongs to the certificate) and stores it, as one unit, in the folder of the API
 // host and space and in the default certificate folder, then reports the outcome. Every failure
 // ends the command and leaves the stored sets as they were. Call it under PrepareCredentialFolders.
-StoredCerts FetchClientCertificates(const std::string& apiBase, const RunContext& run);
+StoredCerts FetchClientCertificates(const RunContext& run);
 
 // The address docker is pointed at.
 struct DockerEndpoint {

@@ -46,23 +46,13 @@ std::string WithoutEnclosingQuotes(const std::string& body) {
   return body.size() < 2 ? body : body.substr(1, body.size() - 2);
 }
 
-// Builds and sends the release of one address on the client it is given; the response is judged
-// by the caller together with the other releases. Runs concurrently with the other releases: it
-// only reads the run's state.
-void SendRelease(const std::string& apiBase, const BatchAuth& auth, const std::string& address, RequestClient& client) {
-  client.Post(apiBase + "/containers/floating-ips/" + EscapePathSegment(address) + "/release", std::nullopt)
-      .SetDebug(debugValue);
-  auth.ApplyTo(client);
-  client.Do();
-}
-
 // ip-bind and ip-unbind: arguments are the sub-command word, the address and the container id.
 void ChangeBinding(const RunContext& run, const Args& rest, std::string_view action) {
   const std::string& address = rest.at(1);
   const std::string& containerId = rest.at(2);
   const std::string path = "/containers/" + EscapePathSegment(containerId) + "/floating-ips/" +
                            EscapePathSegment(address) + "/" + std::string(action);
-  DebugLog("response body", ContainersApiCall(run, "POST", path));
+  DebugLog("response body", ContainersApiCall(run, {"POST", path}));
 }
 
 }  // namespace
@@ -85,7 +75,7 @@ void IPList(RunContext& run, const Args& all) {
   }
 
   const IPListStruct addresses =
-      DecodeIPList(ContainersApiCall(run, "GET", "/containers/floating-ips?all=true"), run.ui);
+      DecodeIPList(ContainersApiCall(run, {"GET", "/containers/floating-ips?all=true"}), run.ui);
   UI& ui = run.ui;
   if (quiet) {
     for (const IPAddressRecord& address : addresses) ui.Say(address.Ipaddress);
@@ -106,7 +96,7 @@ void IPRequest(RunContext& run, const Args& rest) {
   ParseOptions(DeclareIPRequestOptions, options, rest);
   const bool quiet = options.quiet;
 
-  const std::string body = ContainersApiCall(run, "POST", "/containers/floating-ips/request");
+  const std::string body = ContainersApiCall(run, {"POST", "/containers/floating-ips/request"});
   UI& ui = run.ui;
   if (quiet) {
     ui.Say(PrintableText(WithoutEnclosingQuotes(body)));
@@ -120,19 +110,16 @@ void IPRelease(RunContext& run, const Args& rest) {
   // Every operand is an address, even one that looks like an option.
   const Args addresses(rest.begin() + 1, rest.end());
 
-  // Every release goes to the same host with the same key pair: both are worked out once, here.
-  const std::string apiBase = ContainersApiBase(run);
-  const BatchAuth auth(CallSettings(run, apiBase), run.ui);
-  const MultipleOutcome outcome = SendConcurrently(
-      addresses.size(),
-      [&](std::size_t position, RequestClient& client) { SendRelease(apiBase, auth, addresses[position], client); },
-      run.ui);
-  ReportBatchOutcome(
-      outcome,
-      [&](std::size_t position) {
-        return T("IP address {{.IPAddress}} was released.", {{"IPAddress", PrintableText(addresses[position])}});
-      },
-      [&](std::size_t position) { return PrintableText(addresses[position]); }, run.ui);
+  SendBatch(run,
+            {.items = addresses,
+             .request =
+                 [](const std::string& address) {
+                   return ApiRequest{"POST", "/containers/floating-ips/" + EscapePathSegment(address) + "/release"};
+                 },
+             .success =
+                 [](const std::string& address) {
+                   return T("IP address {{.IPAddress}} was released.", {{"IPAddress", PrintableText(address)}});
+                 }});
 }
 
 void IPBind(RunContext& run, const Args& rest) {

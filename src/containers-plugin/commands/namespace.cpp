@@ -3,13 +3,11 @@
 
 #include "containers-plugin/flags.h"
 #include "containers-plugin/json_output.h"
-#include "containers-plugin/module_state.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/commands/registry_namespace.h"
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
-#include "containers-plugin/request/request_client.h"
 #include "containers-plugin/util.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
@@ -18,19 +16,16 @@ namespace zt {
 
 void GetNamespace(RunContext& run, const Args& args) {
   if (ParseFormatOptions(args).json) return PrintAnswerAsJson(run, "/registry/namespaces");
-  run.ui.Say(PrintableText(NamespaceOf(ContainersApiCall(run, "GET", "/registry/namespaces"))));
+  run.ui.Say(PrintableText(NamespaceOf(ContainersApiCall(run, {"GET", "/registry/namespaces"}))));
 }
 
 void SetNamespace(RunContext& run, const Args& rest) {
   if (rest.size() != 2) CommandFail(run.ui);  // the dispatcher passes exactly: set NAME
   // Setting the namespace always authenticates with the token headers, never a certificate.
   // The name is one path segment, so no name can address another resource.
-  RequestClient client(run.ui, run.httpTimeout);
-  client.Put(ContainersApiBase(run) + "/registry/namespaces/" + EscapePathSegment(rest[1]))
-      .SetDebug(debugValue)
-      .SetHeader(RunHeaders(run));
-  client.Do();
-  run.ui.Say(PrintableText(NamespaceOf(client.Parse().body)));
+  const std::string body = ContainersApiCall(
+      run, {.method = "PUT", .path = "/registry/namespaces/" + EscapePathSegment(rest[1]), .auth = Auth::Token});
+  run.ui.Say(PrintableText(NamespaceOf(body)));
 }
 
 }  // namespace zt

@@ -10,12 +10,10 @@
 #include "containers-plugin/commands/options.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/module_state.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
-#include "containers-plugin/request/standard_call.h"
 #include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/printable_text.h"
@@ -51,12 +49,7 @@ Args ParseForceFlags(const Args& all, bool& force) {
 // The service-instance operations always authenticate with the run's token headers and never
 // with the client certificate, in normal operation as in developer mode; they send no body.
 std::string ServiceInstanceCall(const RunContext& run, std::string_view method, std::string_view path) {
-  return SendStandardCall({.devMode = true,
-                           .debug = debugValue,
-                           .certFolder = {},
-                           .headers = run.headers,
-                           .timeoutSeconds = run.httpTimeout},
-                          method, ContainersApiBase(run) + std::string(path), std::nullopt, run.ui);
+  return ContainersApiCall(run, {.method = std::string(method), .path = std::string(path), .auth = Auth::Token});
 }
 
 // The answer indented by four blanks per level with its keys sorted; "null" when it is not JSON

@@ -49,7 +49,7 @@ Route SendRoute(const RunContext& run, const Args& rest, std::string_view action
 
   const nlohmann::ordered_json body = {{"domain", route.domain}, {"host", route.host}};
   const std::string path = "/containers/groups/" + EscapePathSegment(route.groupName) + "/" + std::string(action);
-  DebugLog("response body:", ContainersApiCall(run, "POST", path, body));
+  DebugLog("response body:", ContainersApiCall(run, {"POST", path, body}));
   return route;
 }
 

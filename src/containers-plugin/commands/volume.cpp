@@ -56,7 +56,7 @@ std::vector<std::string> ByteValues(std::string_view body) {
 void ChangeVisibility(const RunContext& run, const Args& rest, const char* listKey) {
   const std::string& volumeName = rest.at(1);
   const nlohmann::ordered_json body = {{listKey, std::vector<std::string>(rest.begin() + 2, rest.end())}};
-  DebugLog("response body:", ByteValues(ContainersApiCall(run, "POST", VolumePath(volumeName), body)));
+  DebugLog("response body:", ByteValues(ContainersApiCall(run, {"POST", VolumePath(volumeName), body})));
   run.ui.Ok();
   run.ui.Say(T("Volume '{{.Name}}' was modified.", {{"Name", PrintableText(volumeName)}}));
 }
@@ -77,7 +77,7 @@ void VolumeList(RunContext& run, const Args& all) {
   // Records are records: --table chooses between two text layouts only.
   if (JsonRequested(options.format, flags)) return PrintRecordsAsJson(run, "/volumes/json");
 
-  const VolumeRecords volumes = DecodeVolumes(ContainersApiCall(run, "GET", "/volumes/json"), run.ui);
+  const VolumeRecords volumes = DecodeVolumes(ContainersApiCall(run, {"GET", "/volumes/json"}), run.ui);
   UI& ui = run.ui;
   if (!tableFormat) {
     for (const VolumeRecord& volume : volumes) ui.Say(volume.Volname);
@@ -102,7 +102,7 @@ void VolumeInspect(RunContext& run, const Args& rest) {
     path = VolumePath(operands[0]) + "/json";
   }
   if (json) return PrintAnswerAsJson(run, path);
-  run.ui.Say(PrintableText(ContainersApiCall(run, "GET", path)));
+  run.ui.Say(PrintableText(ContainersApiCall(run, {"GET", path})));
 }
 
 void VolumeCreate(RunContext& run, const Args& rest) {
@@ -114,14 +114,14 @@ void VolumeCreate(RunContext& run, const Args& rest) {
 
   std::string path = "/volumes/create?name=" + EscapeQueryValue(volumeName);
   if (!shareName.empty()) path += "&fsName=" + EscapeQueryValue(shareName);
-  DebugLog("response body:", ContainersApiCall(run, "POST", path));
+  DebugLog("response body:", ContainersApiCall(run, {"POST", path}));
   run.ui.Ok();
   run.ui.Say(T("Volume '{{.Name}}' was created.", {{"Name", PrintableText(volumeName)}}));
 }
 
 void VolumeRemove(RunContext& run, const Args& rest) {
   const std::string& volumeName = rest.back();
-  DebugLog("response body:", ContainersApiCall(run, "DELETE", VolumePath(volumeName)));
+  DebugLog("response body:", ContainersApiCall(run, {"DELETE", VolumePath(volumeName)}));
   run.ui.Ok();
   run.ui.Say(T("Volume '{{.Name}}' was removed.", {{"Name", PrintableText(volumeName)}}));
 }

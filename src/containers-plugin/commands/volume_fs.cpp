@@ -14,12 +14,10 @@
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/json_output.h"
-#include "containers-plugin/module_state.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
-#include "containers-plugin/request/request_client.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/usage.h"
 #include "containers-plugin/util.h"
@@ -51,21 +49,11 @@ namespace {
 
 std::string SharePath(const std::string& name) { return "/volumes/fs/" + EscapePathSegment(name); }
 
-// Ordering and removing shares is authorised by the user's token rather than by the space's
-// client certificate, in every mode: these requests carry the run's token headers and present no
-// certificate. Sending and judging the answer are those of every other request.
-std::string SendWithTokenHeaders(const RunContext& run, RequestClient& client, bool jsonBody) {
-  client.SetDebug(debugValue).SetHeader(RunHeaders(run));
-  if (jsonBody) client.SetJson();
-  client.Do();
-  return client.Parse().body;
-}
-
 }  // namespace
 
 void VolumeFsList(RunContext& run, const Args& args) {
   if (ParseFormatOptions(args).json) return PrintRecordsAsJson(run, "/volumes/fs/json");
-  const FileShareRecords shares = DecodeShares(ContainersApiCall(run, "GET", "/volumes/fs/json"), run.ui);
+  const FileShareRecords shares = DecodeShares(ContainersApiCall(run, {"GET", "/volumes/fs/json"}), run.ui);
   std::unique_ptr<Table> table = run.ui.MakeTable({T("Name"), T("Size"), T("IOPS/GB"), T("Created"), T("State")});
   for (const FileShareRecord& share : shares) {
     table->Add({share.Fsname, std::to_string(share.Capacity), fmt::format("{:.2f}", share.Iops), share.CreatedDate,
@@ -79,7 +67,7 @@ void VolumeFsInspect(RunContext& run, const Args& rest) {
   if (operands.size() != 1) FailedWithUsage(run);
   const std::string path = SharePath(operands[0]) + "/json";
   if (json) return PrintAnswerAsJson(run, path);
-  run.ui.Say(PrintableText(ContainersApiCall(run, "GET", path)));
+  run.ui.Say(PrintableText(ContainersApiCall(run, {"GET", path})));
 }
 
 void VolumeFsCreate(RunContext& run, const Args& rest) {
@@ -89,25 +77,25 @@ void VolumeFsCreate(RunContext& run, const Args& rest) {
   const std::string& rate = rest.back();
   const nlohmann::ordered_json body = {{"fsIOPS", rate}, {"fsName", name}, {"fsSize", size}};
 
-  RequestClient client(run.ui, run.httpTimeout);
-  client.Post(ContainersApiBase(run) + "/volumes/fs/create", body);
-  DebugLog("response body:", SendWithTokenHeaders(run, client, true));
+  // Ordering and removing shares is authorised by the user's token rather than by the space's
+  // client certificate, in every mode.
+  DebugLog("response body:",
+           ContainersApiCall(run, {.method = "POST", .path = "/volumes/fs/create", .body = body, .auth = Auth::Token}));
   run.ui.Ok();
   run.ui.Say(T("Create filesystem request accepted: {{.FSName}}.", {{"FSName", PrintableText(name)}}));
 }
 
 void VolumeFsRemove(RunContext& run, const Args& rest) {
   const std::string& name = rest.back();
-  RequestClient client(run.ui, run.httpTimeout);
-  client.Delete(ContainersApiBase(run) + SharePath(name));
-  DebugLog("response body:", SendWithTokenHeaders(run, client, false));
+  DebugLog("response body:",
+           ContainersApiCall(run, {.method = "DELETE", .path = SharePath(name), .auth = Auth::Token}));
   run.ui.Ok();
   run.ui.Say(T("Filesystem '{{.FSName}}' was removed.", {{"FSName", PrintableText(name)}}));
 }
 
 void VolumeFsFlavorList(RunContext& run, const Args& args) {
   if (ParseFormatOptions(args).json) return PrintAnswerAsJson(run, "/volumes/fs/flavors/json");
-  run.ui.Say("\n" + PrintableText(ContainersApiCall(run, "GET", "/volumes/fs/flavors/json")) + "\n");
+  run.ui.Say("\n" + PrintableText(ContainersApiCall(run, {"GET", "/volumes/fs/flavors/json"})) + "\n");
 }
 
 }  // namespace zt

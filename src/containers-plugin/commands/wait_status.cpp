@@ -77,7 +77,7 @@ void WaitStatus(RunContext& run, const Args& rest) {
   PollWhileTransient(
       [&] {
         line.Erase();
-        return ContainersApiCall(run, "GET", path);
+        return ContainersApiCall(run, {"GET", path});
       },
       [&](std::chrono::milliseconds pause) {
         // The seconds go on counting while the wait pauses.

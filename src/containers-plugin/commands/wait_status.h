@@ -27,7 +27,7 @@ bool IsTransient(const std::string& body, UI& ui);
 // Polls until the answer is no longer transient, pausing between polls (kFirstPollPause, then
 // twice the previous pause up to kLongestPollPause). A first answer that is final is the only
 // poll. There is no overall limit: the user interrupts.
-void PollWhileTransient(const std::function<std::string()>& poll, const PollPause& pause, UI& ui = StdUI(),
+void PollWhileTransient(const std::function<std::string()>& poll, const PollPause& pause, UI& ui,
                         const PollProgress& progress = {});
 
 // The progress line of a wait on a terminal: the container, its status word (as the service

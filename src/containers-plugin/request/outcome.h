@@ -1,4 +1,4 @@
-// How a response status is judged, and the failure texts shared by Parse and ParseMultiple.
+// How a response status is judged, and the failure texts shared by Parse and the batch report.
 #pragma once
 
 #include <optional>

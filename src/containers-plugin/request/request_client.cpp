@@ -115,30 +115,34 @@ net::TransferLimits LimitsOf(const HttpClient& client) {
 
 void SetRequestTransport(net::HttpTransport* transport) { transportOverride.store(transport); }
 
-RequestClient::RequestClient(UI& ui, int timeoutSeconds)
-    : ui_(&ui), timeout_(timeoutSeconds > 0 ? timeoutSeconds : 0), logger_(ui.Writer(), "INFO: ") {
-  Init();
+ClientCertificate LoadClientCertificate(const std::string& certFolder, UI& ui) {
+  ClientCertificate certificate{
+      .certFile = certFolder + "/cert.pem", .keyFile = certFolder + "/key.pem", .extraCaFile = {}};
+  if (!net::CheckKeyPair(certificate.certFile, certificate.keyFile)) {
+    ui.Failed(T("Error on loading client key pair. Enter \"{{.Command}}\" to initialize it.",
+                {{"Command", CommandColor("skyloft zt init")}}));
+  }
+  const std::string caFile = certFolder + "/ca.pem";
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(caFile, ignored)) certificate.extraCaFile = caFile;
+  return certificate;
 }
 
-RequestClient& RequestClient::Init() {
-  Url.clear();
-  Method.clear();
-  Header = std::make_shared<HeaderMap>();
-  Data.reset();
-  Client = HttpClient{.timeout = timeout_};
-  TlsOption = {{"useTls", "false"}, {"cert", "cert.pem"}, {"key", "key.pem"}};
-  Debug = false;
-  Errors.clear();
-  Response.reset();
-  return *this;
+RequestClient::RequestClient(UI& ui, int timeoutSeconds)
+    : ui_(&ui), timeout_(timeoutSeconds > 0 ? timeoutSeconds : 0), logger_(ui.Writer(), "INFO: ") {
+  client_ = HttpClient{.timeout = timeout_};
 }
 
 RequestClient& RequestClient::Open(std::string method, std::string targetUrl,
                                    std::optional<nlohmann::ordered_json> data) {
-  Init();
-  Method = std::move(method);
-  Data = std::move(data);
-  Url = std::move(targetUrl);
+  method_ = std::move(method);
+  url_ = std::move(targetUrl);
+  header_.clear();
+  data_ = std::move(data);
+  client_ = HttpClient{.timeout = timeout_};
+  debug_ = false;
+  errors_.clear();
+  response_.reset();
   return *this;
 }
 
@@ -156,77 +160,53 @@ RequestClient& RequestClient::Patch(std::string targetUrl, std::optional<nlohman
   return Open("PATCH", std::move(targetUrl), std::move(data));
 }
 
-RequestClient& RequestClient::SetHeader(std::shared_ptr<HeaderMap> header) {
-  Header = header ? std::move(header) : std::make_shared<HeaderMap>();
-  return *this;
-}
-
-RequestClient& RequestClient::AppendHeader(const HeaderMap& entries) {
-  for (const auto& [name, value] : entries) (*Header)[name] = value;
+RequestClient& RequestClient::AddHeaders(const HeaderMap& entries) {
+  for (const auto& [name, value] : entries) header_[name] = value;
   return *this;
 }
 
 RequestClient& RequestClient::SetJson() {
-  (*Header)["Accept"] = "application/json";
-  (*Header)["Content-Type"] = "application/json";
+  header_["Accept"] = "application/json";
+  header_["Content-Type"] = "application/json";
   return *this;
 }
 
 RequestClient& RequestClient::SetDebug(bool debug) {
-  Debug = debug;
+  debug_ = debug;
   return *this;
 }
 
-RequestClient& RequestClient::SetTLS(const std::string& certFolder) {
-  TlsOption["useTls"] = "true";
-  TlsOption["cert"] = certFolder + "/cert.pem";
-  TlsOption["key"] = certFolder + "/key.pem";
-  if (!net::CheckKeyPair(TlsOption["cert"], TlsOption["key"])) {
-    ui_->Failed(T("Error on loading client key pair. Enter \"{{.Command}}\" to initialize it.",
-                  {{"Command", CommandColor("skyloft zt init")}}));
-  }
-  const std::string caFile = certFolder + "/ca.pem";
-  std::error_code ignored;
-  Client = HttpClient{
-      .certFile = TlsOption["cert"],
-      .keyFile = TlsOption["key"],
-      .extraCaFile = std::filesystem::is_regular_file(caFile, ignored) ? caFile : std::string(),
+RequestClient& RequestClient::PresentCertificate(const ClientCertificate& certificate) {
+  client_ = HttpClient{
+      .certFile = certificate.certFile,
+      .keyFile = certificate.keyFile,
+      .extraCaFile = certificate.extraCaFile,
       .useEnvironmentProxy = false,
-      .timeout = Client.timeout,
+      .timeout = timeout_,
   };
   return *this;
 }
 
-RequestClient& RequestClient::CopyTLS(const RequestClient& other) {
-  TlsOption = other.TlsOption;
-  Client = other.Client;
-  return *this;
-}
-
-RequestClient& RequestClient::PickAuth(bool devMode, const std::string& certFolder, std::shared_ptr<HeaderMap> header) {
-  return devMode ? SetHeader(std::move(header)) : SetTLS(certFolder);
-}
-
 Result<net::HttpRequest> RequestClient::MakeRequest() {
-  if (Method.empty()) return Fail("No method specified");
+  if (method_.empty()) return Fail("No method specified");
   // Text that is not UTF-8 cannot be encoded as it is; it is refused rather than sent altered.
-  if (Data) {
-    if (auto broken = FirstInvalidUtf8(*Data)) return std::unexpected(InvalidUtf8Failure(*broken));
+  if (data_) {
+    if (auto broken = FirstInvalidUtf8(*data_)) return std::unexpected(InvalidUtf8Failure(*broken));
   }
-  std::string body = Data ? Data->dump() : "null";
-  if (Debug) {
+  std::string body = data_ ? data_->dump() : "null";
+  if (debug_) {
     logger_.SetPrefix("[http-req]");
-    logger_.Println("HTTP Request Url:", Url);
+    logger_.Println("HTTP Request Url:", url_);
     logger_.Println("HTTP Request body:", body);
   }
-  if (auto checked = CheckRequestUrl(Url); !checked) return std::unexpected(checked.error());
+  if (auto checked = CheckRequestUrl(url_); !checked) return std::unexpected(checked.error());
 
   net::HttpRequest request;
-  request.method = Method;
-  request.url = Url;
+  request.method = method_;
+  request.url = url_;
   request.body = std::move(body);
   // One value per canonical name; of names that differ only in case, the last in order wins.
-  for (const auto& [name, value] : *Header) {
+  for (const auto& [name, value] : header_) {
     const std::string canonical = CanonicalHeaderKey(name);
     auto same = std::find_if(request.headers.begin(), request.headers.end(),
                              [&](const auto& entry) { return entry.first == canonical; });
@@ -241,8 +221,8 @@ Result<net::HttpRequest> RequestClient::MakeRequest() {
 
 RequestClient& RequestClient::Do() {
   Result<net::HttpRequest> request = MakeRequest();
-  if (!request) Errors.push_back(request.error());
-  if (Debug) {
+  if (!request) errors_.push_back(request.error());
+  if (debug_) {
     logger_.SetPrefix("[http-req]");
     if (!request) {
       logger_.Println("Error:", request.error().text());
@@ -250,24 +230,24 @@ RequestClient& RequestClient::Do() {
       logger_.Print("HTTP Request Header: " + HeaderSetText(request->headers));
     }
   }
-  Response.reset();
+  response_.reset();
   if (!request) return *this;
 
-  request->client_cert_file = Client.certFile;
-  request->client_key_file = Client.keyFile;
-  request->extra_ca_file = Client.extraCaFile;
-  request->use_environment_proxy = Client.useEnvironmentProxy;
+  request->client_cert_file = client_.certFile;
+  request->client_key_file = client_.keyFile;
+  request->extra_ca_file = client_.extraCaFile;
+  request->use_environment_proxy = client_.useEnvironmentProxy;
   request->follow_redirects = true;
-  request->limits = LimitsOf(Client);
+  request->limits = LimitsOf(client_);
 
   Result<net::HttpResponse> response = [&]() -> Result<net::HttpResponse> {
     if (auto invalid = InvalidHeader(request->headers)) return Fail(*invalid);
     return Transport().Send(*request);
   }();
   if (!response) {
-    Errors.push_back(ExplainedTransportFailure(response.error(), Url, request->limits).value_or(response.error()));
+    errors_.push_back(ExplainedTransportFailure(response.error(), url_, request->limits).value_or(response.error()));
   }
-  if (Debug) {
+  if (debug_) {
     logger_.SetPrefix("[http-resp]");
     if (!response) {
       logger_.Println("Error:", PrintableText(response.error().text()));
@@ -277,19 +257,19 @@ RequestClient& RequestClient::Do() {
       logger_.Print("HTTP Response Header: " + HeaderSetText(response->headers) + "\n");
     }
   }
-  if (response) Response = std::move(*response);
+  if (response) response_ = std::move(*response);
   return *this;
 }
 
 ParseResult RequestClient::Parse() {
-  if (!Response) ui_->Failed(NoResponseMessage(Errors));
-  const std::string& status = Response->status_text;
-  if (IsAcceptedStatus(Response->status_code)) return ParseResult{status, Response->body, Errors};
-  if (IsLoginProblemStatus(Response->status_code)) {
-    logger_.Print("Auth Error: " + PrintableText(Response->body) + " \n");
+  if (!response_) ui_->Failed(NoResponseMessage(errors_));
+  const std::string& status = response_->status_text;
+  if (IsAcceptedStatus(response_->status_code)) return ParseResult{status, response_->body, errors_};
+  if (IsLoginProblemStatus(response_->status_code)) {
+    logger_.Print("Auth Error: " + PrintableText(response_->body) + " \n");
     ui_->Failed(LoginProblemMessage());
   }
-  ui_->Failed(RejectedBodyMessage(*Response));
+  ui_->Failed(RejectedBodyMessage(*response_));
   std::unreachable();  // Failed ends the command
 }
 

@@ -1,11 +1,10 @@
-// The request object through which command handlers talk to the containers API: it collects
-// method, address, headers and a JSON body, authenticates with a client certificate or with
-// token headers, sends the request, optionally traces it, and judges the response.
+// The request object beneath the containers API call: it collects method, address, headers and a
+// JSON body, presents a client certificate when given one, sends the request, optionally traces
+// it, and judges the response.
 #pragma once
 
 #include <chrono>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,28 +39,28 @@ struct ParseResult {
   std::vector<Error> errors;
 };
 
+// A client key pair whose files were found and checked, with the CA file beside it, if any.
+struct ClientCertificate {
+  std::string certFile;
+  std::string keyFile;
+  std::string extraCaFile;  // empty: the platform's roots alone
+};
+
+// The key pair certFolder/cert.pem and certFolder/key.pem, and certFolder/ca.pem when it is a
+// file; a missing or mismatched pair ends the command through ui with the key-pair message.
+ClientCertificate LoadClientCertificate(const std::string& certFolder, UI& ui);
+
+// One request and, once sent, its response or the failures that kept it from arriving. Only the
+// containers API call (api_call.h) builds one; the rest of the plug-in reads its outcome.
 class RequestClient {
  public:
-  std::string Url;
-  std::string Method;
-  std::shared_ptr<HeaderMap> Header;
-  std::optional<nlohmann::ordered_json> Data;  // none: the body is null
-  HttpClient Client;
-  std::map<std::string, std::string> TlsOption;  // "useTls", "cert", "key"
-  bool Debug = false;
-  std::vector<Error> Errors;
-  std::optional<net::HttpResponse> Response;
+  // Without a method yet; the logger writes to the UI's output with the prefix "INFO: ", and the
+  // failures of Parse are reported through the UI. Every exchange is limited to timeoutSeconds
+  // (the host configuration's HTTPTimeout); zero or less: none.
+  RequestClient(UI& ui, int timeoutSeconds);
 
-  // A client in the state of Init() whose logger writes to the UI's output with the prefix
-  // "INFO: "; failures of SetTLS and Parse are reported through the UI. Every exchange of the
-  // client is limited to timeoutSeconds (the host configuration's HTTPTimeout); zero or less: none.
-  explicit RequestClient(UI& ui = StdUI(), int timeoutSeconds = 0);
-
-  // Resets every field except the logger and the time-out.
-  RequestClient& Init();
-
-  // Starts a new request (Init, then method, address and data). The verbs below are this with
-  // their method; GET, PUT and DELETE send no data.
+  // Starts a new request: method, address and data; no headers, no certificate, no trace. The
+  // verbs below are this with their method; GET, PUT and DELETE send no data.
   RequestClient& Open(std::string method, std::string targetUrl, std::optional<nlohmann::ordered_json> data = {});
   RequestClient& Get(std::string targetUrl);
   RequestClient& Put(std::string targetUrl);  // takes no data: the body is null
@@ -69,32 +68,38 @@ class RequestClient {
   RequestClient& Post(std::string targetUrl, std::optional<nlohmann::ordered_json> data);
   RequestClient& Patch(std::string targetUrl, std::optional<nlohmann::ordered_json> data);
 
-  // Header becomes the caller's map itself: later SetJson or AppendHeader calls change it too.
-  RequestClient& SetHeader(std::shared_ptr<HeaderMap> header);
-  RequestClient& AppendHeader(const HeaderMap& entries);
+  // Sets each entry, replacing an earlier value under the same name.
+  RequestClient& AddHeaders(const HeaderMap& entries);
   RequestClient& SetJson();
   RequestClient& SetDebug(bool debug);
-  // Switches to certificate authentication with certFolder/cert.pem and certFolder/key.pem;
-  // a missing or mismatched key pair ends the command with the key-pair message.
-  RequestClient& SetTLS(const std::string& certFolder);
-  // The certificate authentication another client's SetTLS chose (its key pair already checked).
-  RequestClient& CopyTLS(const RequestClient& other);
-  // Certificate authentication, or in developer mode the token headers; never both.
-  RequestClient& PickAuth(bool devMode, const std::string& certFolder, std::shared_ptr<HeaderMap> header);
+  // Presents the key pair, trusts its CA file too, and uses no proxy.
+  RequestClient& PresentCertificate(const ClientCertificate& certificate);
 
   // The request as it will be sent, without the client's TLS settings.
   Result<net::HttpRequest> MakeRequest();
-  // Sends the request; build and transport failures are collected in Errors.
+  // Sends the request; build and transport failures are collected in errors().
   RequestClient& Do();
   // An accepted response's status and body; any other outcome ends the command.
   ParseResult Parse();
 
+  // The response of the last Do, if one arrived; the failures collected since Open.
+  const std::optional<net::HttpResponse>& response() const { return response_; }
+  const std::vector<Error>& errors() const { return errors_; }
+  const HttpClient& client() const { return client_; }
   LineLogger& logger() { return logger_; }
 
  private:
   UI* ui_;
   std::chrono::seconds timeout_;
   LineLogger logger_;
+  std::string url_;
+  std::string method_;
+  HeaderMap header_;
+  std::optional<nlohmann::ordered_json> data_;  // none: the body is null
+  HttpClient client_;
+  bool debug_ = false;
+  std::vector<Error> errors_;
+  std::optional<net::HttpResponse> response_;
 };
 
 // Requests are sent through this transport; tests put a fake in place. nullptr restores the

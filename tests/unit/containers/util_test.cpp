@@ -222,11 +222,11 @@ TEST(ListSearchTest, FirstPositionOrMinusOne) {
 
 TEST(CheckTest, EndsTheCommandWithTheErrorTextShownAsItIs) {
   CapturedStdUI ui;
-  Check(Result<void>{});
-  EXPECT_EQ(Check(Result<int>(7)), 7);
+  Check(Result<void>{}, StdUI());
+  EXPECT_EQ(Check(Result<int>(7), StdUI()), 7);
   EXPECT_EQ(ui.Output(), "");
   try {
-    Check(Fail("50% done {{.Name}} %s"));
+    Check(Fail("50% done {{.Name}} %s"), StdUI());
     ADD_FAILURE() << "check returned";
   } catch (const Abort& abort) {
     EXPECT_TRUE(abort.quiet());

@@ -33,7 +33,7 @@ void ExpectParseEndsCommand(RequestClient& client) {
 TEST(RequestClient, EncodesTheBodyOnlyFromDataAndNullOtherwise) {
   FakeTransport transport(Answer("200 OK"));
   CapturedUI captured;
-  RequestClient client(captured.ui);
+  RequestClient client(captured.ui, 0);
   nlohmann::ordered_json ordered = {{"Name", "g1"}, {"Memory", 256}, {"Env", {"A=1"}}};
   nlohmann::json sorted = {{"z", 1}, {"a", "x"}};
   const struct {
@@ -61,38 +61,21 @@ TEST(RequestClient, EncodesTheBodyOnlyFromDataAndNullOtherwise) {
 TEST(RequestClient, WithoutMethodNothingIsSentAndParseReportsTheNetwork) {
   FakeTransport transport(Answer("200 OK"));
   CapturedUI captured;
-  RequestClient client(captured.ui);
-  client.Url = "https://h.localhost/v3/a";
-  client.Do();
-  ASSERT_EQ(client.Errors.size(), 1u);
-  EXPECT_EQ(client.Errors[0].text(), "No method specified");
+  RequestClient client(captured.ui, 0);
+  client.Open("", "https://h.localhost/v3/a").Do();
+  ASSERT_EQ(client.errors().size(), 1u);
+  EXPECT_EQ(client.errors()[0].text(), "No method specified");
   EXPECT_TRUE(transport.sent().empty());
   ExpectParseEndsCommand(client);
   EXPECT_EQ(captured.Text(),
             "FAILED\n\nError getting response, check your network connection.\nNo method specified\n\n\n");
 }
 
-TEST(RequestClient, SetHeaderSharesTheCallersMapUntilTheNextReset) {
-  auto shared = std::make_shared<HeaderMap>(HeaderMap{{"X-Auth-Token", "t"}});
-  CapturedUI captured;
-  RequestClient client(captured.ui);
-  client.Post("https://h.localhost/v3/a", nlohmann::ordered_json::object()).SetHeader(shared).SetJson();
-  client.AppendHeader({{"X-Auth-Token", "t2"}, {"X-Extra", "e"}});
-  EXPECT_EQ(*shared, (HeaderMap{{"Accept", "application/json"},
-                                {"Content-Type", "application/json"},
-                                {"X-Auth-Token", "t2"},
-                                {"X-Extra", "e"}}));
-
-  client.Get("https://h.localhost/v3/b").SetJson();
-  EXPECT_EQ(shared->size(), 4u) << "a reset gives the client a map of its own";
-  EXPECT_EQ(client.Header->size(), 2u);
-}
-
 TEST(RequestClient, SendsOneValuePerCanonicalName) {
   FakeTransport transport(Answer("200 OK"));
   CapturedUI captured;
-  RequestClient client(captured.ui);
-  client.Get("https://h.localhost/v3/a").AppendHeader({{"accept", "text/plain"}, {"x-auth-token", "t"}});
+  RequestClient client(captured.ui, 0);
+  client.Get("https://h.localhost/v3/a").AddHeaders({{"accept", "text/plain"}, {"x-auth-token", "t"}});
   client.SetJson();  // "Accept" sorts before "accept": the later entry wins, as when set in turn
   client.Do();
   ASSERT_EQ(transport.sent().size(), 1u);
@@ -100,22 +83,21 @@ TEST(RequestClient, SendsOneValuePerCanonicalName) {
             (net::HeaderList{{"Accept", "text/plain"}, {"Content-Type", "application/json"}, {"X-Auth-Token", "t"}}));
 }
 
-TEST(RequestClient, InitResetsEverythingButTheLogger) {
+TEST(RequestClient, OpenStartsAFreshRequestAndKeepsTheLogger) {
+  FakeTransport transport(Answer("200 OK"));
   CapturedUI captured;
-  RequestClient client(captured.ui);
-  client.Post("https://h.localhost/v3/a", nlohmann::ordered_json{{"a", 1}}).SetDebug(true).AppendHeader({{"A", "b"}});
-  client.Errors.push_back(Error{"old", ""});
+  RequestClient client(captured.ui, 0);
+  client.Post("https://h.localhost/v3/a", nlohmann::ordered_json{{"a", 1}}).SetDebug(true).AddHeaders({{"A", "b"}});
+  client.Open("", "https://h.localhost/v3/a").Do();  // no method: one error
   client.logger().SetPrefix("[http-resp]");
-  client.Init();
-  EXPECT_TRUE(client.Url.empty());
-  EXPECT_TRUE(client.Method.empty());
-  EXPECT_TRUE(client.Header->empty());
-  EXPECT_FALSE(client.Data.has_value());
-  EXPECT_FALSE(client.Debug);
-  EXPECT_TRUE(client.Errors.empty());
-  EXPECT_EQ(client.TlsOption,
-            (std::map<std::string, std::string>{{"useTls", "false"}, {"cert", "cert.pem"}, {"key", "key.pem"}}));
-  EXPECT_TRUE(client.Client.useEnvironmentProxy);
+  captured.out.Clear();
+  client.Get("https://h.localhost/v3/b").Do();
+  EXPECT_TRUE(client.errors().empty());
+  ASSERT_EQ(transport.sent().size(), 1u);
+  EXPECT_TRUE(transport.sent()[0].headers.empty());
+  EXPECT_EQ(transport.sent()[0].body, "null");
+  EXPECT_TRUE(transport.sent()[0].use_environment_proxy);
+  EXPECT_EQ(captured.Text(), "") << "no trace";
   EXPECT_EQ(client.logger().Prefix(), "[http-resp]");
 }
 
@@ -148,7 +130,7 @@ TEST(RequestClient, ParseAcceptsOnlySuccessStatusesAndEndsTheCommandOtherwise) {
   for (const auto& c : cases) {
     FakeTransport transport(Answer(c.status, c.body));
     CapturedUI captured;
-    RequestClient client(captured.ui);
+    RequestClient client(captured.ui, 0);
     client.Get("https://h.localhost/v3/a").Do();
     if (c.accepted) {
       ParseResult result = client.Parse();
@@ -171,7 +153,7 @@ TEST(RequestClient, UnauthorisedWritesTheAuthLineThenTheLoginMessage) {
   for (const auto& [body, shown] : bodies) {
     FakeTransport transport(Answer("401 Unauthorized", body));
     CapturedUI captured;
-    RequestClient client(captured.ui);
+    RequestClient client(captured.ui, 0);
     client.Get("https://h.localhost/v3/a").Do();
     ExpectParseEndsCommand(client);
 
@@ -190,11 +172,11 @@ TEST(RequestClient, TransportFailureIsCollectedAndReportedAsTheNetworkMessage) {
   FakeTransport transport(
       [](const net::HttpRequest&) -> Result<net::HttpResponse> { return Fail("connection refused"); });
   CapturedUI captured;
-  RequestClient client(captured.ui);
+  RequestClient client(captured.ui, 0);
   client.Get("https://h.localhost/v3/a").Do();
-  ASSERT_EQ(client.Errors.size(), 1u);
-  EXPECT_EQ(client.Errors[0].text(), "connection refused");
-  EXPECT_FALSE(client.Response.has_value());
+  ASSERT_EQ(client.errors().size(), 1u);
+  EXPECT_EQ(client.errors()[0].text(), "connection refused");
+  EXPECT_FALSE(client.response().has_value());
   ExpectParseEndsCommand(client);
   EXPECT_THAT(captured.Text(), HasSubstr("Error getting response, check your network connection."));
 }
@@ -237,7 +219,7 @@ TEST(RequestClient, AFailureWithoutAnswerIsExplainedNamingTheHost) {
       return Fail("Get \"...\": technical detail", std::string(c.kind));
     });
     CapturedUI captured;
-    RequestClient client(captured.ui);
+    RequestClient client(captured.ui, 0);
     client.Get(c.url).Do();
     ExpectParseEndsCommand(client);
     EXPECT_EQ(captured.Text(), "FAILED\n\n" + c.shown + "\n\n\n") << c.kind << " " << c.url;
@@ -250,7 +232,7 @@ TEST(RequestClient, TheRunsHttpTimeoutLimitsEachExchange) {
     return Fail("slow", std::string(net::kExchangeTimeoutKind));
   });
   CapturedUI captured;
-  RequestClient client(captured.ui);
+  RequestClient client(captured.ui, 0);
   client.Get("https://h.localhost/v3/a").Do();
   EXPECT_EQ(transport.sent().back().limits.exchange.count(), 0);
   EXPECT_EQ(transport.sent().back().limits.stall, std::chrono::seconds(120));
@@ -259,8 +241,8 @@ TEST(RequestClient, TheRunsHttpTimeoutLimitsEachExchange) {
   test::TempFolder certs;
   certs.Write("cert.pem", test::kCertPem);
   certs.Write("key.pem", test::kKeyPem);
-  limited.Get("https://h.localhost/v3/a").SetTLS(certs.path());
-  EXPECT_EQ(limited.Client.timeout, std::chrono::seconds(7)) << "kept by the certificate client";
+  limited.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(certs.path(), captured.ui));
+  EXPECT_EQ(limited.client().timeout, std::chrono::seconds(7)) << "kept by the certificate client";
   limited.Do();
   EXPECT_EQ(transport.sent().back().limits.exchange, std::chrono::seconds(7));
   EXPECT_EQ(transport.sent().back().limits.stall.count(), 0);
@@ -291,7 +273,7 @@ TEST(RequestClient, ABodyWithTextThatIsNotUtf8IsRefusedBeforeSending) {
   for (const auto& c : cases) {
     FakeTransport transport(Answer("200 OK"));
     CapturedUI captured;
-    RequestClient client(captured.ui);
+    RequestClient client(captured.ui, 0);
     client.Post("https://h.localhost/v3/a", c.data).Do();
     if (*c.shown == '\0') {
       ASSERT_EQ(transport.sent().size(), 1u);
@@ -322,11 +304,11 @@ TEST(RequestClient, UnsendableRequestsNeverLeaveTheMachine) {
   for (const auto& c : cases) {
     FakeTransport transport(Answer("200 OK"));
     CapturedUI captured;
-    RequestClient client(captured.ui);
-    client.Get(c.url).AppendHeader(c.headers).Do();
+    RequestClient client(captured.ui, 0);
+    client.Get(c.url).AddHeaders(c.headers).Do();
     EXPECT_TRUE(transport.sent().empty()) << c.url;
-    EXPECT_EQ(client.Errors.size(), 1u) << c.url;
-    EXPECT_FALSE(client.Response.has_value());
+    EXPECT_EQ(client.errors().size(), 1u) << c.url;
+    EXPECT_FALSE(client.response().has_value());
   }
 }
 
@@ -335,10 +317,9 @@ TEST(RequestClient, DebugTraceWritesFiveLinesInOrderAndNeverATokenValue) {
   FakeTransport transport(
       Answer("200 OK", "{}", {{"Content-Type", "application/json"}, {"x-auth-token", token}, {"X-API-Key", token}}));
   CapturedUI captured;
-  RequestClient client(captured.ui);
-  auto header = std::make_shared<HeaderMap>(
-      HeaderMap{{"X-Auth-Token", token}, {"X-Auth-Project-Id", "space-1"}, {"x-auth-refreshtoken", token}});
-  client.Get("http://h.localhost/v3/registry/namespaces").SetDebug(true).PickAuth(true, "", header).Do();
+  RequestClient client(captured.ui, 0);
+  const HeaderMap header{{"X-Auth-Token", token}, {"X-Auth-Project-Id", "space-1"}, {"x-auth-refreshtoken", token}};
+  client.Get("http://h.localhost/v3/registry/namespaces").SetDebug(true).AddHeaders(header).Do();
   client.Parse();
 
   const std::string text = captured.Text();
@@ -370,7 +351,7 @@ TEST(RequestClient, DebugTraceShowsTheServersWordsPrintable) {
                                    "b\xe2\x81\xa6"
                                    "c"}}));
   CapturedUI captured;
-  RequestClient client(captured.ui);
+  RequestClient client(captured.ui, 0);
   client.Get("http://h.localhost/v3/a").SetDebug(true).Do();
   const std::string text = captured.Text();
   EXPECT_THAT(text, HasSubstr("HTTP Response Status: 200 O?[2JK\n"));
@@ -382,13 +363,13 @@ TEST(RequestClient, DebugTraceOfFailuresNamesTheError) {
   FakeTransport transport(
       [](const net::HttpRequest&) -> Result<net::HttpResponse> { return Fail("TLS handshake failed"); });
   CapturedUI captured;
-  RequestClient client(captured.ui);
+  RequestClient client(captured.ui, 0);
   client.Get("https://h.localhost/v3/a").SetDebug(true).Do();
   EXPECT_THAT(captured.Text(),
               MatchesRegex(std::string(".*\\[http-resp\\]") + kStamp + "Error: TLS handshake failed\n"));
 
   CapturedUI second;
-  RequestClient unnamed(second.ui);
+  RequestClient unnamed(second.ui, 0);
   unnamed.SetDebug(true).Do();
   EXPECT_THAT(second.Text(), MatchesRegex(std::string("\\[http-req\\]") + kStamp + "Error: No method specified\n"));
 }
@@ -397,24 +378,21 @@ class RequestClientTls : public ::testing::Test {
  protected:
   test::TempFolder folder;
   CapturedUI captured;
-  RequestClient client{captured.ui};
+  RequestClient client{captured.ui, 0};
 };
 
-TEST_F(RequestClientTls, AValidKeyPairSwitchesToTheCertificateClient) {
+TEST_F(RequestClientTls, AValidKeyPairIsPresentedWithItsCaAndNoProxy) {
   folder.Write("cert.pem", test::kCertPem);
   folder.Write("key.pem", test::kKeyPem);
-  client.Get("https://h.localhost/v3/a").SetTLS(folder.path());
-  EXPECT_EQ(client.TlsOption,
-            (std::map<std::string, std::string>{
-                {"useTls", "true"}, {"cert", folder.path() + "/cert.pem"}, {"key", folder.path() + "/key.pem"}}));
-  EXPECT_EQ(client.Client.certFile, folder.path() + "/cert.pem");
-  EXPECT_EQ(client.Client.keyFile, folder.path() + "/key.pem");
-  EXPECT_EQ(client.Client.extraCaFile, "") << "no ca.pem in the folder: the platform's roots alone";
-  EXPECT_FALSE(client.Client.useEnvironmentProxy);
+  client.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(folder.path(), captured.ui));
+  EXPECT_EQ(client.client().certFile, folder.path() + "/cert.pem");
+  EXPECT_EQ(client.client().keyFile, folder.path() + "/key.pem");
+  EXPECT_EQ(client.client().extraCaFile, "") << "no ca.pem in the folder: the platform's roots alone";
+  EXPECT_FALSE(client.client().useEnvironmentProxy);
 
   folder.Write("ca.pem", test::kCertPem);
-  client.Get("https://h.localhost/v3/a").SetTLS(folder.path());
-  EXPECT_EQ(client.Client.extraCaFile, folder.path() + "/ca.pem");
+  client.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(folder.path(), captured.ui));
+  EXPECT_EQ(client.client().extraCaFile, folder.path() + "/ca.pem");
 
   FakeTransport transport(Answer("200 OK"));
   client.Do();
@@ -431,25 +409,10 @@ TEST_F(RequestClientTls, AMissingOrForeignKeyEndsTheCommandNamingInit) {
   for (const char* key : {"", test::kOtherKeyPem, "not a key"}) {
     if (*key) folder.Write("key.pem", key);
     CapturedUI ui;
-    RequestClient tls(ui.ui);
-    EXPECT_THROW(tls.Get("https://h.localhost/v3/a").SetTLS(folder.path()), Abort);
+
+    EXPECT_THROW(LoadClientCertificate(folder.path(), ui.ui), Abort);
     EXPECT_EQ(ui.Text(), "FAILED\nError on loading client key pair. Enter \"skyloft zt init\" to initialize it.\n\n");
   }
-}
-
-TEST_F(RequestClientTls, PickAuthUsesEitherTheCertificateOrTheTokenHeaders) {
-  folder.Write("cert.pem", test::kCertPem);
-  folder.Write("key.pem", test::kKeyPem);
-  auto header = std::make_shared<HeaderMap>(HeaderMap{{"X-Auth-Token", "t"}, {"X-Auth-Project-Id", "s"}});
-
-  client.Get("https://h.localhost/v3/a").PickAuth(false, folder.path(), header);
-  EXPECT_TRUE(client.Header->empty());
-  EXPECT_FALSE(client.Client.certFile.empty());
-
-  client.Get("http://h.localhost/v3/a").PickAuth(true, folder.path(), header);
-  EXPECT_EQ(client.Header, header);
-  EXPECT_TRUE(client.Client.certFile.empty());
-  EXPECT_TRUE(client.Client.useEnvironmentProxy);
 }
 
 }  // namespace

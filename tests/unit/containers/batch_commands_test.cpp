@@ -1,0 +1,269 @@
+// group-remove and ip-release: one request per named item, sent concurrently, and one report in
+// the order of the names. Every case runs over both commands.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/run_context.h"
+#include "platform/environment.h"
+#include "sdk/common/abort.h"
+#include "support/english_catalogue.h"
+#include "unit/request/fixtures.h"
+
+namespace zt {
+namespace {
+
+using test::Answer;
+using test::CapturedUI;
+using test::FakeTransport;
+
+struct BatchCommand {
+  const char* name;
+  void (*handler)(RunContext&, const Args&);
+  const char* word;  // the word the handler's arguments start with
+  const char* method;
+  std::string (*path)(const std::string& item);
+  std::string (*success)(const std::string& item);
+};
+
+const BatchCommand kBatchCommands[] = {
+    {"group-remove", GroupRemove, "remove", "DELETE",
+     [](const std::string& item) { return "/v3/containers/groups/" + item; },
+     [](const std::string& item) { return "Group removal for '" + item + "' was requested."; }},
+    {"ip-release", IPRelease, "release", "POST",
+     [](const std::string& item) { return "/v3/containers/floating-ips/" + item + "/release"; },
+     [](const std::string& item) { return "IP address " + item + " was released."; }},
+};
+
+// Runs the command over the items in developer mode (no certificate needed) and returns what it
+// printed and whether it ended the command with FAILED.
+struct BatchRun {
+  std::string text;
+  bool failed = false;
+};
+
+class BatchCommandsTest : public ::testing::Test {
+ protected:
+  BatchCommandsTest() {
+    test::UseEnglishCatalogue();
+    run.ccsHost = "http://127.0.0.1:8080";
+    run.spaceId = "space-1";
+    run.headers = {{"X-Auth-Token", "t0k"}, {"X-Auth-Project-Id", "space-1"}};
+    run.devMode = true;
+  }
+
+  BatchRun Run(const BatchCommand& command, const std::vector<std::string>& items) {
+    captured.out.Clear();
+    Args args{command.word};
+    args.insert(args.end(), items.begin(), items.end());
+    BatchRun result;
+    try {
+      command.handler(run, args);
+    } catch (const Abort& abort) {
+      result.failed = abort.quiet();
+    }
+    result.text = captured.Text();
+    return result;
+  }
+
+  CapturedUI captured;
+  RunContext run{captured.ui};
+};
+
+const std::vector<std::string> kBatchItems = {"a", "b", "c"};
+
+std::string LastSegmentBefore(const std::string& url, const std::string& suffix) {
+  std::string rest = url.substr(0, url.size() - suffix.size());
+  return rest.substr(rest.rfind('/') + 1);
+}
+
+// The item of a request sent by either command.
+std::string BatchItemOf(const net::HttpRequest& request) {
+  return LastSegmentBefore(request.url, request.url.ends_with("/release") ? "/release" : "");
+}
+
+TEST_F(BatchCommandsTest, TheReportFollowsTheNamesNotTheArrivalOrder) {
+  // "a" answers last, "c" first.
+  FakeTransport transport([](const net::HttpRequest& request) -> Result<net::HttpResponse> {
+    const std::string item = BatchItemOf(request);
+    std::this_thread::sleep_for(std::chrono::milliseconds(item == "a" ? 120 : item == "b" ? 60 : 0));
+    return Answer("204 No Content");
+  });
+  for (const BatchCommand& command : kBatchCommands) {
+    const BatchRun result = Run(command, kBatchItems);
+    EXPECT_FALSE(result.failed) << command.name;
+    std::string expected;
+    for (const std::string& item : kBatchItems) expected += "OK\n" + command.success(item) + "\n";
+    EXPECT_EQ(result.text, expected) << command.name;
+  }
+  ASSERT_EQ(transport.sent().size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    const BatchCommand& command = kBatchCommands[i / 3];
+    EXPECT_EQ(transport.sent()[i].method, command.method);
+    EXPECT_TRUE(
+        transport.sent()[i].url.starts_with("http://127.0.0.1:8080" + command.path(BatchItemOf(transport.sent()[i]))))
+        << transport.sent()[i].url;
+  }
+}
+
+// Any failure makes one FAILED block holding every item's message in the order of the names, each
+// on a line of its own; a failure without an answer names its item.
+TEST_F(BatchCommandsTest, AnyFailureListsEveryItemInOneFailedBlock) {
+  const std::string network = "Error getting response, check your network connection.\n";
+  const std::string login =
+      "A problem occurred with your login state. Your session might have expired, or there might be a "
+      "different problem. Use \"skyloft login\" to log in again.";
+  using Script = std::function<Result<net::HttpResponse>(const std::string& item)>;
+  const struct {
+    const char* what;
+    std::vector<std::string> items;
+    Script answer;
+    std::function<std::string(const BatchCommand&)> shown;
+  } cases[] = {
+      {"mixed outcomes",
+       {"a", "b", "c", "d", "e"},
+       [](const std::string& item) -> Result<net::HttpResponse> {
+         if (item == "b") return Answer("404 Not Found", "no b");
+         if (item == "c") return Fail("connection reset");
+         if (item == "d") return Answer("401 Unauthorized", "expired");
+         if (item == "e") return Answer("500 Internal Server Error 2001");  // the code decides
+         return Answer("200 OK");
+       },
+       [&](const BatchCommand& command) {
+         return "FAILED\n" + command.success("a") + "\nno b\n\nc: " + network + "connection reset\n" + login +
+                "\nThe service answered 500 Internal Server Error 2001 without a message.\n\n\n";
+       }},
+      {"successes meet a failure at the end",
+       {"a", "b", "c"},
+       [](const std::string& item) -> Result<net::HttpResponse> {
+         return item == "c" ? Answer("404 Not Found", "no c") : Answer("204 No Content");
+       },
+       [](const BatchCommand& command) {
+         return "FAILED\n" + command.success("a") + "\n" + command.success("b") + "\nno c\n\n\n";
+       }},
+      {"a failure first",
+       {"a", "b", "c"},
+       [](const std::string& item) -> Result<net::HttpResponse> {
+         return item == "a" ? Answer("404 Not Found", "no a") : Answer("204 No Content");
+       },
+       [](const BatchCommand& command) {
+         return "FAILED\n\nno a\n" + command.success("b") + "\n" + command.success("c") + "\n\n";
+       }},
+  };
+  for (const auto& c : cases) {
+    FakeTransport transport([&](const net::HttpRequest& request) { return c.answer(BatchItemOf(request)); });
+    for (const BatchCommand& command : kBatchCommands) {
+      const BatchRun result = Run(command, c.items);
+      EXPECT_TRUE(result.failed) << command.name << ": " << c.what;
+      EXPECT_EQ(result.text, c.shown(command)) << command.name << ": " << c.what;
+    }
+    EXPECT_EQ(transport.sent().size(), 2 * c.items.size()) << c.what;
+  }
+}
+
+// The key pair is read and checked once, before any request: a missing one ends the command with
+// its one message.
+TEST_F(BatchCommandsTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
+  test::TempFolder home;
+  const std::optional<std::string> savedHome = platform::GetEnv("HOME");
+  platform::SetEnv("HOME", home.path());
+  run.devMode = false;
+  FakeTransport transport(Answer("204 No Content"));
+  for (const BatchCommand& command : kBatchCommands) {
+    const BatchRun result = Run(command, kBatchItems);
+    EXPECT_TRUE(result.failed) << command.name;
+    EXPECT_EQ(result.text, "FAILED\nError on loading client key pair. Enter \"skyloft zt init\" to initialize it.\n\n")
+        << command.name;
+  }
+  if (savedHome) platform::SetEnv("HOME", *savedHome);
+  EXPECT_TRUE(transport.sent().empty());
+}
+
+TEST_F(BatchCommandsTest, TheRunsAuthenticationAndTimeOutReachEveryRequest) {
+  test::TempFolder home;
+  const std::optional<std::string> savedHome = platform::GetEnv("HOME");
+  platform::SetEnv("HOME", home.path());
+  // Outside developer mode the API address carries the port, and so does the certificate folder.
+  const std::string certs = home.path() + "/.ztcli/certs/127.0.0.1:8080/space-1";
+  std::filesystem::create_directories(certs);
+  std::ofstream(certs + "/cert.pem") << test::kCertPem;
+  std::ofstream(certs + "/key.pem") << test::kKeyPem;
+  FakeTransport transport(Answer("204 No Content"));
+  for (const bool developer : {false, true}) {
+    run.devMode = developer;
+    run.httpTimeout = developer ? 9 : 5;
+    for (const BatchCommand& command : kBatchCommands) EXPECT_FALSE(Run(command, kBatchItems).failed) << command.name;
+  }
+  if (savedHome) platform::SetEnv("HOME", *savedHome);
+  const std::vector<net::HttpRequest> sent = transport.sent();
+  ASSERT_EQ(sent.size(), 12u);
+  for (std::size_t i = 0; i < 12; ++i) {
+    const net::HttpRequest& request = sent[i];
+    const bool developer = i >= 6;
+    EXPECT_EQ(request.client_cert_file, developer ? "" : certs + "/cert.pem") << i;
+    EXPECT_EQ(test::HeaderValue(request, "X-Auth-Token"), developer ? "t0k" : "<absent>") << i;
+    EXPECT_EQ(request.limits.exchange, std::chrono::seconds(developer ? 9 : 5)) << i;
+  }
+}
+
+TEST_F(BatchCommandsTest, NoMoreThan64RequestsAreInFlightAndEveryItemHasAnOutcome) {
+  std::atomic<int> inFlight{0}, mostAtOnce{0};
+  FakeTransport transport([&](const net::HttpRequest& request) -> Result<net::HttpResponse> {
+    const int now = ++inFlight;
+    int seen = mostAtOnce.load();
+    while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {}
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    --inFlight;
+    if (BatchItemOf(request).ends_with("7")) return Fail("socket: Too many open files");
+    return Answer("204 No Content");
+  });
+  std::vector<std::string> items;
+  for (int i = 0; i < 300; ++i) items.push_back("i" + std::to_string(i));
+  for (const BatchCommand& command : kBatchCommands) {
+    const BatchRun result = Run(command, items);
+    EXPECT_TRUE(result.failed) << command.name;
+    // Every item's message in the order of the names; a refused one names its item.
+    std::istringstream lines(result.text);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "FAILED");
+    for (const std::string& item : items) {
+      while (std::getline(lines, line) && line.empty()) {}
+      if (item.ends_with("7")) {
+        EXPECT_EQ(line, item + ": Error getting response, check your network connection.") << command.name;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "socket: Too many open files") << command.name;
+      } else {
+        EXPECT_EQ(line, command.success(item)) << command.name;
+      }
+    }
+  }
+  EXPECT_EQ(transport.sent().size(), 600u);
+  EXPECT_LE(mostAtOnce.load(), 64);
+}
+
+TEST_F(BatchCommandsTest, OtherEndingsOfATaskEndTheCommandOnceEveryItemIsDone) {
+  FakeTransport transport([](const net::HttpRequest& request) -> Result<net::HttpResponse> {
+    if (BatchItemOf(request) == "b") throw std::runtime_error("task broke");
+    return Answer("204 No Content");
+  });
+  for (const BatchCommand& command : kBatchCommands) {
+    EXPECT_THROW(Run(command, kBatchItems), std::runtime_error) << command.name;
+    EXPECT_EQ(captured.Text(), "") << command.name;
+  }
+  EXPECT_EQ(transport.sent().size(), 6u);  // the other tasks still ran to the end
+}
+
+}  // namespace
+}  // namespace zt
