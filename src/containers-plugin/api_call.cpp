@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "containers-plugin/module_state.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/plugin_folders.h"
 
 namespace zt {
 

@@ -10,7 +10,7 @@
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/request/request_client.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/command_failure.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 

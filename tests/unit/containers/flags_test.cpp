@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "support/english_catalogue.h"
 
 namespace zt {
@@ -65,7 +65,7 @@ TEST_P(FlagFailureTest, PrintsMessageAndOptionListThenExitsWithStatusTwo) {
   int status = -1;
   try {
     o.flags.Parse(GetParam().args);
-  } catch (const ExitRequest& e) {
+  } catch (const UsageFailure& e) {
     status = e.status();
   }
   EXPECT_EQ(status, 2);

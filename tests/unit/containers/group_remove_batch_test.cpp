@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "support/english_catalogue.h"
 #include "unit/request/fixtures.h"
 
@@ -44,8 +44,8 @@ std::pair<std::string, bool> Report(const MultipleOutcome& outcome) {
   try {
     ReportBatchOutcome(
         outcome, Removed, [](std::size_t position) { return kNames[position]; }, captured.ui);
-  } catch (const Abort& abort) {
-    ended = abort.quiet();
+  } catch (const QuietEnd&) {
+    ended = true;
   }
   return {captured.Text(), ended};
 }
@@ -136,8 +136,8 @@ TEST(BatchConcurrencyTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
           client.Do();
         },
         captured.ui);
-  } catch (const Abort& abort) {
-    ended = abort.quiet();
+  } catch (const QuietEnd&) {
+    ended = true;
   }
   EXPECT_TRUE(ended);
   EXPECT_TRUE(transport.sent().empty());

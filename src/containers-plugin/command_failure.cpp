@@ -1,0 +1,13 @@
+#include "containers-plugin/command_failure.h"
+
+#include "containers-plugin/i18n/i18n.h"
+
+namespace zt {
+
+void CommandFail(UI& ui) { ui.Failed(T("Command failed")); }
+
+void Check(const Result<void>& result, UI& ui) {
+  if (!result) ui.Failed(result.error().text());
+}
+
+}  // namespace zt
