@@ -1,5 +1,7 @@
 #include "containers-plugin/holding_ui.h"
 
+#include "sdk/common/ending.h"
+
 namespace zt {
 
 void EndAsTheTaskWould(const std::exception_ptr& ending, UI& ui) {
@@ -8,6 +10,7 @@ void EndAsTheTaskWould(const std::exception_ptr& ending, UI& ui) {
   } catch (const HeldFailure& failure) {
     ui.Failed(failure.message);
   }
+  throw QuietEnd();  // not reached: the compiler does not take a virtual [[noreturn]] for granted
 }
 
 }  // namespace zt

@@ -77,6 +77,7 @@ platform::ChildOutcome RunDocker(platform::ChildCommand command) {
 
 void FailDockerNotStarted(const platform::ChildOutcome& outcome, UI& ui) {
   ui.Failed(T("docker could not be started: {{.Error}}", {{"Error", outcome.startFailure}}));
+  throw QuietEnd();  // not reached: the compiler does not take a virtual [[noreturn]] for granted
 }
 
 std::chrono::milliseconds DockerProbeTimeout() {

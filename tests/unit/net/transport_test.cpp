@@ -254,8 +254,8 @@ TEST(TimedOutKindTest, NamesTheArmedLimitThatFiredAndNeverOneSwitchedOff) {
       {milliseconds(200), milliseconds(300), false, false, ErrorKind::kConnectTimeout},
       {milliseconds(200), milliseconds(300), false, true, ErrorKind::kHandshakeTimeout},
       {milliseconds(200), std::nullopt, false, true, ErrorKind::kHandshakeTimeout},
-      {milliseconds(200), std::nullopt, true, true, ""},  // connected: no set-up limit counts any more
-      {std::nullopt, std::nullopt, false, false, ""},     // libcurl's built-in default, not ours
+      {milliseconds(200), std::nullopt, true, true, ErrorKind::kNone},  // connected: no set-up limit counts any more
+      {std::nullopt, std::nullopt, false, false, ErrorKind::kNone},     // libcurl's built-in default, not ours
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TimedOutKind(c.setUp, c.exchange, c.connected, c.handshakeStarted), c.kind)

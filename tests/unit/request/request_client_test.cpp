@@ -104,7 +104,7 @@ TEST(RequestClient, InitResetsEverythingButTheLogger) {
   CapturedUI captured;
   RequestClient client(captured.ui);
   client.Post("https://h.localhost/v3/a", nlohmann::ordered_json{{"a", 1}}).SetDebug(true).AppendHeader({{"A", "b"}});
-  client.Errors.push_back(Error{"old", ""});
+  client.Errors.push_back(Error{"old"});
   client.logger().SetPrefix("[http-resp]");
   client.Init();
   EXPECT_TRUE(client.Url.empty());
