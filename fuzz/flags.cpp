@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            "the operands are not the arguments' tail");
     Expect(env.size() <= args.size(), "more list values than arguments");
   } catch (const zt::UsageFailure& exit) {
-    Expect(exit.status() == 2, "a parse failure ends with another status than 2");
+    Expect(exit.Status() == 2, "a parse failure ends with another status than 2");
   }
   (void)zt::ParseTruthValue(args.front());
   return 0;

@@ -6,10 +6,10 @@ int EndingStatus(const std::exception_ptr& ending, const std::function<void(std:
   try {
     std::rethrow_exception(ending);
   } catch (const Failure& failure) {
-    show(failure.text());
-    return failure.status();
+    show(failure.Text());
+    return failure.Status();
   } catch (const Ending& other) {
-    return other.status();
+    return other.Status();
   } catch (const std::exception& fault) {
     show(fault.what());
     return 1;

@@ -15,7 +15,7 @@ class Ending : public std::exception {
  public:
   explicit Ending(int status) : status_(status) {}
   const char* what() const noexcept override { return "the command ended"; }
-  int status() const noexcept { return status_; }
+  int Status() const noexcept { return status_; }
 
  private:
   int status_;
@@ -27,7 +27,7 @@ class Failure : public Ending {
  public:
   explicit Failure(std::string text, int status = 1) : Ending(status), text_(std::move(text)) {}
   const char* what() const noexcept override { return text_.c_str(); }
-  const std::string& text() const noexcept { return text_; }
+  const std::string& Text() const noexcept { return text_; }
 
  private:
   std::string text_;

@@ -27,7 +27,7 @@ void RunCommand(Plugin& plugin, const std::vector<std::string>& args, bool usesL
     context = NewPluginContext([&plugin] { return plugin.GetMetadata().Name; }, coreConfig);
     if (usesLoginState) (void)coreConfig->APIEndpoint();  // the first query reads the whole file
   } catch (const Failure& failure) {
-    throw Failure(failure.text(), kConfigurationErrorStatus);
+    throw Failure(failure.Text(), kConfigurationErrorStatus);
   }
   plugin.Run(std::move(context), args);
 }

@@ -80,7 +80,7 @@ class FakeContext : public PluginContext {
   std::string Username() const override { return username; }
 };
 
-std::string Joined(const Args& args) {
+std::string Bracketed(const Args& args) {
   std::string text;
   for (const auto& arg : args) text += (text.empty() ? "" : " ") + arg;
   return "[" + text + "]";
@@ -95,7 +95,7 @@ struct Recorded {
 Recorded recorded;
 
 void Record(RunContext& run, const Args& args) {
-  recorded.calls.push_back(std::string(run.command->name) + " " + Joined(args));
+  recorded.calls.push_back(std::string(run.command->name) + " " + Bracketed(args));
   recorded.run.emplace(run);
   recorded.action();
 }
@@ -149,7 +149,7 @@ class DispatchTest : public ::testing::Test {
     try {
       RunCommandLine(rows_, context_, args);
     } catch (const Exit& exit) {
-      outcome.status = exit.status();
+      outcome.status = exit.Status();
     }
     std::cout.flush();
     outcome.out = ::testing::internal::GetCapturedStdout();
@@ -223,7 +223,7 @@ TEST_F(DispatchTest, EveryRouteReachesItsHandlerWithItsArguments) {
       {{"version"}, "version [version]"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(Joined(c.args));
+    SCOPED_TRACE(Bracketed(c.args));
     recorded.calls.clear();
     Outcome outcome = Run(c.args);
     EXPECT_EQ(outcome.status, 0);
@@ -271,7 +271,7 @@ TEST_F(DispatchTest, WrongArgumentCountIsAUsageFailureOfTheTypedWord) {
       {"wait-status"},
   };
   for (const auto& args : cases) {
-    SCOPED_TRACE(Joined(args));
+    SCOPED_TRACE(Bracketed(args));
     recorded.calls.clear();
     Outcome outcome = Run(args);
     EXPECT_EQ(outcome.status, 1);
@@ -309,7 +309,7 @@ TEST_F(DispatchTest, CommandsWithAVOfTheirOwnKeepIt) {
       {{"group-create", "-v", "vol:/data", "--name", "g", "img"}, "group-create [create -v vol:/data --name g img]"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Joined(c.args));
+    SCOPED_TRACE(Bracketed(c.args));
     recorded.calls.clear();
     Outcome outcome = Run(c.args);
     EXPECT_EQ(outcome.calls, std::vector<std::string>{c.call});
@@ -386,7 +386,7 @@ TEST_F(DispatchTest, PrivilegedContainersAreRefused) {
       {"run", "-d", "--privileged=true", "img"},
   };
   for (const auto& args : cases) {
-    SCOPED_TRACE(Joined(args));
+    SCOPED_TRACE(Bracketed(args));
     recorded.calls.clear();
     Outcome outcome = Run(args);
     EXPECT_EQ(outcome.status, 1);
@@ -418,7 +418,7 @@ TEST_F(DispatchTest, UnknownWordsAndDockerOnlyCommandsGetAMessageAndStatusOne) {
        "skyloft: 'pull' is not a registered command. \nUse 'docker pull' instead, see 'docker pull --help'\n\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(Joined(c.args));
+    SCOPED_TRACE(Bracketed(c.args));
     recorded.calls.clear();
     Outcome outcome = Run(c.args);
     EXPECT_EQ(outcome.status, 1);

@@ -66,7 +66,7 @@ TEST_P(FlagFailureTest, PrintsMessageAndOptionListThenExitsWithStatusTwo) {
   try {
     o.flags.Parse(GetParam().args);
   } catch (const UsageFailure& e) {
-    status = e.status();
+    status = e.Status();
   }
   EXPECT_EQ(status, 2);
   std::string expected = GetParam().message.empty() ? "" : GetParam().message + "\n";

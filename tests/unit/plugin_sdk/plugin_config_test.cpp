@@ -103,7 +103,7 @@ TEST_F(PluginConfigTest, FailureTextNamesTheFile) {
     PluginConfigImpl(file().string()).Get("reg_host");
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_NE(failure.text().find(file().string()), std::string::npos) << failure.text();
+    EXPECT_NE(failure.Text().find(file().string()), std::string::npos) << failure.Text();
   }
 }
 
