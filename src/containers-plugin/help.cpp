@@ -21,16 +21,6 @@ namespace {
 
 constexpr VersionType kPluginVersion{1, 0, 0};
 
-// The rows the overview lists, in its own order.
-std::vector<const CommandRow*> OverviewRows() {
-  std::vector<const CommandRow*> rows;
-  for (const CommandRow& row : Commands()) {
-    if (row.overviewPlace > 0) rows.push_back(&row);
-  }
-  std::ranges::sort(rows, {}, &CommandRow::overviewPlace);
-  return rows;
-}
-
 std::string& HelpContentText() {
   static std::string text;
   return text;
@@ -65,14 +55,15 @@ void InitHelpContent() {
   std::string text = "skyloft zt COMMAND [COMMAND OPTIONS] [ARGUMENTS...]\n\n";
   text += T("Zanthe Containers commands:");
   text += '\n';
-  for (const CommandRow* row : OverviewRows()) {
+  for (std::string_view name : OverviewOrder()) {
+    const CommandRow* row = FindCommand(name);
     // Command words are ASCII: padding by bytes lines the descriptions up.
     std::string entry(row->name);
     if (row->docker) entry += "(Docker)";
     text += "\n    ";
     text += entry;
     text.append(entry.size() < 20 ? 20 - entry.size() : 0, ' ');
-    text += T(row->overviewDescription);
+    text += OverviewDescriptionOf(*row);
   }
   text += "\n    help\n\n";
   text += T("You can run \"{{.Command}}\" for more information on commands that are followed by (Docker).\n",
