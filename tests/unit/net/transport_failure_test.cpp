@@ -9,16 +9,17 @@
 #include <memory>
 
 #include "net/curl_transport.h"
-#include "unit/net/env_guard.h"
+#include "support/env_guard.h"
+#include "support/temp_folder.h"
 #include "unit/net/test_server.h"
 
 namespace zt::net {
 namespace {
 
-using testing::EnvGuard;
+using test::EnvGuard;
+using test::TempFolder;
 using testing::LocalServer;
 using testing::RawCaptureServer;
-using testing::TempDir;
 using testing::TestCa;
 
 TEST(TransferFailureKindTest, FromTheFactsTheLibrariesReport) {
@@ -89,7 +90,7 @@ class TransportFailureTest : public ::testing::Test {
 
   EnvGuard env_;
   CurlTransport transport_;
-  TempDir dir_;
+  TempFolder dir_;
   TestCa serviceCa_{"service ca"};
   TestCa otherCa_{"other ca"};
   TestCa clientCa_{"client ca"};

@@ -7,17 +7,18 @@
 
 #include "net/curl_api.h"
 #include "net/curl_transport.h"
-#include "unit/net/env_guard.h"
+#include "support/env_guard.h"
+#include "support/temp_folder.h"
 #include "unit/net/test_server.h"
 
 namespace zt::net {
 namespace {
 
-using testing::EnvGuard;
+using test::EnvGuard;
+using test::TempFolder;
 using testing::LocalServer;
 using testing::RawCaptureServer;
 using testing::SilentServer;
-using testing::TempDir;
 using testing::TestCa;
 
 constexpr const char* kOkAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Answer: yes\r\n\r\nhi";
@@ -331,7 +332,7 @@ class TlsTransportTest : public TransportTest {
     });
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   TestCa server_ca_{"server ca"};
   TestCa other_ca_{"other ca"};
   TestCa client_ca_{"client ca"};
@@ -421,12 +422,12 @@ TEST_F(TlsTransportTest, PresentsTheClientCertificate) {
 // bundle and folders, and the extra CA file adds to whatever roots there are.
 TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
   auto server = Serve(false);
-  TempDir unhashed;
+  TempFolder unhashed;
   testing::WritePem(unhashed.File("server.pem"), server_ca_.cert());
   // A rehashed folder is looked up by name only: the file under another name must not count.
-  TempDir hashed;
+  TempFolder hashed;
   testing::WritePem(hashed.File(fmt::format("{:08x}.0", X509_subject_name_hash(server_ca_.cert()))), server_ca_.cert());
-  TempDir hashed_other;
+  TempFolder hashed_other;
   testing::WritePem(hashed_other.File(fmt::format("{:08x}.0", X509_subject_name_hash(other_ca_.cert()))),
                     other_ca_.cert());
   testing::WritePem(hashed_other.File("server.pem"), server_ca_.cert());
@@ -439,10 +440,10 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
       {"platform roots do not know the test CA", "", "", "", false},
       {"SSL_CERT_FILE names the server's CA", dir_.File("server-ca.pem"), "", "", true},
       {"SSL_CERT_FILE names another CA", dir_.File("other-ca.pem"), "", "", false},
-      {"SSL_CERT_DIR holds the server's CA unhashed", "/nonexistent", unhashed.path().string(), "", true},
-      {"SSL_CERT_DIR holds the server's CA hashed", "/nonexistent", hashed.path().string(), "", true},
-      {"SSL_CERT_DIR is a list", "/nonexistent", "/nonexistent:" + hashed.path().string(), "", true},
-      {"a hashed SSL_CERT_DIR lacks the server's CA", "/nonexistent", hashed_other.path().string(), "", false},
+      {"SSL_CERT_DIR holds the server's CA unhashed", "/nonexistent", unhashed.path(), "", true},
+      {"SSL_CERT_DIR holds the server's CA hashed", "/nonexistent", hashed.path(), "", true},
+      {"SSL_CERT_DIR is a list", "/nonexistent", "/nonexistent:" + hashed.path(), "", true},
+      {"a hashed SSL_CERT_DIR lacks the server's CA", "/nonexistent", hashed_other.path(), "", false},
       {"extra CA is the server's", "", "", dir_.File("server-ca.pem"), true},
       {"extra CA adds to SSL_CERT_FILE", dir_.File("server-ca.pem"), "", dir_.File("other-ca.pem"), true},
       {"extra CA of another authority", dir_.File("other-ca.pem"), "", dir_.File("other-ca.pem"), false},

@@ -15,6 +15,7 @@
 
 #include "platform/environment.h"
 #include "platform/text_stream.h"
+#include "support/temp_folder.h"
 
 namespace zt::platform {
 namespace {
@@ -29,19 +30,6 @@ std::string ReadAll(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zt-child-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 TEST(ChildProcess, ReportsHowTheChildEnded) {
   const struct {
@@ -131,7 +119,7 @@ TEST(ChildProcess, AProgramNotOnTheSearchPathIsNotStarted) {
   EXPECT_EQ(outcome.ShellStatus(), 1);
 
   // Found, but not a program it may run.
-  TempDir dir;
+  test::TempFolder dir{"zt-child"};
   const std::string script = dir.path() + "/not-executable";
   std::ofstream(script) << "#!/bin/sh\nexit 0\n";
   ChildOutcome refused = RunChild({script, {}, ChildStreams::None, ""});
@@ -176,7 +164,7 @@ TEST(ChildProcess, AChildThatIgnoresItsInputDoesNotEndUs) {
 
 TEST(ChildProcess, WithoutInputTheChildReadsTheNullDevice) {
   for (ChildStreams streams : {ChildStreams::None, ChildStreams::Captured}) {
-    TempDir dir;
+    test::TempFolder dir{"zt-child"};
     const std::string file = dir.path() + "/fds";
     ChildOutcome outcome =
         RunChild({"sh",
@@ -213,7 +201,7 @@ class StdoutToFile {
 };
 
 TEST(ChildProcess, PassThroughSendsOutputAndErrorToOurOutputAfterWhatWePrinted) {
-  TempDir dir;
+  test::TempFolder dir{"zt-child"};
   const std::string file = dir.path() + "/out";
   ChildOutcome outcome;
   {
