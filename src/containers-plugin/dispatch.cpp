@@ -112,11 +112,11 @@ void DeriveRunValues(RunContext& run) {
   run.tok = WithoutTokenType(context.AccessToken());
   run.email = context.Username();
   Organization org = context.CurrentOrg();
-  run.orgId = org.GUID;
-  run.orgName = org.Name;
+  run.orgId = org.guid;
+  run.orgName = org.name;
   Space space = context.CurrentSpace();
-  run.spaceId = space.GUID;
-  run.spaceName = space.Name;
+  run.spaceId = space.guid;
+  run.spaceName = space.name;
   run.apiVersion = context.APIVersion();
   run.headers = {{"X-Auth-Token", run.tok}, {"X-Auth-Project-Id", run.spaceId}};
   run.httpTimeout = context.HTTPTimeout();

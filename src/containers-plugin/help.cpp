@@ -30,18 +30,18 @@ std::string& HelpContentText() {
 
 PluginMetadata BuildPluginMetadata() {
   PluginMetadata metadata;
-  metadata.Name = "Zanthe-Containers";
-  metadata.Version = kPluginVersion;
-  metadata.MinCliVersion = VersionType{0, 4, 1};
-  metadata.Namespaces.push_back(Namespace{"zt", T("Manage containers on Skyloft")});
+  metadata.name = "Zanthe-Containers";
+  metadata.version = kPluginVersion;
+  metadata.minCliVersion = VersionType{0, 4, 1};
+  metadata.namespaces.push_back(Namespace{"zt", T("Manage containers on Skyloft")});
   for (const CommandRow& row : Commands()) {
     if (row.hidden) continue;
     Command command;
-    command.Namespace = "zt";
-    command.Name = row.name;
-    command.Description = DescriptionOf(row);
-    command.Usage = UsageOf(row);
-    metadata.Commands.push_back(std::move(command));
+    command.namespaceName = "zt";
+    command.name = row.name;
+    command.description = DescriptionOf(row);
+    command.usage = UsageOf(row);
+    metadata.commands.push_back(std::move(command));
   }
   return metadata;
 }
@@ -73,7 +73,7 @@ void InitHelpContent() {
              {"VerboseCommand",
               CommandColor(fmt::format("{} COMMAND -v|--verbose [COMMAND OPTIONS] [ARGUMENTS...]", "skyloft zt"))}});
   text += T("For a full list of CLI commands, see the Zanthe Containers documentation at: {{.DocSite}}\n\n",
-            {{"DocSite", std::string(settings::DocSite)}});
+            {{"DocSite", std::string(settings::kDocSite)}});
   HelpContentText() = std::move(text);
 }
 

@@ -152,7 +152,7 @@ StoredCerts FetchClientCertificates(const std::string& apiBase, const RunContext
   client.Do();
   if (!client.Response) run.ui.Failed(NoResponseMessage(client.Errors));
 
-  const int status = client.Response->status_code;
+  const int status = client.Response->statusCode;
   const std::string& body = client.Response->body;
   if (status != 201) {
     if (status == 401) {

@@ -24,7 +24,7 @@ std::string DerivedRegistryHost(std::string_view ccsHost) {
 
 RegistrySettings ReadRegistrySettings(RunContext& run) {
   Lookup<std::string> stored = run.context->PluginConfig().GetString("reg_host");
-  if (!stored.ok() || stored.value.empty()) {
+  if (!stored.Ok() || stored.value.empty()) {
     // Without a stored host the derived one is shown with the API address's own scheme.
     const std::size_t schemeEnd = run.ccsHost.find("://");
     const std::string scheme = schemeEnd == std::string::npos ? "" : run.ccsHost.substr(0, schemeEnd + 3);

@@ -24,9 +24,9 @@ std::string OutcomeEntry(const FinishedRequest& request, bool& failed) {
     return entry;
   }
   const net::HttpResponse& response = *client.Response;
-  if (IsAcceptedStatus(response.status_code)) return {};
+  if (IsAcceptedStatus(response.statusCode)) return {};
   failed = true;
-  if (IsLoginProblemStatus(response.status_code)) return LoginProblemMessage();
+  if (IsLoginProblemStatus(response.statusCode)) return LoginProblemMessage();
   return RejectedBodyMessage(response);
 }
 

@@ -253,11 +253,11 @@ RequestClient& RequestClient::Do() {
   Response.reset();
   if (!request) return *this;
 
-  request->client_cert_file = Client.certFile;
-  request->client_key_file = Client.keyFile;
-  request->extra_ca_file = Client.extraCaFile;
-  request->use_environment_proxy = Client.useEnvironmentProxy;
-  request->follow_redirects = true;
+  request->clientCertFile = Client.certFile;
+  request->clientKeyFile = Client.keyFile;
+  request->extraCaFile = Client.extraCaFile;
+  request->useEnvironmentProxy = Client.useEnvironmentProxy;
+  request->followRedirects = true;
   request->limits = LimitsOf(Client);
 
   Result<net::HttpResponse> response = [&]() -> Result<net::HttpResponse> {
@@ -273,7 +273,7 @@ RequestClient& RequestClient::Do() {
       logger_.Println("Error:", PrintableText(response.error().text()));
     } else {
       // The status text and the header values are the server's words, shown on a terminal.
-      logger_.Print("HTTP Response Status: " + PrintableText(response->status_text) + "\n");
+      logger_.Print("HTTP Response Status: " + PrintableText(response->statusText) + "\n");
       logger_.Print("HTTP Response Header: " + HeaderSetText(response->headers) + "\n");
     }
   }
@@ -283,9 +283,9 @@ RequestClient& RequestClient::Do() {
 
 ParseResult RequestClient::Parse() {
   if (!Response) ui_->Failed(NoResponseMessage(Errors));
-  const std::string& status = Response->status_text;
-  if (IsAcceptedStatus(Response->status_code)) return ParseResult{status, Response->body, Errors};
-  if (IsLoginProblemStatus(Response->status_code)) {
+  const std::string& status = Response->statusText;
+  if (IsAcceptedStatus(Response->statusCode)) return ParseResult{status, Response->body, Errors};
+  if (IsLoginProblemStatus(Response->statusCode)) {
     logger_.Print("Auth Error: " + PrintableText(Response->body) + " \n");
     ui_->Failed(LoginProblemMessage());
   }

@@ -19,7 +19,7 @@ template <class T>
 struct Lookup {
   T value{};
   std::optional<Error> error;
-  bool ok() const { return !error.has_value(); }
+  bool Ok() const { return !error.has_value(); }
 };
 
 // Returned by a typed getter whose value is of another kind.

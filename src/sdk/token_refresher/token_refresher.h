@@ -19,8 +19,8 @@ struct RefreshedTokens {
 inline constexpr std::string_view kInvalidTokenKind = "invalid_token";
 
 struct InvalidTokenError {
-  std::string Description;
-  std::string Error() const { return "Invalid auth token: " + Description; }
+  std::string description;
+  std::string Error() const { return "Invalid auth token: " + description; }
 };
 
 class TokenRefresher {

@@ -67,8 +67,8 @@ class FakeContext : public PluginContext {
   std::string DopplerEndpoint() const override { return {}; }
   int HTTPTimeout() const override { return 0; }
   bool HasAPIEndpoint() const override { return !endpoint.empty() && !apiVersion.empty(); }
-  bool HasOrganization() const override { return !org.GUID.empty(); }
-  bool HasSpace() const override { return !space.GUID.empty(); }
+  bool HasOrganization() const override { return !org.guid.empty(); }
+  bool HasSpace() const override { return !space.guid.empty(); }
   bool IsLoggedIn() const override { return !accessToken.empty(); }
   bool IsSSLDisabled() const override { return false; }
   std::string Locale() const override { return {}; }
@@ -346,7 +346,7 @@ TEST_F(DispatchTest, HelpAndVersionOfThePlugInItself) {
   }
   Outcome version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, BuildPluginMetadata().Version.String() + "\n");
+  EXPECT_EQ(version.out, BuildPluginMetadata().version.String() + "\n");
   EXPECT_TRUE(version.calls.empty());
 }
 
@@ -552,7 +552,7 @@ TEST_F(CommandTable, MetadataAndOverviewShowTheRows) {
     if (!row.hidden) offered.push_back(std::string(row.name));
   }
   std::vector<std::string> listed;
-  for (const Command& command : BuildPluginMetadata().Commands) listed.push_back(command.Name);
+  for (const Command& command : BuildPluginMetadata().commands) listed.push_back(command.name);
   EXPECT_EQ(listed, offered);
 
   // The overview lists every offered command but help and *, each with a text of its own.

@@ -171,7 +171,7 @@ TEST(BatchConcurrencyTest, TheChosenAuthenticationAndTimeOutReachEveryRequest) {
   EXPECT_FALSE(outcome.failed);
   for (const net::HttpRequest& request : transport.sent()) {
     const bool even = (request.url.back() - '0') % 2 == 0;
-    EXPECT_EQ(request.client_cert_file.empty(), !even) << request.url;
+    EXPECT_EQ(request.clientCertFile.empty(), !even) << request.url;
     EXPECT_EQ(test::HeaderValue(request, "X-Auth-Token"), even ? "<absent>" : "t0k") << request.url;
     EXPECT_EQ(request.limits.exchange, std::chrono::seconds(even ? 5 : 9)) << request.url;
   }

@@ -81,9 +81,9 @@ class TransportFailureTest : public ::testing::Test {
   std::string KindOf(const std::string& url) {
     HttpRequest request{.method = "GET",
                         .url = url,
-                        .client_cert_file = dir_.File("cert.pem"),
-                        .client_key_file = dir_.File("key.pem"),
-                        .extra_ca_file = dir_.File("service-ca.pem")};
+                        .clientCertFile = dir_.File("cert.pem"),
+                        .clientKeyFile = dir_.File("key.pem"),
+                        .extraCaFile = dir_.File("service-ca.pem")};
     auto response = transport_.Send(request);
     return response ? "answered" : response.error().kind + " (" + response.error().message + ")";
   }

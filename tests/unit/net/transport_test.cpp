@@ -78,8 +78,8 @@ TEST_F(TransportTest, ReportsStatusTextHeadersAndBodyOfTheFinalAnswerAfterRedire
   });
   auto response = transport_.Send({.method = "GET", .url = server->Url("http", "/old")});
   ASSERT_TRUE(response) << response.error().message;
-  EXPECT_EQ(response->status_code, 404);
-  EXPECT_EQ(response->status_text, "404 Not Found");
+  EXPECT_EQ(response->statusCode, 404);
+  EXPECT_EQ(response->statusText, "404 Not Found");
   EXPECT_EQ(response->body, "not here");
   EXPECT_EQ(std::count(response->headers.begin(), response->headers.end(),
                        std::pair<std::string, std::string>{"X-Where", "new"}),
@@ -87,9 +87,9 @@ TEST_F(TransportTest, ReportsStatusTextHeadersAndBodyOfTheFinalAnswerAfterRedire
   EXPECT_TRUE(std::none_of(response->headers.begin(), response->headers.end(),
                            [](const auto& h) { return h.first == "Location"; }));
 
-  auto not_followed = transport_.Send({.method = "GET", .url = server->Url("http", "/old"), .follow_redirects = false});
+  auto not_followed = transport_.Send({.method = "GET", .url = server->Url("http", "/old"), .followRedirects = false});
   ASSERT_TRUE(not_followed);
-  EXPECT_EQ(not_followed->status_text, "302 Found");
+  EXPECT_EQ(not_followed->statusText, "302 Found");
 }
 
 TEST_F(TransportTest, ConnectionFailureIsAnErrorNamingTheRequest) {
@@ -105,8 +105,7 @@ TEST_F(TransportTest, UsesTheEnvironmentProxyUnlessTheRequestSaysNone) {
     s.Get("/direct", [](const httplib::Request&, httplib::Response& res) { res.set_content("direct", "text/plain"); });
   });
 
-  auto direct =
-      transport_.Send({.method = "GET", .url = target->Url("http", "/direct"), .use_environment_proxy = false});
+  auto direct = transport_.Send({.method = "GET", .url = target->Url("http", "/direct"), .useEnvironmentProxy = false});
   ASSERT_TRUE(direct) << direct.error().message;
   EXPECT_EQ(direct->body, "direct");
 
@@ -174,7 +173,7 @@ TEST_F(TransportTest, FollowsRedirectsOnlyWithinTheOrigin) {
     auto response =
         transport_.Send({.method = "POST", .url = c.url, .headers = {{"X-Auth-Token", "t"}}, .body = "{\"a\":1}"});
     ASSERT_TRUE(response) << response.error().message;
-    EXPECT_EQ(response->status_code, c.status);
+    EXPECT_EQ(response->statusCode, c.status);
     EXPECT_EQ(seen, c.seen);
   }
   EXPECT_EQ(elsewhere_requests.load(), 0);
@@ -219,7 +218,7 @@ TEST_F(TransportTest, EveryLimitEndsAnExchangeThatWouldHangOrGrowForGood) {
        limited({.exchange = milliseconds(200)}), kExchangeTimeoutKind},
       {"no TLS handshake", silent.Url("https", "/"), limited({.handshake = milliseconds(300)}), kHandshakeTimeoutKind},
       {"no connection", unreachable.Url("http", "/"), limited({.connect = milliseconds(300)}), kConnectTimeoutKind},
-      {"answer without end", endless->Url("http", "/endless"), limited({.max_answer_bytes = 1 << 20}),
+      {"answer without end", endless->Url("http", "/endless"), limited({.maxAnswerBytes = 1 << 20}),
        kAnswerTooLargeKind},
   };
   for (const auto& c : cases) {
@@ -367,13 +366,13 @@ TEST_F(TlsTransportTest, KeepsOneConnectionPerOriginAndIdentity) {
       });
   const HttpRequest withCertificate{.method = "GET",
                                     .url = server->Url("https", "/who"),
-                                    .client_cert_file = dir_.File("cert.pem"),
-                                    .client_key_file = dir_.File("key.pem"),
-                                    .extra_ca_file = dir_.File("server-ca.pem")};
+                                    .clientCertFile = dir_.File("cert.pem"),
+                                    .clientKeyFile = dir_.File("key.pem"),
+                                    .extraCaFile = dir_.File("server-ca.pem")};
   const HttpRequest withoutCertificate = [&] {
     HttpRequest request = withCertificate;
-    request.client_cert_file.clear();
-    request.client_key_file.clear();
+    request.clientCertFile.clear();
+    request.clientKeyFile.clear();
     return request;
   }();
 
@@ -405,16 +404,16 @@ TEST_F(TlsTransportTest, PresentsTheClientCertificate) {
   auto server = Serve(true);
   HttpRequest request{.method = "GET",
                       .url = server->Url("https", "/who"),
-                      .client_cert_file = dir_.File("cert.pem"),
-                      .client_key_file = dir_.File("key.pem"),
-                      .extra_ca_file = dir_.File("server-ca.pem")};
+                      .clientCertFile = dir_.File("cert.pem"),
+                      .clientKeyFile = dir_.File("key.pem"),
+                      .extraCaFile = dir_.File("server-ca.pem")};
   auto response = transport_.Send(request);
   ASSERT_TRUE(response) << response.error().message;
-  EXPECT_EQ(response->status_text, "200 OK");
+  EXPECT_EQ(response->statusText, "200 OK");
   EXPECT_EQ(response->body, "tester");
 
-  request.client_cert_file.clear();
-  request.client_key_file.clear();
+  request.clientCertFile.clear();
+  request.clientKeyFile.clear();
   EXPECT_FALSE(transport_.Send(request)) << "the server demands a client certificate";
 }
 
@@ -453,9 +452,8 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
     EnvGuard env;
     if (!c.cert_file.empty()) env.Set("SSL_CERT_FILE", c.cert_file);
     if (!c.cert_dir.empty()) env.Set("SSL_CERT_DIR", c.cert_dir);
-    auto response =
-        transport_.Send({.method = "GET", .url = server->Url("https", "/who"), .extra_ca_file = c.extra_ca});
-    EXPECT_EQ(response.has_value(), c.accepted) << (response ? response->status_text : response.error().message);
+    auto response = transport_.Send({.method = "GET", .url = server->Url("https", "/who"), .extraCaFile = c.extra_ca});
+    EXPECT_EQ(response.has_value(), c.accepted) << (response ? response->statusText : response.error().message);
   }
 }
 
@@ -463,7 +461,7 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
 TEST_F(TlsTransportTest, UnusableExtraCaIsAnError) {
   std::ofstream(dir_.File("empty-ca.pem")) << "no certificate here\n";
   for (const std::string name : {"absent.pem", "empty-ca.pem"}) {
-    auto response = transport_.Send({.method = "GET", .url = "https://127.0.0.1:1/", .extra_ca_file = dir_.File(name)});
+    auto response = transport_.Send({.method = "GET", .url = "https://127.0.0.1:1/", .extraCaFile = dir_.File(name)});
     ASSERT_FALSE(response) << name;
     EXPECT_NE(response.error().message.find(name), std::string::npos) << response.error().message;
   }

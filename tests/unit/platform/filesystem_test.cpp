@@ -71,11 +71,11 @@ TEST(WriteFileAtomically, ModeOfANewFileAndOfAReplacedOne) {
     ExistingFileMode existing;
     unsigned after;
   } cases[] = {
-      {"new", 0, 0600, ExistingFileMode::Keep, 0600},
-      {"new-with-replace", 0, 0644, ExistingFileMode::Replace, 0644},
-      {"kept", 0644, 0600, ExistingFileMode::Keep, 0644},
-      {"key-over-readable-file", 0644, 0600, ExistingFileMode::Replace, 0600},
-      {"widened", 0600, 0755, ExistingFileMode::Replace, 0755},
+      {"new", 0, 0600, ExistingFileMode::kKeep, 0600},
+      {"new-with-replace", 0, 0644, ExistingFileMode::kReplace, 0644},
+      {"kept", 0644, 0600, ExistingFileMode::kKeep, 0644},
+      {"key-over-readable-file", 0644, 0600, ExistingFileMode::kReplace, 0600},
+      {"widened", 0600, 0755, ExistingFileMode::kReplace, 0755},
   };
   test::TempFolder folder{"zt-fs"};
   const mode_t mask = ::umask(022);

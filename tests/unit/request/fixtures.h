@@ -21,8 +21,8 @@ namespace zt::test {
 
 inline net::HttpResponse Answer(std::string statusText, std::string body = {}, net::HeaderList headers = {}) {
   net::HttpResponse response;
-  response.status_code = std::stoi(statusText);
-  response.status_text = std::move(statusText);
+  response.statusCode = std::stoi(statusText);
+  response.statusText = std::move(statusText);
   response.body = std::move(body);
   response.headers = std::move(headers);
   return response;
@@ -67,7 +67,7 @@ inline std::string HeaderValue(const net::HttpRequest& request, const std::strin
 struct CapturedUI {
   platform::StringLineReader in;
   platform::StringWriter out;
-  TerminalUi ui{in, out, out};
+  TerminalUI ui{in, out, out};
   std::string Text() const { return Decolorize(out.Text()); }
 };
 

@@ -420,10 +420,10 @@ TEST_F(RequestClientTls, AValidKeyPairSwitchesToTheCertificateClient) {
   client.Do();
   ASSERT_EQ(transport.sent().size(), 1u);
   const net::HttpRequest sent = transport.sent()[0];
-  EXPECT_EQ(sent.client_cert_file, folder.path() + "/cert.pem");
-  EXPECT_EQ(sent.client_key_file, folder.path() + "/key.pem");
-  EXPECT_EQ(sent.extra_ca_file, folder.path() + "/ca.pem");
-  EXPECT_FALSE(sent.use_environment_proxy);
+  EXPECT_EQ(sent.clientCertFile, folder.path() + "/cert.pem");
+  EXPECT_EQ(sent.clientKeyFile, folder.path() + "/key.pem");
+  EXPECT_EQ(sent.extraCaFile, folder.path() + "/ca.pem");
+  EXPECT_FALSE(sent.useEnvironmentProxy);
 }
 
 TEST_F(RequestClientTls, AMissingOrForeignKeyEndsTheCommandNamingInit) {

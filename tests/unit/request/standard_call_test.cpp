@@ -42,9 +42,9 @@ TEST_F(StandardCall, NormalModePresentsTheCertificateAndNoTokenHeaders) {
   EXPECT_EQ(sent.url, "https://127.0.0.3:8443/v3/registry/namespaces");
   EXPECT_EQ(sent.body, "null");
   EXPECT_TRUE(sent.headers.empty());
-  EXPECT_EQ(sent.client_cert_file, certs.path() + "/cert.pem");
-  EXPECT_EQ(sent.extra_ca_file, certs.path() + "/ca.pem");
-  EXPECT_FALSE(sent.use_environment_proxy);
+  EXPECT_EQ(sent.clientCertFile, certs.path() + "/cert.pem");
+  EXPECT_EQ(sent.extraCaFile, certs.path() + "/ca.pem");
+  EXPECT_FALSE(sent.useEnvironmentProxy);
 }
 
 TEST_F(StandardCall, DeveloperModeSendsTheTokenHeadersAndNoCertificate) {
@@ -57,8 +57,8 @@ TEST_F(StandardCall, DeveloperModeSendsTheTokenHeadersAndNoCertificate) {
   const net::HttpRequest sent = transport.sent()[0];
   EXPECT_EQ(HeaderValue(sent, "X-Auth-Token"), "tok");
   EXPECT_EQ(HeaderValue(sent, "X-Auth-Project-Id"), "space-1");
-  EXPECT_EQ(sent.client_cert_file, "");
-  EXPECT_TRUE(sent.use_environment_proxy);
+  EXPECT_EQ(sent.clientCertFile, "");
+  EXPECT_TRUE(sent.useEnvironmentProxy);
 }
 
 TEST_F(StandardCall, ABodyGoesWithTheJsonHeadersOfThatRequestOnly) {
