@@ -55,7 +55,7 @@ void StartUp() {
 // nothing from the login state, and a broken Cloud Foundry file does not stop it. Every other
 // command starts from that state.
 bool CommandUsesLoginState(const std::vector<std::string>& commandArgs) {
-  return zt::UsesLoginState(zt::Commands(), commandArgs);
+  return zt::StartsFromLoginState(zt::Commands(), commandArgs);
 }
 
 int Main(int argc, char** argv) {

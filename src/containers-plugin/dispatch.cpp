@@ -252,7 +252,7 @@ bool IsHelpRequest(std::span<const CommandRow> rows, Args args) {
   return HelpRequestOf(rows, args, row) != HelpRequest::None;
 }
 
-bool UsesLoginState(std::span<const CommandRow> rows, const Args& args) {
+bool StartsFromLoginState(std::span<const CommandRow> rows, const Args& args) {
   if (args.empty()) return false;  // runs help
   const CommandLine line = SplitCommandWord(args);
   const CommandRow* row = RouteCommand(rows, line.word, line.list);

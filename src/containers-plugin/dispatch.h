@@ -25,7 +25,7 @@ bool IsHelpRequest(std::span<const CommandRow> rows, Args args);
 
 // Whether the command line starts from the login state: not when it is empty (it runs help), runs
 // a command that needs no login (row.needsLogin) or only asks for help (IsHelpRequest).
-bool UsesLoginState(std::span<const CommandRow> rows, const Args& args);
+bool StartsFromLoginState(std::span<const CommandRow> rows, const Args& args);
 
 // The address with its first "://<label>." turned into "://<replacement>." (unchanged when it has
 // none): the containers API host and the registry host sit beside the API host this way.

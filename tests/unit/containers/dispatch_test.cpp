@@ -689,7 +689,7 @@ TEST_F(CommandTable, OnlyHelpAndHelpRequestsStartWithoutTheLoginState) {
       {{"ps", "--help"}, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(UsesLoginState(Commands(), c.line), c.usesLogin) << Joined(c.line);
+    EXPECT_EQ(StartsFromLoginState(Commands(), c.line), c.usesLogin) << Joined(c.line);
   }
 }
 
