@@ -20,9 +20,9 @@ class ServiceInstanceCommands : public PluginTest {
 };
 
 constexpr char kReprovisionPrompt[] =
-    "\nReprovisioning will cause all groups and containers to be deleted.type 'yes' to continue> ";
+    "\nReprovisioning will cause all groups and containers to be deleted.Type 'yes' to continue> ";
 constexpr char kUnprovisionPrompt[] =
-    "\nUnprovisioning will cause all groups and containers to be deleted.type 'yes' to continue> ";
+    "\nUnprovisioning will cause all groups and containers to be deleted.Type 'yes' to continue> ";
 
 TEST_F(ServiceInstanceCommands, OnlyATypedYesConfirms) {
   const struct {
