@@ -152,7 +152,7 @@ StoredCerts FetchClientCertificates(const RunContext& run) {
       SendApiRequest(run, {.method = "PUT", .path = "/tlskey/refresh", .auth = Auth::Token}, run.ui);
   if (!sent.response()) run.ui.Failed(NoResponseMessage(sent.errors()));
 
-  const int status = sent.response()->status_code;
+  const int status = sent.response()->statusCode;
   const std::string& body = sent.response()->body;
   if (status != 201) {
     if (status == 401) {

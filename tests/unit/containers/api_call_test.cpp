@@ -40,9 +40,9 @@ TEST_F(ContainersApiCallTest, NormalModePresentsTheCertificateAndNoTokenHeaders)
   EXPECT_EQ(sent.url, "https://127.0.0.3:8443/v3/registry/namespaces");
   EXPECT_EQ(sent.body, "null");
   EXPECT_TRUE(sent.headers.empty());
-  EXPECT_EQ(sent.client_cert_file, certs.path() + "/cert.pem");
-  EXPECT_EQ(sent.extra_ca_file, certs.path() + "/ca.pem");
-  EXPECT_FALSE(sent.use_environment_proxy);
+  EXPECT_EQ(sent.clientCertFile, certs.path() + "/cert.pem");
+  EXPECT_EQ(sent.extraCaFile, certs.path() + "/ca.pem");
+  EXPECT_FALSE(sent.useEnvironmentProxy);
   EXPECT_EQ(sent.limits.exchange, std::chrono::seconds(4));
 }
 
@@ -61,8 +61,8 @@ TEST_F(ContainersApiCallTest, TokenAuthenticationSendsTheTokenHeadersAndNoCertif
   for (const net::HttpRequest& sent : transport.sent()) {
     EXPECT_EQ(HeaderValue(sent, "X-Auth-Token"), "tok");
     EXPECT_EQ(HeaderValue(sent, "X-Auth-Project-Id"), "space-1");
-    EXPECT_EQ(sent.client_cert_file, "");
-    EXPECT_TRUE(sent.use_environment_proxy);
+    EXPECT_EQ(sent.clientCertFile, "");
+    EXPECT_TRUE(sent.useEnvironmentProxy);
   }
 }
 
@@ -108,7 +108,7 @@ TEST_F(ContainersApiCallTest, TheRunsTraceSwitchTracesAndARejectedAnswerEndsTheC
   const RequestClient sent =
       SendApiRequest(run, {.method = "GET", .path = "/containers/groups/x", .certFolder = certs.path()}, captured.ui);
   ASSERT_TRUE(sent.response().has_value());
-  EXPECT_EQ(sent.response()->status_code, 404);
+  EXPECT_EQ(sent.response()->statusCode, 404);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(BatchCommandsTest, TheRunsAuthenticationAndTimeOutReachEveryRequest) {
   for (std::size_t i = 0; i < 12; ++i) {
     const net::HttpRequest& request = sent[i];
     const bool developer = i >= 6;
-    EXPECT_EQ(request.client_cert_file, developer ? "" : certs + "/cert.pem") << i;
+    EXPECT_EQ(request.clientCertFile, developer ? "" : certs + "/cert.pem") << i;
     EXPECT_EQ(test::HeaderValue(request, "X-Auth-Token"), developer ? "t0k" : "<absent>") << i;
     EXPECT_EQ(request.limits.exchange, std::chrono::seconds(developer ? 9 : 5)) << i;
   }

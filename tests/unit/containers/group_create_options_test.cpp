@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/request/fixtures.h"
+#include "support/temp_folder.h"
 
 namespace zt {
 namespace {

@@ -96,7 +96,7 @@ TEST(RequestClient, OpenStartsAFreshRequestAndKeepsTheLogger) {
   ASSERT_EQ(transport.sent().size(), 1u);
   EXPECT_TRUE(transport.sent()[0].headers.empty());
   EXPECT_EQ(transport.sent()[0].body, "null");
-  EXPECT_TRUE(transport.sent()[0].use_environment_proxy);
+  EXPECT_TRUE(transport.sent()[0].useEnvironmentProxy);
   EXPECT_EQ(captured.Text(), "") << "no trace";
   EXPECT_EQ(client.logger().Prefix(), "[http-resp]");
 }
@@ -398,10 +398,10 @@ TEST_F(RequestClientTls, AValidKeyPairIsPresentedWithItsCaAndNoProxy) {
   client.Do();
   ASSERT_EQ(transport.sent().size(), 1u);
   const net::HttpRequest sent = transport.sent()[0];
-  EXPECT_EQ(sent.client_cert_file, folder.path() + "/cert.pem");
-  EXPECT_EQ(sent.client_key_file, folder.path() + "/key.pem");
-  EXPECT_EQ(sent.extra_ca_file, folder.path() + "/ca.pem");
-  EXPECT_FALSE(sent.use_environment_proxy);
+  EXPECT_EQ(sent.clientCertFile, folder.path() + "/cert.pem");
+  EXPECT_EQ(sent.clientKeyFile, folder.path() + "/key.pem");
+  EXPECT_EQ(sent.extraCaFile, folder.path() + "/ca.pem");
+  EXPECT_FALSE(sent.useEnvironmentProxy);
 }
 
 TEST_F(RequestClientTls, AMissingOrForeignKeyEndsTheCommandNamingInit) {
