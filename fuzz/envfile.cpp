@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          "cannot write the in-memory file");
   const zt::Result<std::vector<std::string>> entries = zt::ParseEnvFile(filePath);
   if (!entries) {
-    Expect(!entries.error().text().empty(), "a failure carries no error text");
+    Expect(!entries.error().Text().empty(), "a failure carries no error text");
     return 0;
   }
   std::size_t lines = 1;

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<nlohmann::json> document = zt::ParseBoundedJson(parts[1]);
   if (!document) return 0;
   const auto found = jsonpath::Get(*document, path);
-  Expect(found.has_value() || !found.error().text().empty(), "a failed read carries no error text");
+  Expect(found.has_value() || !found.error().Text().empty(), "a failed read carries no error text");
   if (path.empty()) Expect(found && *found == *document, "the empty path does not read the whole document");
   if (parts.size() < 3) return 0;
 

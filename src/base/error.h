@@ -69,7 +69,7 @@ struct Error {
   std::string message;
   ErrorKind kind = ErrorKind::kNone;
 
-  const std::string& text() const { return message; }
+  const std::string& Text() const { return message; }
 };
 
 // The one shape of a result in every layer: the value, or the error that kept it from being made.

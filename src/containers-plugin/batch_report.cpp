@@ -23,7 +23,7 @@ ItemOutcome OutcomeOf(const RequestClient& request) {
     // open files: the reason goes with the item, unless the message already explains it.
     if (auto explained = ExplainedNoResponse(request.errors())) return {*explained, true};
     std::string text = NetworkErrorMessage();
-    if (!request.errors().empty()) text += PrintableText(request.errors().back().text()) + "\n";
+    if (!request.errors().empty()) text += PrintableText(request.errors().back().Text()) + "\n";
     return {text, true};
   }
   const net::HttpResponse& response = *request.response();

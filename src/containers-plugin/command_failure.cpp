@@ -11,7 +11,7 @@ void CommandFail(UI& ui) {
 }
 
 void Check(const Result<void>& result, UI& ui) {
-  if (!result) ui.Failed(result.error().text());
+  if (!result) ui.Failed(result.error().Text());
 }
 
 }  // namespace zt

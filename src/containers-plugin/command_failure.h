@@ -17,7 +17,7 @@ namespace zt {
 void Check(const Result<void>& result, UI& ui);
 template <class V>
 V Check(Result<V> result, UI& ui) {
-  if (!result) ui.Failed(result.error().text());
+  if (!result) ui.Failed(result.error().Text());
   return std::move(*result);
 }
 

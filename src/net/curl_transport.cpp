@@ -87,7 +87,7 @@ class TlsMaterial {
   const std::shared_ptr<const KeyPair>& Identity() const { return identity_; }
 
   // Whether preparing succeeded (or has not been tried).
-  Result<void> prepared() const { return prepared_ ? *prepared_ : Result<void>(); }
+  Result<void> Prepared() const { return prepared_ ? *prepared_ : Result<void>(); }
 
  private:
   Result<void> Load() {
@@ -560,7 +560,7 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     }();
     RethrowParkedCallbackFault();
     if (result != CURLE_OK) {
-      if (auto ready = exchange.tls.prepared(); !ready) return std::unexpected(ready.error());
+      if (auto ready = exchange.tls.Prepared(); !ready) return std::unexpected(ready.error());
       ErrorKind kind = exchange.stoppedFor;
       if (kind == ErrorKind::kNone && result == CURLE_OPERATION_TIMEDOUT) {
         kind = TimedOutKind(armedSetUp, armedExchange, exchange.connected, exchange.handshakeStarted.has_value());

@@ -37,7 +37,7 @@ void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId
   if (FileExists(path)) {
     Result<std::string> read = platform::ReadFile(path);
     if (!read) {
-      ui.Warn(read.error().text());
+      ui.Warn(read.error().Text());
       return;
     }
     text = std::move(*read);
@@ -46,7 +46,7 @@ void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId
   }
   Result<nlohmann::ordered_json> config = ParseDockerConfig(text);
   if (!config) {
-    ui.Warn(config.error().text());
+    ui.Warn(config.error().Text());
     return;
   }
   if (!MergeHttpHeaders(*config, {{"X-Auth-Project-Id", spaceId}, {"X-Auth-Token", tok}})) {
@@ -54,7 +54,7 @@ void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId
   }
   // Replacing the mode with the content leaves no moment where the token is readable by others.
   Result<void> written = WriteFileAtomically(path, IndentedJSON(*config), 0600, ExistingFileMode::kReplace);
-  if (!written) ui.Warn(written.error().text());
+  if (!written) ui.Warn(written.error().Text());
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ nlohmann::json EnvironmentEntries(const CreateOptions& o, UI& ui) {
   if (!o.envFiles.empty()) {
     DebugLog("env-files:", o.envFiles);
     Result<std::vector<std::string>> fromFiles = ReadKVStrings(o.envFiles, o.env);
-    if (!fromFiles) ui.Failed(PrintableText(fromFiles.error().text()));
+    if (!fromFiles) ui.Failed(PrintableText(fromFiles.error().Text()));
     entries = *fromFiles;
   }
   DebugLog("env-files:", o.envFiles);

@@ -59,12 +59,12 @@ bool DockerConfigAllowsLogin(UI& ui) {
   if (!FileExists(path)) return true;
   Result<std::string> text = platform::ReadFile(path);
   if (!text) {
-    ui.Warn(text.error().text());
+    ui.Warn(text.error().Text());
     return false;
   }
   Result<nlohmann::ordered_json> config = ParseDockerConfig(*text);
   if (!config) {
-    ui.Warn(config.error().text());
+    ui.Warn(config.error().Text());
     return false;
   }
   if (config->contains("HttpHeaders")) {
@@ -115,7 +115,7 @@ void Init(RunContext& run, const Args& all) {
   if (IsNonProductionHost(parsed.host)) StoreRegistrySettings(run, DerivedRegistryHost(run.ccsHost));
 
   run.headers["X-Auth-RefreshToken"] =
-      ReadCFConfigFile([&run](const Error& failure) { run.ui.Warn(failure.text()); }).refreshToken;
+      ReadCFConfigFile([&run](const Error& failure) { run.ui.Warn(failure.Text()); }).refreshToken;
   StoredCerts certs;
   {
     // One init of this home at a time asks for a set and stores it: the set stored last is the one

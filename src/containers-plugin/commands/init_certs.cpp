@@ -98,7 +98,7 @@ std::vector<platform::NewFile> CertificateFiles(const CertificateSet& set) {
 // A set that cannot work is never stored: the set in place (maybe a working one) stays.
 void CheckUsable(const CertificateSet& set, UI& ui) {
   if (auto usable = net::CheckCertificateSet(set.caCert, set.userCert, set.userKey); !usable) {
-    DebugLog("certificate set refused:", usable.error().text());
+    DebugLog("certificate set refused:", usable.error().Text());
     ui.Failed(T("The attempt to get certificates failed. Try again later."));
   }
 }

@@ -160,7 +160,7 @@ std::string NoResponseMessage(const std::vector<Error>& errors) {
   if (auto explained = ExplainedNoResponse(errors)) return *explained;
   std::string message = NetworkErrorMessage();
   // A failure of no known kind is still named, in the transport's own words (they name the address).
-  if (!errors.empty()) message += PrintableText(errors.back().text()) + "\n";
+  if (!errors.empty()) message += PrintableText(errors.back().Text()) + "\n";
   return message;
 }
 

@@ -225,7 +225,7 @@ RequestClient& RequestClient::Do() {
   if (debug_) {
     logger_.SetPrefix("[http-req]");
     if (!request) {
-      logger_.Println("Error:", request.error().text());
+      logger_.Println("Error:", request.error().Text());
     } else {
       logger_.Print("HTTP Request Header: " + HeaderSetText(request->headers));
     }
@@ -250,7 +250,7 @@ RequestClient& RequestClient::Do() {
   if (debug_) {
     logger_.SetPrefix("[http-resp]");
     if (!response) {
-      logger_.Println("Error:", PrintableText(response.error().text()));
+      logger_.Println("Error:", PrintableText(response.error().Text()));
     } else {
       // The status text and the header values are the server's words, shown on a terminal.
       logger_.Print("HTTP Response Status: " + PrintableText(response->statusText) + "\n");

@@ -40,7 +40,7 @@ class CFConfigFileTest : public ::testing::Test {
   fs::path File() const { return home_.path() / ".cf" / "config.json"; }
   CFConfigData Read() {
     warnings_.clear();
-    return ReadCFConfigFile([this](const Error& failure) { warnings_.push_back(failure.text()); });
+    return ReadCFConfigFile([this](const Error& failure) { warnings_.push_back(failure.Text()); });
   }
 
   ScopedHome home_;

@@ -52,7 +52,7 @@ TEST_F(EnvFileTest, AcceptedLines) {
   };
   for (const Case& c : cases) {
     auto parsed = ParseEnvFile(Write(c.content));
-    ASSERT_TRUE(parsed.has_value()) << c.content << ": " << parsed.error().text();
+    ASSERT_TRUE(parsed.has_value()) << c.content << ": " << parsed.error().Text();
     EXPECT_EQ(*parsed, c.entries) << c.content;
   }
 }
@@ -67,7 +67,7 @@ TEST_F(EnvFileTest, NameWithWhiteSpaceRejectsTheWholeFile) {
   for (const auto& [content, message] : cases) {
     auto parsed = ParseEnvFile(Write(content));
     ASSERT_FALSE(parsed.has_value()) << content;
-    EXPECT_EQ(parsed.error().text(), "poorly formatted environment: " + message);
+    EXPECT_EQ(parsed.error().Text(), "poorly formatted environment: " + message);
     EXPECT_EQ(parsed.error().kind, ErrorKind::kBadEnvVariable);
   }
 }
@@ -76,11 +76,11 @@ TEST_F(EnvFileTest, UnreadableFilesAndOverlongLinesFail) {
   std::string missing = (dir_ / "missing").string();
   auto parsed = ParseEnvFile(missing);
   ASSERT_FALSE(parsed.has_value());
-  EXPECT_EQ(parsed.error().text(), "open " + missing + ": No such file or directory");
+  EXPECT_EQ(parsed.error().Text(), "open " + missing + ": No such file or directory");
 
   parsed = ParseEnvFile(dir_.string());
   ASSERT_FALSE(parsed.has_value());
-  EXPECT_EQ(parsed.error().text(), "read " + dir_.string() + ": Is a directory");
+  EXPECT_EQ(parsed.error().Text(), "read " + dir_.string() + ": Is a directory");
 
   std::string longest(64 * 1024, 'v');
   longest.replace(0, 2, "L=");
@@ -91,7 +91,7 @@ TEST_F(EnvFileTest, UnreadableFilesAndOverlongLinesFail) {
   std::string path = Write("A=1\n" + longest + "v\n");
   parsed = ParseEnvFile(path);
   ASSERT_FALSE(parsed.has_value());
-  EXPECT_EQ(parsed.error().text(), path + ": line 2 is longer than 64 KiB");
+  EXPECT_EQ(parsed.error().Text(), path + ": line 2 is longer than 64 KiB");
 }
 
 // Read line by line: the first line over 64 KiB, or the first byte past 1 MiB, ends the reading,
@@ -103,7 +103,7 @@ TEST_F(EnvFileTest, BoundsAndNulBytesAreRefusedNamingTheLine) {
   exactlyOneMiB.resize(1024 * 1024 - 1);
   exactlyOneMiB += "\n";
   auto parsed = ParseEnvFile(Write(exactlyOneMiB));
-  ASSERT_TRUE(parsed.has_value()) << parsed.error().text();
+  ASSERT_TRUE(parsed.has_value()) << parsed.error().Text();
 
   const std::string nul(1, '\0');
   struct Case {
@@ -122,12 +122,12 @@ TEST_F(EnvFileTest, BoundsAndNulBytesAreRefusedNamingTheLine) {
     const std::string path = Write(c.content);
     parsed = ParseEnvFile(path);
     ASSERT_FALSE(parsed.has_value()) << c.what;
-    EXPECT_EQ(parsed.error().text(), path + ": " + c.message) << c.what;
+    EXPECT_EQ(parsed.error().Text(), path + ": " + c.message) << c.what;
   }
 
   parsed = ParseEnvFile("/dev/zero");
   ASSERT_FALSE(parsed.has_value());
-  EXPECT_EQ(parsed.error().text(), "/dev/zero: line 1 is longer than 64 KiB");
+  EXPECT_EQ(parsed.error().Text(), "/dev/zero: line 1 is longer than 64 KiB");
 }
 
 }  // namespace

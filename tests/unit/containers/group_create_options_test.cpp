@@ -71,7 +71,7 @@ TEST_F(ReadKVStringsTest, FilesInOrderThenOverrides) {
   folder.Write("one", "A=1\nB=2\n");
   folder.Write("two", "# comment\nC=3");
   auto entries = ReadKVStrings({Path("one"), Path("two")}, {"D=4", "A=5"});
-  ASSERT_TRUE(entries.has_value()) << entries.error().text();
+  ASSERT_TRUE(entries.has_value()) << entries.error().Text();
   EXPECT_EQ(*entries, (std::vector<std::string>{"A=1", "B=2", "C=3", "D=4", "A=5"}));
 
   auto none = ReadKVStrings({}, {});
@@ -84,11 +84,11 @@ TEST_F(ReadKVStringsTest, OneBadFileFailsTheWholeLookup) {
   folder.Write("bad", "B =2\n");
   auto missing = ReadKVStrings({Path("good"), Path("absent")}, {"D=4"});
   ASSERT_FALSE(missing.has_value());
-  EXPECT_NE(missing.error().text().find(Path("absent")), std::string::npos) << missing.error().text();
+  EXPECT_NE(missing.error().Text().find(Path("absent")), std::string::npos) << missing.error().Text();
 
   auto malformed = ReadKVStrings({Path("bad"), Path("good")}, {});
   ASSERT_FALSE(malformed.has_value());
-  EXPECT_EQ(malformed.error().text(), "poorly formatted environment: variable 'B ' has white spaces");
+  EXPECT_EQ(malformed.error().Text(), "poorly formatted environment: variable 'B ' has white spaces");
 }
 
 }  // namespace

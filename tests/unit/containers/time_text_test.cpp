@@ -15,7 +15,7 @@ namespace {
 std::optional<long long> Seconds(const std::string& text) {
   auto point = TranslateTime(text);
   if (!point) {
-    EXPECT_EQ(point.error().text(), "Parse Error") << text;
+    EXPECT_EQ(point.error().Text(), "Parse Error") << text;
     return std::nullopt;
   }
   return point->time_since_epoch().count();

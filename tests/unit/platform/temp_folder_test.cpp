@@ -33,7 +33,7 @@ TEST(PrivateTempFolder, IsANewPrivateFolderBelowTmpdirRemovedWithItsContent) {
   std::string path;
   {
     Result<PrivateTempFolder> folder = PrivateTempFolder::Make("docker");
-    ASSERT_TRUE(folder) << folder.error().text();
+    ASSERT_TRUE(folder) << folder.error().Text();
     path = folder->Path();
     EXPECT_EQ(std::filesystem::path(path).parent_path(), base);
     EXPECT_TRUE(std::filesystem::path(path).filename().string().starts_with("docker")) << path;
@@ -55,7 +55,7 @@ TEST(PrivateTempFolder, AMissingTemporaryFolderIsAFailureNamingIt) {
   TmpdirSetTo tmpdir("/nonexistent-zt-tmp");
   Result<PrivateTempFolder> folder = PrivateTempFolder::Make("docker");
   ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error().text(), "mkdir /nonexistent-zt-tmp/dockerXXXXXX: No such file or directory");
+  EXPECT_EQ(folder.error().Text(), "mkdir /nonexistent-zt-tmp/dockerXXXXXX: No such file or directory");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(RequestClient, WithoutMethodNothingIsSentAndParseReportsTheNetwork) {
   RequestClient client(captured.ui, 0);
   client.Open("", "https://h.localhost/v3/a").Do();
   ASSERT_EQ(client.errors().size(), 1u);
-  EXPECT_EQ(client.errors()[0].text(), "No method specified");
+  EXPECT_EQ(client.errors()[0].Text(), "No method specified");
   EXPECT_TRUE(transport.sent().empty());
   ExpectParseEndsCommand(client);
   EXPECT_EQ(captured.Text(),
@@ -175,7 +175,7 @@ TEST(RequestClient, TransportFailureIsCollectedAndReportedAsTheNetworkMessage) {
   RequestClient client(captured.ui, 0);
   client.Get("https://h.localhost/v3/a").Do();
   ASSERT_EQ(client.errors().size(), 1u);
-  EXPECT_EQ(client.errors()[0].text(), "connection refused");
+  EXPECT_EQ(client.errors()[0].Text(), "connection refused");
   EXPECT_FALSE(client.response().has_value());
   ExpectParseEndsCommand(client);
   EXPECT_THAT(captured.Text(), HasSubstr("Error getting response, check your network connection."));
