@@ -14,7 +14,7 @@ std::string Lower(std::string_view s) {
 }
 
 // "pt-BR" -> "pt_br": only the first hyphen separates language and region.
-std::string normailizeLocale(std::string_view locale) {
+std::string NormalizeLocale(std::string_view locale) {
   std::string out(locale);
   if (auto dash = out.find('-'); dash != std::string::npos) out[dash] = '_';
   return Lower(out);
@@ -22,9 +22,9 @@ std::string normailizeLocale(std::string_view locale) {
 
 }  // namespace
 
-std::string supportedLocale(std::string_view locale) {
-  const std::string normalised = normailizeLocale(locale);
-  for (std::string_view supported : SUPPORTED_LOCALES) {
+std::string SupportedLocale(std::string_view locale) {
+  const std::string normalised = NormalizeLocale(locale);
+  for (std::string_view supported : kSupportedLocales) {
     if (Lower(supported) == normalised) return std::string(supported);
   }
   if (normalised == "zh_cn" || normalised == "zh_sg") return "zh_Hans";
@@ -32,10 +32,10 @@ std::string supportedLocale(std::string_view locale) {
   return {};
 }
 
-std::string defaultLocaleForLang(std::string_view language) {
+std::string DefaultLocaleForLang(std::string_view language) {
   if (language.empty()) return {};
   const std::string lang = Lower(language);
-  for (std::string_view supported : SUPPORTED_LOCALES) {
+  for (std::string_view supported : kSupportedLocales) {
     if (supported.substr(0, 2) == lang) return std::string(supported);
   }
   return {};

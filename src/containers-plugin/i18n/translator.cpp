@@ -59,8 +59,8 @@ std::optional<Catalogue> CompiledCatalogue(std::string_view locale) {
 Translator Init(std::string_view configuredLocale, const Detector& detector, const CatalogueSource& catalogueOf) {
   const std::string candidates[] = {
       std::string(configuredLocale),
-      supportedLocale(detector.DetectLocale()),
-      defaultLocaleForLang(detector.DetectLanguage()),
+      SupportedLocale(detector.DetectLocale()),
+      DefaultLocaleForLang(detector.DetectLanguage()),
       std::string(kDefaultLocale),
   };
   std::vector<std::string_view> tried;

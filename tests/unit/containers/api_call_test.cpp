@@ -51,7 +51,8 @@ TEST_F(ContainersApiCallTest, NormalModePresentsTheCertificateAndNoTokenHeaders)
 TEST_F(ContainersApiCallTest, TokenAuthenticationSendsTheTokenHeadersAndNoCertificate) {
   FakeTransport transport(Answer("204 No Content"));
   const std::string missing = certs.path() + "/none";
-  ContainersApiCall(run, {.method = "DELETE", .path = "/service/instance", .auth = Auth::Token, .certFolder = missing});
+  ContainersApiCall(run,
+                    {.method = "DELETE", .path = "/service/instance", .auth = Auth::kToken, .certFolder = missing});
   run.devMode = true;
   run.ccsHost = "http://127.0.0.3:8080";
   ContainersApiCall(run, {.method = "DELETE", .path = "/service/instance", .certFolder = missing});
@@ -107,8 +108,8 @@ TEST_F(ContainersApiCallTest, TheRunsTraceSwitchTracesAndARejectedAnswerEndsTheC
   // Unjudged, the same answer is the caller's to read.
   const RequestClient sent =
       SendApiRequest(run, {.method = "GET", .path = "/containers/groups/x", .certFolder = certs.path()}, captured.ui);
-  ASSERT_TRUE(sent.response().has_value());
-  EXPECT_EQ(sent.response()->status_code, 404);
+  ASSERT_TRUE(sent.Response().has_value());
+  EXPECT_EQ(sent.Response()->status_code, 404);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(LocaleChoice, SupportedLocaleNormalisesTags) {
       {"zh-TW", "zh_Hant"}, {"zh-HK", "zh_Hant"}, {"ja-JP", ""},          {"en-GB", ""},        {"", ""},
       {"nl-NL", ""},        {"en_US", "en_US"},
   };
-  for (auto [in, want] : cases) EXPECT_EQ(supportedLocale(in), want) << in;
+  for (auto [in, want] : cases) EXPECT_EQ(SupportedLocale(in), want) << in;
 }
 
 TEST(LocaleChoice, DefaultLocaleForLanguageTakesFirstOfTheList) {
@@ -28,7 +28,7 @@ TEST(LocaleChoice, DefaultLocaleForLanguageTakesFirstOfTheList) {
       {"en", "en_US"}, {"ja", "ja_JA"}, {"zh", "zh_Hans"}, {"PT", "pt_BR"},
       {"nl", ""},      {"", ""},        {"e", ""},         {"eng", ""},
   };
-  for (auto [in, want] : cases) EXPECT_EQ(defaultLocaleForLang(in), want) << in;
+  for (auto [in, want] : cases) EXPECT_EQ(DefaultLocaleForLang(in), want) << in;
 }
 
 using Env = std::map<std::string, std::string>;
@@ -98,7 +98,7 @@ TEST(LocaleChoice, InitPicksConfiguredThenDetectedThenLanguageThenEnglish) {
   };
   for (const Case& c : cases) {
     Translator t = Init(c.configured, DetectorOver(c.env), FixtureCatalogues(c.available));
-    EXPECT_EQ(t.locale(), c.want) << c.configured;
+    EXPECT_EQ(t.Locale(), c.want) << c.configured;
     EXPECT_EQ(t.Translate("Hello {{.Name}}", {{"Name", "Bo"}}), std::string(c.want) + " Bo");
   }
 }
@@ -111,7 +111,7 @@ TEST(LocaleChoice, InitReadsOnlyTheChosenCatalogue) {
 
 TEST(LocaleChoice, NoCatalogueAtAllShowsTheIds) {
   Translator t = Init("", DetectorOver({}), FixtureCatalogues({}));
-  EXPECT_EQ(t.locale(), "");
+  EXPECT_EQ(t.Locale(), "");
   EXPECT_EQ(t.Translate("Hello {{.Name}}", {{"Name", "Bo"}}), "Hello {{.Name}}");
 }
 

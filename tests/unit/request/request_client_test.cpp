@@ -63,8 +63,8 @@ TEST(RequestClient, WithoutMethodNothingIsSentAndParseReportsTheNetwork) {
   CapturedUI captured;
   RequestClient client(captured.ui, 0);
   client.Open("", "https://h.localhost/v3/a").Do();
-  ASSERT_EQ(client.errors().size(), 1u);
-  EXPECT_EQ(client.errors()[0].text(), "No method specified");
+  ASSERT_EQ(client.Errors().size(), 1u);
+  EXPECT_EQ(client.Errors()[0].text(), "No method specified");
   EXPECT_TRUE(transport.sent().empty());
   ExpectParseEndsCommand(client);
   EXPECT_EQ(captured.Text(),
@@ -89,16 +89,16 @@ TEST(RequestClient, OpenStartsAFreshRequestAndKeepsTheLogger) {
   RequestClient client(captured.ui, 0);
   client.Post("https://h.localhost/v3/a", nlohmann::ordered_json{{"a", 1}}).SetDebug(true).AddHeaders({{"A", "b"}});
   client.Open("", "https://h.localhost/v3/a").Do();  // no method: one error
-  client.logger().SetPrefix("[http-resp]");
+  client.Logger().SetPrefix("[http-resp]");
   captured.out.Clear();
   client.Get("https://h.localhost/v3/b").Do();
-  EXPECT_TRUE(client.errors().empty());
+  EXPECT_TRUE(client.Errors().empty());
   ASSERT_EQ(transport.sent().size(), 1u);
   EXPECT_TRUE(transport.sent()[0].headers.empty());
   EXPECT_EQ(transport.sent()[0].body, "null");
   EXPECT_TRUE(transport.sent()[0].use_environment_proxy);
   EXPECT_EQ(captured.Text(), "") << "no trace";
-  EXPECT_EQ(client.logger().Prefix(), "[http-resp]");
+  EXPECT_EQ(client.Logger().Prefix(), "[http-resp]");
 }
 
 TEST(RequestClient, ParseAcceptsOnlySuccessStatusesAndEndsTheCommandOtherwise) {
@@ -174,9 +174,9 @@ TEST(RequestClient, TransportFailureIsCollectedAndReportedAsTheNetworkMessage) {
   CapturedUI captured;
   RequestClient client(captured.ui, 0);
   client.Get("https://h.localhost/v3/a").Do();
-  ASSERT_EQ(client.errors().size(), 1u);
-  EXPECT_EQ(client.errors()[0].text(), "connection refused");
-  EXPECT_FALSE(client.response().has_value());
+  ASSERT_EQ(client.Errors().size(), 1u);
+  EXPECT_EQ(client.Errors()[0].text(), "connection refused");
+  EXPECT_FALSE(client.Response().has_value());
   ExpectParseEndsCommand(client);
   EXPECT_THAT(captured.Text(), HasSubstr("Error getting response, check your network connection."));
 }
@@ -242,7 +242,7 @@ TEST(RequestClient, TheRunsHttpTimeoutLimitsEachExchange) {
   certs.Write("cert.pem", test::kCertPem);
   certs.Write("key.pem", test::kKeyPem);
   limited.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(certs.path(), captured.ui));
-  EXPECT_EQ(limited.client().timeout, std::chrono::seconds(7)) << "kept by the certificate client";
+  EXPECT_EQ(limited.Client().timeout, std::chrono::seconds(7)) << "kept by the certificate client";
   limited.Do();
   EXPECT_EQ(transport.sent().back().limits.exchange, std::chrono::seconds(7));
   EXPECT_EQ(transport.sent().back().limits.stall.count(), 0);
@@ -307,8 +307,8 @@ TEST(RequestClient, UnsendableRequestsNeverLeaveTheMachine) {
     RequestClient client(captured.ui, 0);
     client.Get(c.url).AddHeaders(c.headers).Do();
     EXPECT_TRUE(transport.sent().empty()) << c.url;
-    EXPECT_EQ(client.errors().size(), 1u) << c.url;
-    EXPECT_FALSE(client.response().has_value());
+    EXPECT_EQ(client.Errors().size(), 1u) << c.url;
+    EXPECT_FALSE(client.Response().has_value());
   }
 }
 
@@ -339,7 +339,7 @@ TEST(RequestClient, DebugTraceWritesFiveLinesInOrderAndNeverATokenValue) {
   EXPECT_THAT(got[4], MatchesRegex(resp + "HTTP Response Header: map\\[Content-Type:\\[application/json\\] "
                                           "X-Api-Key:\\[\\[PRIVATE DATA HIDDEN\\]\\] "
                                           "X-Auth-Token:\\[\\[PRIVATE DATA HIDDEN\\]\\]\\]"));
-  EXPECT_EQ(client.logger().Prefix(), "[http-resp]");
+  EXPECT_EQ(client.Logger().Prefix(), "[http-resp]");
 }
 
 // The status text and the header values of an answer are the server's words: the trace shows them
@@ -385,14 +385,14 @@ TEST_F(RequestClientTls, AValidKeyPairIsPresentedWithItsCaAndNoProxy) {
   folder.Write("cert.pem", test::kCertPem);
   folder.Write("key.pem", test::kKeyPem);
   client.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(folder.path(), captured.ui));
-  EXPECT_EQ(client.client().certFile, folder.path() + "/cert.pem");
-  EXPECT_EQ(client.client().keyFile, folder.path() + "/key.pem");
-  EXPECT_EQ(client.client().extraCaFile, "") << "no ca.pem in the folder: the platform's roots alone";
-  EXPECT_FALSE(client.client().useEnvironmentProxy);
+  EXPECT_EQ(client.Client().certFile, folder.path() + "/cert.pem");
+  EXPECT_EQ(client.Client().keyFile, folder.path() + "/key.pem");
+  EXPECT_EQ(client.Client().extraCaFile, "") << "no ca.pem in the folder: the platform's roots alone";
+  EXPECT_FALSE(client.Client().useEnvironmentProxy);
 
   folder.Write("ca.pem", test::kCertPem);
   client.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(folder.path(), captured.ui));
-  EXPECT_EQ(client.client().extraCaFile, folder.path() + "/ca.pem");
+  EXPECT_EQ(client.Client().extraCaFile, folder.path() + "/ca.pem");
 
   FakeTransport transport(Answer("200 OK"));
   client.Do();
