@@ -45,7 +45,7 @@ class FakeTransport : public net::HttpTransport {
     return script_(request);
   }
 
-  std::vector<net::HttpRequest> sent() {
+  std::vector<net::HttpRequest> Sent() {
     std::lock_guard lock(mutex_);
     return sent_;
   }
@@ -111,7 +111,7 @@ class TempFolder {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
-  std::string path() const { return path_.string(); }
+  std::string Path() const { return path_.string(); }
   void Write(const std::string& name, const std::string& text) const { std::ofstream(path_ / name) << text; }
 
  private:
