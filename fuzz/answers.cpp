@@ -11,7 +11,7 @@
 #include "containers-plugin/commands/registry_namespace.h"
 #include "fuzz_input.h"
 #include "silent_ui.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 
 using zt::fuzz::Expect;
 
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(created.Warnings.is_array(), "the warnings are not a list");
   try {
     (void)zt::IsTransient(body, zt::StdUI());
-  } catch (const zt::Abort&) {
+  } catch (const zt::QuietEnd&) {
     // A status answer that is not JSON ends the command as unreadable.
   }
   (void)zt::NamespaceOf(body);
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zt::CertificateSet set = zt::DecodeCertificateSet(body, zt::StdUI());
     Expect(!set.caCert.empty() && !set.serverCert.empty() && !set.userCert.empty() && !set.userKey.empty(),
            "an empty certificate or key was accepted");
-  } catch (const zt::Abort&) {
+  } catch (const zt::QuietEnd&) {
     // The unusable answer ended the command, as it must.
   }
   return 0;

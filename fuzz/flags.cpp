@@ -6,7 +6,7 @@
 
 #include "containers-plugin/flags.h"
 #include "fuzz_input.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 
 using zt::fuzz::Expect;
 
@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(std::equal(operands.begin(), operands.end(), args.end() - static_cast<std::ptrdiff_t>(operands.size())),
            "the operands are not the arguments' tail");
     Expect(env.size() <= args.size(), "more list values than arguments");
-  } catch (const zt::ExitRequest& exit) {
-    Expect(exit.status() == 2, "a parse failure ends with another status than 2");
+  } catch (const zt::UsageFailure& exit) {
+    Expect(exit.Status() == 2, "a parse failure ends with another status than 2");
   }
   (void)zt::ParseTruthValue(args.front());
   return 0;

@@ -13,7 +13,7 @@
 #include "containers-plugin/commands/time_text.h"
 #include "fuzz_input.h"
 #include "silent_ui.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "sdk/terminal/printable_table.h"
 
 using nlohmann::ordered_json;
@@ -27,7 +27,7 @@ bool EndsTheCommand(Read read) {
   try {
     read();
     return false;
-  } catch (const zt::Abort&) {
+  } catch (const zt::QuietEnd&) {
     return true;
   }
 }

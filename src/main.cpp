@@ -1,5 +1,5 @@
-// Process entry: start-up in one explicit order, then the host protocol. This is the one place that
-// turns the ways a command ends (sdk/common/abort.h) into the process's exit status.
+// Process entry: start-up in one explicit order, then the host protocol. Every way a command ends
+// (sdk/common/ending.h) becomes the process's exit status through EndingStatus.
 #include <cerrno>
 #include <exception>
 #include <string>
@@ -17,7 +17,7 @@
 #include "platform/descriptors.h"
 #include "platform/home_dir.h"
 #include "platform/text_stream.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "sdk/configuration/config_helpers/locations.h"
 #include "sdk/plugin/start.h"
 #include "sdk/terminal/startup.h"
@@ -44,7 +44,7 @@ void StartUp() {
   // Every folder of the plug-in and of the host lies below the home folder: a relative HOME would
   // put them below the working folder, so nothing is read or made before it is refused.
   if (auto home = zt::platform::CheckUserHomeDir(); !home) {
-    throw zt::ConfigurationAbort("Configuration error: " + home.error().message);
+    throw zt::Failure("Configuration error: " + home.error().message, zt::kConfigurationErrorStatus);
   }
   zt::InitSkyloftTmpDir();
   zt::InitTranslation();
@@ -65,20 +65,10 @@ int Main(int argc, char** argv) {
     zt::MultiCmd plugin;
     zt::Start(plugin, std::vector<std::string>(argv, argv + argc), CommandUsesLoginState);
     return 0;
-  } catch (const zt::ExitRequest& request) {
-    return request.status();
-  } catch (const zt::ConfigurationAbort& abort) {
-    SayOnStandardError(abort.text());
-    return 2;
-  } catch (const zt::Abort& abort) {
-    // Only reachable outside a command run, where standard output belongs to the host protocol.
-    if (!abort.quiet()) SayOnStandardError(abort.text());
-    return 1;
-  } catch (const std::exception& fault) {
-    SayOnStandardError(fault.what());
-    return 1;
   } catch (...) {
-    return 1;
+    // A command run has turned its own endings into an Exit already; any failure still to show
+    // comes from outside one, where standard output belongs to the host protocol.
+    return zt::EndingStatus(std::current_exception(), SayOnStandardError);
   }
 }
 

@@ -1,6 +1,8 @@
-// Splitting a text at every occurrence of one character, keeping empty pieces.
+// Splitting a text at every occurrence of one character, keeping empty pieces, and joining texts.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,16 @@ inline std::vector<std::string_view> Split(std::string_view text, char separator
     if (at == std::string_view::npos) return pieces;
     start = at + 1;
   }
+}
+
+// The texts with the separator between each two of them.
+inline std::string Joined(const std::vector<std::string>& texts, std::string_view separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += texts[i];
+  }
+  return joined;
 }
 
 }  // namespace zt

@@ -13,4 +13,10 @@ std::string_view Trim(std::string_view text, std::string_view characters);
 
 inline std::string_view TrimSpace(std::string_view text) { return Trim(text, kWhiteSpace); }
 
+// The text without the prefix when it starts with it, otherwise the whole text.
+inline std::string_view WithoutPrefix(std::string_view text, std::string_view prefix) {
+  if (text.starts_with(prefix)) text.remove_prefix(prefix.size());
+  return text;
+}
+
 }  // namespace zt

@@ -4,7 +4,7 @@
 
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/request/api_base.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/plugin_folders.h"
 
 namespace zt {
 

@@ -1,19 +1,15 @@
-// MultiCmd::Run: the plug-in's side of a command run. It turns every abort into an exit status,
+// MultiCmd::Run: the plug-in's side of a command run. It turns every ending into an exit status,
 // normalises the command line, routes it through the command table, checks endpoint and login for
 // the commands that need them, derives the run context and calls the command's handler.
 #include "containers-plugin/dispatch.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <limits>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "base/integer.h"
 #include "containers-plugin/command_table.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/help.h"
@@ -23,9 +19,9 @@
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/usage.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/plugin_folders.h"
 #include "platform/environment.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "sdk/plugin/guards.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/colors.h"
@@ -47,23 +43,6 @@ struct CommandLine {
 
 bool InList(const auto& words, std::string_view word) {
   return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-// A status carried by an abort text: a decimal integer with an optional sign, nothing else.
-std::optional<int> StatusFromText(std::string_view text) {
-  const std::optional<std::int64_t> number = ParseDecimal(text);
-  if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<int>(*number);
-}
-
-// Ends the run for an abort: its text is the exit status when it is an integer; otherwise it is
-// shown (unless it is the quiet abort) and the run ends with status 1.
-[[noreturn]] void EndForAbort(std::string_view text) {
-  if (std::optional<int> status = StatusFromText(text)) throw ExitRequest(*status);
-  if (text != kQuietAbortText) StdUI().Say(text);
-  throw ExitRequest(1);
 }
 
 // group-create becomes group and create; the typed word stays for messages and usages.
@@ -212,10 +191,10 @@ void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext>
   run.devMode = icDev;
   run.debug = verbose || debugValue;
   if (row == nullptr || row->needsLogin) {
-    PanicOnNoEndpoint(*run.context, run.ui, [] {
+    RequireAPIEndpoint(*run.context, run.ui, [] {
       return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", GetCommandPrompt("api")}});
     });
-    PanicOnNotLoggedIn(*run.context, run.ui, [] {
+    RequireLogin(*run.context, run.ui, [] {
       return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", GetCommandPrompt("login")}});
     });
     DeriveRunValues(run);
@@ -228,7 +207,7 @@ void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext>
     } else {
       SayNotRegistered(line.word, StdUI());
     }
-    throw ExitRequest(1);
+    throw QuietEnd();
   }
   if (row->privilegedFrom != kNoLimit) RefusePrivileged(line.list, row->privilegedFrom);
   if (line.list.size() < row->minArgs || line.list.size() > row->maxArgs) FailWithTypedUsage(*row, line);
@@ -261,14 +240,9 @@ void MultiCmd::Run(std::shared_ptr<PluginContext> context, const Args& args) {
 void RunCommandLine(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, const Args& args) {
   try {
     RunCommand(rows, std::move(context), args);
-  } catch (const ExitRequest&) {
-    throw;
-  } catch (const Abort& abort) {
-    EndForAbort(abort.text());
-  } catch (const std::exception& fault) {
-    EndForAbort(fault.what());
   } catch (...) {
-    throw ExitRequest(1);
+    // The command's output is the terminal's now: a failure's text is said there.
+    throw Exit(EndingStatus(std::current_exception(), [](std::string_view text) { StdUI().Say(text); }));
   }
   (void)CloseLogger();  // only a file logger has anything to close
 }

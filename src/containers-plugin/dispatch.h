@@ -16,7 +16,8 @@ class PluginContext;
 
 // Runs one command line (the host's arguments) with the rows of a command table: MultiCmd::Run
 // gives the plug-in's own, tests a copy with handlers of their own. Returns when the handler
-// returns; every other ending becomes an ExitRequest with the exit status.
+// returns; every other ending (sdk/common/ending.h) becomes an Exit with its status, a failure's
+// text said through the standard UI.
 void RunCommandLine(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, const Args& args);
 
 // Whether the command line only asks for help or the version (-h, -help, --help after one of the

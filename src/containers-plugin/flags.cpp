@@ -5,7 +5,7 @@
 
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/suggestion.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 
 namespace zt {
 
@@ -396,7 +396,7 @@ void FlagSet::Fail(const std::string& message, const std::string& advice) {
 void FlagSet::FailWithUsageOnly() {
   *output_ << "Usage of " << name_ << ":\n" << Defaults();
   output_->Flush();
-  throw ExitRequest(kParseErrorStatus);
+  throw UsageFailure(kParseErrorStatus);
 }
 
 }  // namespace zt

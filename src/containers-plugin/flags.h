@@ -2,7 +2,7 @@
 // from its other commands: -name and --name are the same option; a value follows after "=" or as
 // the next argument; a truth-valued option takes a value only in the "=" form; parsing stops at
 // the first operand, at "-" or after "--". A parse error prints the message and the option list on
-// standard error and ends the command with exit status 2 (zt::ExitRequest).
+// standard error and ends the command with exit status 2 (zt::UsageFailure).
 //
 //   FlagSet flags;                                    // named "plugin_command"
 //   std::string min = "1";                            // the variable's value is the default

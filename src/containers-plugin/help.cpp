@@ -11,7 +11,7 @@
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/suggestion.h"
 #include "containers-plugin/usage.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
 
@@ -142,7 +142,7 @@ void Help(RunContext& run, const Args& args) {
     const CommandRow* row = FindCommand(word);
     if (row == nullptr || row->hidden || UsageOf(*row).empty()) {
       SayNotRegistered(word, ui);
-      throw ExitRequest(1);
+      throw QuietEnd();
     }
     ui.Say(CommandHelp(*row));
     return;

@@ -1,6 +1,6 @@
 #include "containers-plugin/holding_ui.h"
 
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 
 namespace zt {
 
@@ -8,10 +8,9 @@ void EndAsTheTaskWould(const std::exception_ptr& ending, UI& ui) {
   try {
     std::rethrow_exception(ending);
   } catch (const HeldFailure& failure) {
-    if (failure.onError) ui.FailedOnError(failure.message);
     ui.Failed(failure.message);
   }
-  PanicQuietly();  // a UI whose Failed returned: still end the command
+  throw QuietEnd();  // not reached: the compiler does not take a virtual [[noreturn]] for granted
 }
 
 }  // namespace zt

@@ -17,7 +17,6 @@ namespace zt {
 // A failure a task's code reported, held back for the collecting thread to show.
 struct HeldFailure {
   std::string message;
-  bool onError = false;  // reported through FailedOnError rather than Failed
 };
 
 class HoldingUI final : public UI {
@@ -27,10 +26,7 @@ class HoldingUI final : public UI {
   void Say(std::string_view message) override { inner_.Say(message); }
   void Warn(std::string_view message) override { inner_.Warn(message); }
   void Ok() override { inner_.Ok(); }
-  [[noreturn]] void Failed(std::string_view message) override { throw HeldFailure{std::string(message), false}; }
-  [[noreturn]] void FailedOnError(std::string_view errorText) override {
-    throw HeldFailure{std::string(errorText), true};
-  }
+  [[noreturn]] void Failed(std::string_view message) override { throw HeldFailure{std::string(message)}; }
   void Prompt(std::string_view message) override { inner_.Prompt(message); }
   std::string Ask(std::string_view prompt) override { return inner_.Ask(prompt); }
   std::string AskForPassword(std::string_view prompt) override { return inner_.AskForPassword(prompt); }
@@ -51,7 +47,7 @@ class HoldingUI final : public UI {
 };
 
 // Ends the command on the calling thread the way the task would have ended it: a held failure
-// through ui, any other ending (an exit request, an abort) by throwing it again.
+// through ui, any other ending (a typed ending, a fault) by throwing it again.
 [[noreturn]] void EndAsTheTaskWould(const std::exception_ptr& ending, UI& ui);
 
 }  // namespace zt

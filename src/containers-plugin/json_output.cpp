@@ -9,7 +9,7 @@
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/service_records.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/printable_table.h"
@@ -113,10 +113,8 @@ void ScriptUI::Failed(std::string_view message) {
   errors_.Flush();
   Logger().Print("FAILED");
   Logger().Print(message);
-  PanicQuietly();
+  throw QuietEnd();
 }
-
-void ScriptUI::FailedOnError(std::string_view errorText) { Failed(errorText); }
 
 void ScriptUI::Prompt(std::string_view message) { WritePlain(message); }
 

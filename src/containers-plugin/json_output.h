@@ -67,7 +67,6 @@ class ScriptUI final : public UI {
   void Warn(std::string_view message) override;
   void Ok() override;
   [[noreturn]] void Failed(std::string_view message) override;
-  [[noreturn]] void FailedOnError(std::string_view errorText) override;
   void Prompt(std::string_view message) override;
   std::string Ask(std::string_view prompt) override { return inner_.Ask(prompt); }
   std::string AskForPassword(std::string_view prompt) override { return inner_.AskForPassword(prompt); }

@@ -1,6 +1,6 @@
 #include "containers-plugin/module_state.h"
 
-#include "containers-plugin/util.h"
+#include "containers-plugin/startup_flags.h"
 
 namespace zt {
 

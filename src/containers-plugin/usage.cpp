@@ -3,7 +3,7 @@
 #include "containers-plugin/command_table.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/run_context.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -18,7 +18,7 @@ void FailedWithUsage(std::string_view usage, UI& ui) {
   line.append(usage);
   line.push_back('\n');
   ui.Say(line);
-  throw ExitRequest(1);
+  throw UsageFailure();
 }
 
 void FailedWithUsage(const RunContext& run) {

@@ -26,7 +26,8 @@ LoaderState& State() {
 Result<CurlApi> Load(const std::string& name) {
   auto library = DynamicLibrary::Open(name);
   if (!library) {
-    return Fail(fmt::format("The HTTP library could not be loaded: {}", library.error().message), "library_missing");
+    return Fail(fmt::format("The HTTP library could not be loaded: {}", library.error().message),
+                ErrorKind::kLibraryMissing);
   }
   CurlApi api{};
   bool complete =
@@ -44,16 +45,17 @@ Result<CurlApi> Load(const std::string& name) {
       Resolve(*library, "curl_url_get", api.url_get) && Resolve(*library, "curl_free", api.free);
   if (!complete) {
     return Fail(fmt::format("The HTTP library could not be loaded: {} lacks a required function", name),
-                "library_missing");
+                ErrorKind::kLibraryMissing);
   }
   const curl_version_info_data* info = api.version_info(CURLVERSION_NOW);
   if (info == nullptr || info->ssl_version == nullptr ||
       std::string_view(info->ssl_version).rfind("OpenSSL/3", 0) != 0) {
     return Fail(fmt::format("The HTTP library could not be loaded: {} does not use OpenSSL 3 for TLS", name),
-                "library_missing");
+                ErrorKind::kLibraryMissing);
   }
   if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-    return Fail(fmt::format("The HTTP library could not be loaded: {} failed to initialise", name), "library_missing");
+    return Fail(fmt::format("The HTTP library could not be loaded: {} failed to initialise", name),
+                ErrorKind::kLibraryMissing);
   }
   return api;
 }

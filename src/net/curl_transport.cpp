@@ -41,9 +41,8 @@ bool HasHeader(const HeaderList& headers, std::string_view name) {
 
 // Go names the failed operation after the method: "Get", "Post", ...
 std::string OperationName(const std::string& method) {
-  std::string op = method;
-  for (size_t i = 1; i < op.size(); ++i) op[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(op[i])));
-  return op;
+  if (method.empty()) return method;
+  return method.substr(0, 1) + ToLower(std::string_view(method).substr(1));
 }
 
 // Go's rule for the plain HTTP proxy variable, which libcurl deliberately ignores in upper case;
@@ -87,11 +86,8 @@ class TlsMaterial {
   ossl::X509Store* trust() const { return trust_; }
   const std::shared_ptr<const KeyPair>& identity() const { return identity_; }
 
-  // The reason preparing failed, if it did.
-  std::optional<Error> failure() const {
-    if (prepared_ && !*prepared_) return prepared_->error();
-    return std::nullopt;
-  }
+  // Whether preparing succeeded (or has not been tried).
+  Result<void> prepared() const { return prepared_ ? *prepared_ : Result<void>(); }
 
  private:
   Result<void> Load() {
@@ -138,9 +134,9 @@ struct Exchange {
   curl_off_t uploaded = 0;
   HttpResponse response;  // a new status line (interim answer, proxy tunnel) starts it afresh
 
-  std::size_t received = 0;     // bytes of all answers so far
-  std::string_view stoppedFor;  // the failure kind for which a callback stopped the transfer
-  int fatalAlertReceived = -1;  // the description of a fatal TLS alert the server sent
+  std::size_t received = 0;                 // bytes of all answers so far
+  ErrorKind stoppedFor = ErrorKind::kNone;  // the failure kind for which a callback stopped the transfer
+  int fatalAlertReceived = -1;              // the description of a fatal TLS alert the server sent
 
   void StartHop() {
     hopStarted = Clock::now();
@@ -157,22 +153,23 @@ struct Exchange {
     lastActivity = Clock::now();
     received += length;
     if (limits.max_answer_bytes != 0 && received > limits.max_answer_bytes) {
-      stoppedFor = kAnswerTooLargeKind;
+      stoppedFor = ErrorKind::kAnswerTooLarge;
       return false;
     }
     return true;
   }
 
   // The limit this hop has passed, if any.
-  std::string_view LimitPassed(Clock::time_point now) const {
+  ErrorKind LimitPassed(Clock::time_point now) const {
     auto passed = [&](std::chrono::milliseconds limit, Clock::time_point since) {
       return limit.count() > 0 && now - since >= limit;
     };
-    if (connected) return passed(limits.stall, lastActivity) ? kStallTimeoutKind : std::string_view();
+    if (connected) return passed(limits.stall, lastActivity) ? ErrorKind::kStallTimeout : ErrorKind::kNone;
     if (handshakeStarted) {
-      return !handshakeDone && passed(limits.handshake, *handshakeStarted) ? kHandshakeTimeoutKind : std::string_view();
+      return !handshakeDone && passed(limits.handshake, *handshakeStarted) ? ErrorKind::kHandshakeTimeout
+                                                                           : ErrorKind::kNone;
     }
-    return passed(limits.connect, hopStarted) ? kConnectTimeoutKind : std::string_view();
+    return passed(limits.connect, hopStarted) ? ErrorKind::kConnectTimeout : ErrorKind::kNone;
   }
 };
 
@@ -228,8 +225,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
       exchange.uploaded = uploaded;
       exchange.lastActivity = now;
     }
-    const std::string_view passed = exchange.LimitPassed(now);
-    if (passed.empty()) return 0;
+    const ErrorKind passed = exchange.LimitPassed(now);
+    if (passed == ErrorKind::kNone) return 0;
     exchange.stoppedFor = passed;
     return 1;  // stops the transfer
   } catch (...) {
@@ -448,22 +445,21 @@ std::string LimitText(std::chrono::milliseconds limit) {
 }
 
 // The technical text of a limit reached; callers that talk to users explain the kind themselves.
-std::string LimitFailure(std::string_view kind, const TransferLimits& limits) {
-  if (kind == kConnectTimeoutKind) return "no connection within " + LimitText(limits.connect);
-  if (kind == kHandshakeTimeoutKind) return "TLS handshake not completed within " + LimitText(limits.handshake);
-  if (kind == kStallTimeoutKind) return "nothing arrived for " + LimitText(limits.stall);
-  if (kind == kExchangeTimeoutKind) return "no complete answer within " + LimitText(limits.exchange);
+std::string LimitFailure(ErrorKind kind, const TransferLimits& limits) {
+  if (kind == ErrorKind::kConnectTimeout) return "no connection within " + LimitText(limits.connect);
+  if (kind == ErrorKind::kHandshakeTimeout) return "TLS handshake not completed within " + LimitText(limits.handshake);
+  if (kind == ErrorKind::kStallTimeout) return "nothing arrived for " + LimitText(limits.stall);
+  if (kind == ErrorKind::kExchangeTimeout) return "no complete answer within " + LimitText(limits.exchange);
   return fmt::format("answer larger than {} bytes", limits.max_answer_bytes);
 }
 
 }  // namespace
 
-std::string_view TimedOutKind(std::optional<std::chrono::milliseconds> armedSetUp,
-                              std::optional<std::chrono::milliseconds> armedExchange, bool connected,
-                              bool handshakeStarted) {
-  if (armedExchange && (connected || !armedSetUp || *armedExchange <= *armedSetUp)) return kExchangeTimeoutKind;
+ErrorKind TimedOutKind(std::optional<std::chrono::milliseconds> armedSetUp,
+                       std::optional<std::chrono::milliseconds> armedExchange, bool connected, bool handshakeStarted) {
+  if (armedExchange && (connected || !armedSetUp || *armedExchange <= *armedSetUp)) return ErrorKind::kExchangeTimeout;
   if (connected || !armedSetUp) return {};
-  return handshakeStarted ? kHandshakeTimeoutKind : kConnectTimeoutKind;
+  return handshakeStarted ? ErrorKind::kHandshakeTimeout : ErrorKind::kConnectTimeout;
 }
 
 Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
@@ -539,8 +535,8 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   // A body is sent with POST, PUT and PATCH even when the caller gave none.
   Hop hop{method, request.url, request.body};
   if (!hop.body && (method == "POST" || method == "PUT" || method == "PATCH")) hop.body = std::string();
-  auto failure = [&](const std::string& why, std::string_view kind) {
-    return Fail(fmt::format("{} \"{}\": {}", OperationName(hop.method), hop.url, why), std::string(kind));
+  auto failure = [&](const std::string& why, ErrorKind kind) {
+    return Fail(fmt::format("{} \"{}\": {}", OperationName(hop.method), hop.url, why), kind);
   };
 
   for (int redirects = 0;; ++redirects) {
@@ -549,11 +545,12 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     if (limits.exchange.count() > 0) {
       const auto left =
           limits.exchange - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.started);
-      if (left.count() <= 0) return failure(LimitFailure(kExchangeTimeoutKind, limits), kExchangeTimeoutKind);
+      if (left.count() <= 0)
+        return failure(LimitFailure(ErrorKind::kExchangeTimeout, limits), ErrorKind::kExchangeTimeout);
       armedExchange = left;
       handle.Set(CURLOPT_TIMEOUT_MS, Milliseconds(left));
     }
-    if (handle.status() != CURLE_OK) return failure(curl.easy_strerror(handle.status()), "");
+    if (handle.status() != CURLE_OK) return failure(curl.easy_strerror(handle.status()), ErrorKind::kNone);
 
     exchange.StartHop();
     errorText[0] = '\0';
@@ -564,12 +561,12 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     }();
     RethrowParkedCallbackFault();
     if (result != CURLE_OK) {
-      if (auto broken = exchange.tls.failure()) return std::unexpected(*broken);
-      std::string_view kind = exchange.stoppedFor;
-      if (kind.empty() && result == CURLE_OPERATION_TIMEDOUT) {
+      if (auto ready = exchange.tls.prepared(); !ready) return std::unexpected(ready.error());
+      ErrorKind kind = exchange.stoppedFor;
+      if (kind == ErrorKind::kNone && result == CURLE_OPERATION_TIMEDOUT) {
         kind = TimedOutKind(armedSetUp, armedExchange, exchange.connected, exchange.handshakeStarted.has_value());
       }
-      if (!kind.empty()) return failure(LimitFailure(kind, limits), kind);
+      if (kind != ErrorKind::kNone) return failure(LimitFailure(kind, limits), kind);
       std::string why = errorText[0] != '\0' ? errorText : curl.easy_strerror(result);
       // libcurl's text for a refused or failed connection hides the system's reason, which is the
       // one that tells a down server from a process out of file descriptors.
@@ -596,7 +593,7 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     std::optional<Hop> next = Redirected(hop, exchange.response.status_code, location);
     if (!next) break;
     if (redirects == kMaxRedirects)
-      return failure(fmt::format("stopped after {} redirects", kMaxRedirects), "transport");
+      return failure(fmt::format("stopped after {} redirects", kMaxRedirects), ErrorKind::kTransport);
     hop = std::move(*next);
   }
   return std::move(exchange.response);

@@ -22,8 +22,7 @@ class CurlTransport : public HttpTransport {
 // fired; the set-up limit stops counting once the connection stands. Empty when neither can have
 // fired: a limit switched off never names itself (libcurl's built-in default fired, and its own
 // text says so).
-std::string_view TimedOutKind(std::optional<std::chrono::milliseconds> armedSetUp,
-                              std::optional<std::chrono::milliseconds> armedExchange, bool connected,
-                              bool handshakeStarted);
+ErrorKind TimedOutKind(std::optional<std::chrono::milliseconds> armedSetUp,
+                       std::optional<std::chrono::milliseconds> armedExchange, bool connected, bool handshakeStarted);
 
 }  // namespace zt::net

@@ -14,7 +14,7 @@ Result<DynamicLibrary> DynamicLibrary::Open(const std::string& name) {
 #ifdef _WIN32
   HMODULE handle = LoadLibraryA(name.c_str());
   if (handle == nullptr) {
-    return Fail(fmt::format("cannot load {} (error {})", name, GetLastError()), "library_missing");
+    return Fail(fmt::format("cannot load {} (error {})", name, GetLastError()), ErrorKind::kLibraryMissing);
   }
   return DynamicLibrary(reinterpret_cast<void*>(handle), name);
 #else
@@ -23,8 +23,8 @@ Result<DynamicLibrary> DynamicLibrary::Open(const std::string& name) {
     // dlerror() usually names the file already ("libx.so: cannot open shared object file ...").
     const char* reported = dlerror();
     const std::string why = reported != nullptr ? reported : "";
-    if (why.find(name) != std::string::npos) return Fail(why, "library_missing");
-    return Fail(fmt::format("{}: {}", name, why.empty() ? "cannot be loaded" : why), "library_missing");
+    if (why.find(name) != std::string::npos) return Fail(why, ErrorKind::kLibraryMissing);
+    return Fail(fmt::format("{}: {}", name, why.empty() ? "cannot be loaded" : why), ErrorKind::kLibraryMissing);
   }
   return DynamicLibrary(handle, name);
 #endif

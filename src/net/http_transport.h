@@ -55,13 +55,6 @@ struct HttpResponse {
   std::string body;
 };
 
-// Error kinds of the failures that a caller explains to the user in its own words.
-inline constexpr std::string_view kConnectTimeoutKind = "connect_timeout";
-inline constexpr std::string_view kHandshakeTimeoutKind = "handshake_timeout";
-inline constexpr std::string_view kStallTimeoutKind = "stall_timeout";
-inline constexpr std::string_view kExchangeTimeoutKind = "exchange_timeout";
-inline constexpr std::string_view kAnswerTooLargeKind = "answer_too_large";
-
 // Redirects followed within one exchange before it fails.
 inline constexpr int kMaxRedirects = 10;
 

@@ -37,7 +37,7 @@ Result<OpenSslApi> Load() {
       Resolve(*crypto, "X509_LOOKUP_get_store", api.lookup_store) &&
       Resolve(*crypto, "CRYPTO_get_ex_new_index", api.get_ex_new_index);
   if (!cryptoComplete) {
-    return Fail(fmt::format("{} lacks a required function", kCryptoLibraryName), "library_missing");
+    return Fail(fmt::format("{} lacks a required function", kCryptoLibraryName), ErrorKind::kLibraryMissing);
   }
   const bool sslComplete = Resolve(*ssl, "SSL_CTX_set1_cert_store", api.ctx_set1_cert_store) &&
                            Resolve(*ssl, "SSL_CTX_use_certificate", api.ctx_use_certificate) &&
@@ -46,7 +46,8 @@ Result<OpenSslApi> Load() {
                            Resolve(*ssl, "SSL_CTX_get_ex_data", api.ctx_get_ex_data) &&
                            Resolve(*ssl, "SSL_get_SSL_CTX", api.ssl_get_ctx) &&
                            Resolve(*ssl, "SSL_CTX_set_info_callback", api.ctx_set_info_callback);
-  if (!sslComplete) return Fail(fmt::format("{} lacks a required function", kSslLibraryName), "library_missing");
+  if (!sslComplete)
+    return Fail(fmt::format("{} lacks a required function", kSslLibraryName), ErrorKind::kLibraryMissing);
   return api;
 }
 

@@ -35,46 +35,46 @@ constexpr std::array kUntrustedResults = {
 // certificate_unknown, unknown_ca, access_denied, certificate_required.
 constexpr std::array kClientCertificateAlerts = {42, 43, 44, 45, 46, 48, 49, 116};
 
-std::string_view ServerCertificateKind(long verifyResult) {
+ErrorKind ServerCertificateKind(long verifyResult) {
   // libcurl checks the name itself once the handshake has verified the chain, and fails before it
   // records the chain's result: a wrong name leaves the result at "ok" or at libcurl's "not
   // recorded yet" (1).
   if (verifyResult == kVerifyOk || verifyResult == kVerifyNotRecorded || verifyResult == kVerifyHostnameMismatch ||
       verifyResult == kVerifyIpAddressMismatch) {
-    return kServerCertificateNameKind;
+    return ErrorKind::kServerCertificateName;
   }
-  if (verifyResult == kVerifyExpired) return kServerCertificateExpiredKind;
-  if (verifyResult == kVerifyNotYetValid) return kServerCertificateNotYetValidKind;
+  if (verifyResult == kVerifyExpired) return ErrorKind::kServerCertificateExpired;
+  if (verifyResult == kVerifyNotYetValid) return ErrorKind::kServerCertificateNotYetValid;
   if (std::ranges::find(kUntrustedResults, verifyResult) != kUntrustedResults.end())
-    return kServerCertificateUntrustedKind;
-  return kOtherTransportKind;
+    return ErrorKind::kServerCertificateUntrusted;
+  return ErrorKind::kTransport;
 }
 
 }  // namespace
 
-std::string_view TransferFailureKind(const TransferFailureFacts& facts) {
+ErrorKind TransferFailureKind(const TransferFailureFacts& facts) {
   switch (facts.curlCode) {
     case CURLE_COULDNT_RESOLVE_HOST:
-      return kHostNotFoundKind;
+      return ErrorKind::kHostNotFound;
     case CURLE_COULDNT_CONNECT:
-      return facts.osErrno == ECONNREFUSED ? kConnectionRefusedKind : kOtherTransportKind;
+      return facts.osErrno == ECONNREFUSED ? ErrorKind::kConnectionRefused : ErrorKind::kTransport;
     case CURLE_PEER_FAILED_VERIFICATION:
       return ServerCertificateKind(facts.verifyResult);
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-      return kConnectionResetKind;
+      return ErrorKind::kConnectionReset;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
       // In TLS 1.3 the server judges our certificate after the client has finished its part of the
       // handshake: the refusal arrives as an alert while the answer is read.
       if (std::ranges::find(kClientCertificateAlerts, facts.fatalAlertReceived) != kClientCertificateAlerts.end()) {
-        return kClientCertificateRefusedKind;
+        return ErrorKind::kClientCertificateRefused;
       }
-      if (facts.osErrno == ECONNRESET || facts.osErrno == EPIPE) return kConnectionResetKind;
-      return kOtherTransportKind;
+      if (facts.osErrno == ECONNRESET || facts.osErrno == EPIPE) return ErrorKind::kConnectionReset;
+      return ErrorKind::kTransport;
     default:
-      return kOtherTransportKind;
+      return ErrorKind::kTransport;
   }
 }
 

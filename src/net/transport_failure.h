@@ -4,20 +4,9 @@
 // what the HTTP and TLS libraries report, so that callers never read a library's wording.
 #pragma once
 
-#include <string_view>
+#include "base/error.h"
 
 namespace zt::net {
-
-// Error kinds of the failures below; any other transport failure has the kind "transport".
-inline constexpr std::string_view kConnectionRefusedKind = "connection_refused";
-inline constexpr std::string_view kHostNotFoundKind = "host_not_found";
-inline constexpr std::string_view kServerCertificateUntrustedKind = "server_certificate_untrusted";
-inline constexpr std::string_view kServerCertificateNameKind = "server_certificate_name";
-inline constexpr std::string_view kServerCertificateExpiredKind = "server_certificate_expired";
-inline constexpr std::string_view kServerCertificateNotYetValidKind = "server_certificate_not_yet_valid";
-inline constexpr std::string_view kClientCertificateRefusedKind = "client_certificate_refused";
-inline constexpr std::string_view kConnectionResetKind = "connection_reset";
-inline constexpr std::string_view kOtherTransportKind = "transport";
 
 // What is known about a failed transfer.
 struct TransferFailureFacts {
@@ -27,6 +16,7 @@ struct TransferFailureFacts {
   int fatalAlertReceived = -1;  // the description of a fatal TLS alert the server sent, -1 for none
 };
 
-std::string_view TransferFailureKind(const TransferFailureFacts& facts);
+// The kind of a failed transfer: one of the transport kinds of ErrorKind, kTransport for any other.
+ErrorKind TransferFailureKind(const TransferFailureFacts& facts);
 
 }  // namespace zt::net

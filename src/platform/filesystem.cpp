@@ -30,7 +30,7 @@ namespace {
 std::unexpected<Error> SystemFailure(std::string_view operation, const std::string& path, int code) {
   const bool missing = code == ENOENT || code == ENOTDIR;
   return Fail(fmt::format("{} {}: {}", operation, path, std::generic_category().message(code)),
-              missing ? std::string(kNotExistKind) : std::string());
+              missing ? ErrorKind::kNotExist : ErrorKind::kNone);
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMod
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(newFileMode));
   if (fd < 0 && errno == ENXIO) {
-    return Fail(fmt::format("open {}: no process is reading from this named pipe", path), std::string(kNoReaderKind));
+    return Fail(fmt::format("open {}: no process is reading from this named pipe", path), ErrorKind::kNoReader);
   }
   if (fd < 0) return SystemFailure("open", path, errno);
   std::FILE* file = ::fdopen(fd, "a");
@@ -256,11 +256,11 @@ namespace {
 Result<void> CheckPrivateFolderInfo(const std::string& path, const struct stat& info) {
   if (!S_ISDIR(info.st_mode)) return SystemFailure("mkdir", path, ENOTDIR);
   if (info.st_uid != ::geteuid()) {
-    return Fail(fmt::format("{}: owned by another user (uid {})", path, info.st_uid), std::string(kNotOwnedKind));
+    return Fail(fmt::format("{}: owned by another user (uid {})", path, info.st_uid), ErrorKind::kNotOwned);
   }
   if ((info.st_mode & 022) != 0) {
     return Fail(fmt::format("{}: writable by group or others (mode 0{:o})", path, info.st_mode & 07777),
-                std::string(kOpenToOthersKind));
+                ErrorKind::kOpenToOthers);
   }
   return {};
 }

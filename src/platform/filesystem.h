@@ -27,9 +27,6 @@ enum class ExistingFileMode {
 
 namespace zt::platform {
 
-// Error kind of a failure caused by a missing file or folder.
-inline constexpr std::string_view kNotExistKind = "not_exist";
-
 // Joins the non-empty parts with the platform's separator and cleans the result lexically
 // ("a//b/../c/" becomes "a/c"). All parts empty gives the empty text.
 std::string JoinPath(std::initializer_list<std::string_view> parts);
@@ -54,10 +51,6 @@ Result<void> MakeDirs(const std::string& path, unsigned mode);
 // and the file stays as it was: rewriting it in place could leave it truncated.
 Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
                                  ExistingFileMode existing = ExistingFileMode::Keep);
-
-// Error kinds of a folder that must be private to the user running the process but is not.
-inline constexpr std::string_view kNotOwnedKind = "not_owned";           // another user owns it
-inline constexpr std::string_view kOpenToOthersKind = "open_to_others";  // group or others may write in it
 
 // A folder that holds secrets. A missing one is created with mode 0700 whatever the process mask
 // (its missing ancestors get 0777 less the mask, as MakeDirs gives them); an existing one, links
@@ -132,10 +125,9 @@ class HeldInterrupts {
 
 // Opens the file for appending (created with `newFileMode` when missing; an existing file keeps its
 // mode), closed in child processes. Null with the reason when it cannot be opened. Never waits:
-// a named pipe without a reader is an error of kind kNoReaderKind, and writes that a pipe cannot
+// a named pipe without a reader is an error of kind ErrorKind::kNoReader, and writes that a pipe cannot
 // take at once fail instead of waiting.
 Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMode);
-inline constexpr std::string_view kNoReaderKind = "no_reader";
 
 // Hides a folder from ordinary listings where the platform has such an attribute (Windows);
 // dot-folders are hidden by convention elsewhere, so this does nothing there.

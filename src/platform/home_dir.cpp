@@ -49,7 +49,7 @@ Result<void> CheckUserHomeDir() {
 #ifndef _WIN32
   const std::string home = GetEnvOrEmpty("HOME");
   if (!home.empty() && home.front() != '/') {
-    return Fail(fmt::format("HOME must be an absolute path, not \"{}\"", home), "relative_home");
+    return Fail(fmt::format("HOME must be an absolute path, not \"{}\"", home), ErrorKind::kRelativeHome);
   }
 #endif
   return {};

@@ -10,7 +10,7 @@
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/run_context.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/command_failure.h"
 #include "platform/temp_folder.h"
 #include "sdk/terminal/printable_text.h"
 

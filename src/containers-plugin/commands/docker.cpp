@@ -11,10 +11,12 @@
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/commands/local_docker.h"
 #include "containers-plugin/run_context.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/command_failure.h"
+#include "containers-plugin/plugin_folders.h"
+#include "base/trim.h"
 #include "platform/child_process.h"
 #include "platform/environment.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
 
@@ -72,7 +74,7 @@ void ZtDocker(RunContext& run, const Args& args) {
   // Docker's own status says what went wrong (125: docker itself, 126/127: the container's
   // command, anything else: the command's status), so it becomes ours; docker has already said
   // why. A docker that a signal ended gives 128 + the signal's number, as a shell reports it.
-  throw ExitRequest(outcome.ShellStatus());
+  throw Exit(outcome.ShellStatus());
 }
 
 // Containers started through the service run detached unless the user asked for an interactive

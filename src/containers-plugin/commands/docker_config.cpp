@@ -3,14 +3,14 @@
 #include <string>
 
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/util.h"
+#include "sdk/configuration/config_helpers/locations.h"
 #include "sdk/common/bounded_json.h"
 
 namespace zt {
 
-std::string DockerConfigPath() { return HomeFolder() + "/.docker/config.json"; }
+std::string DockerConfigPath() { return UserHomeDir() + "/.docker/config.json"; }
 
-std::string LegacyConfigPath() { return HomeFolder() + "/.ztcli/zt-cfg.ini"; }
+std::string LegacyConfigPath() { return UserHomeDir() + "/.ztcli/zt-cfg.ini"; }
 
 Result<nlohmann::ordered_json> ParseDockerConfig(std::string_view text) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return nlohmann::ordered_json::object();

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/trim.h"
 #include "platform/environment.h"
 
 namespace zt {
@@ -28,13 +29,6 @@ std::unexpected<Error> SystemFailure(std::string_view operation, const std::stri
 std::string_view TrimLeft(std::string_view text, std::string_view characters) {
   std::size_t start = text.find_first_not_of(characters);
   return start == std::string_view::npos ? std::string_view() : text.substr(start);
-}
-
-std::string_view TrimSpace(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  text = TrimLeft(text, kSpace);
-  std::size_t end = text.find_last_not_of(kSpace);
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
 // The value of a variable in this process's environment; empty when it is not set.
@@ -121,7 +115,7 @@ class BoundedLines {
 }  // namespace
 
 Error ErrBadEnvVariable(std::string_view msg) {
-  return Error{fmt::format("poorly formatted environment: {}", msg), std::string(kBadEnvVariableKind)};
+  return Error{fmt::format("poorly formatted environment: {}", msg), ErrorKind::kBadEnvVariable};
 }
 
 Result<std::vector<std::string>> ParseEnvFile(const std::string& filename) {

@@ -13,9 +13,8 @@ namespace zt {
 // The white space that a variable name must not contain: blank and tab.
 inline constexpr std::string_view kWhiteSpaces = " \t";
 
-// Error kind of a variable name with white space in it; the error's text is
-// "poorly formatted environment: " followed by the message.
-inline constexpr std::string_view kBadEnvVariableKind = "bad_env_variable";
+// The failure of a variable name with white space in it (kind ErrorKind::kBadEnvVariable); its
+// text is "poorly formatted environment: " followed by the message.
 Error ErrBadEnvVariable(std::string_view msg);
 
 // The file's entries as NAME=VALUE texts in line order. Values are taken exactly as written (no

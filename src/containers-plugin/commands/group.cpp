@@ -21,7 +21,8 @@
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/usage.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/debug_log.h"
+#include "base/split.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/printable_text.h"
@@ -161,11 +162,7 @@ void GroupUpdate(RunContext& run, const Args& rest) {
   }
   DebugLog("env-vars:", env);
   const std::string& groupName = rest.back();
-  for (std::string* count : {&counts.desired, &counts.max, &counts.min}) {
-    auto [error, normalised] = TrimQuote(*count);
-    *count = std::move(normalised);
-    NotANumber(error, run.ui);
-  }
+  for (std::string* count : {&counts.desired, &counts.max, &counts.min}) NormaliseCount(*count, run.ui);
 
   const nlohmann::ordered_json body = {
       {"Environment", env.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(env)},

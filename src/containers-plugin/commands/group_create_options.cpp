@@ -10,13 +10,14 @@
 
 #include "base/integer.h"
 #include "base/operator_settings.h"
+#include "base/trim.h"
 #include "containers-plugin/commands/envfile.h"
 #include "containers-plugin/commands/options.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/request/escape.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/debug_log.h"
 #include "platform/environment.h"
 #include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
@@ -29,12 +30,6 @@ namespace zt {
 namespace {
 
 constexpr int kCpuShares = 1024;
-
-std::string_view TrimAll(std::string_view text, char c) {
-  while (!text.empty() && text.front() == c) text.remove_prefix(1);
-  while (!text.empty() && text.back() == c) text.remove_suffix(1);
-  return text;
-}
 
 std::string FlavorList() {
   std::string list = "[";
@@ -99,11 +94,7 @@ nlohmann::json EnvironmentEntries(const CreateOptions& o, UI& ui) {
 
 // Normalises the counts in place; the desired count never exceeds the maximum.
 void NormaliseCounts(CreateOptions& o, UI& ui) {
-  for (std::string* count : {&o.desired, &o.max, &o.min}) {
-    auto [error, normalised] = TrimQuote(*count);
-    *count = std::move(normalised);
-    NotANumber(error, ui);
-  }
+  for (std::string* count : {&o.desired, &o.max, &o.min}) NormaliseCount(*count, ui);
   if (o.max.empty()) o.max = o.desired;
   if (ParseDecimal(o.desired).value_or(0) > ParseDecimal(o.max).value_or(0)) o.desired = o.max;
 }
@@ -205,16 +196,18 @@ nlohmann::json InstanceJson(const Instance& counts) {
   return object;
 }
 
-std::pair<std::optional<Error>, std::string> TrimQuote(std::string_view text) {
-  if (text.empty()) return {std::nullopt, ""};
-  const std::string_view bare = TrimAll(TrimAll(text, '\''), '"');
+Result<std::string> TrimQuote(std::string_view text) {
+  if (text.empty()) return "";
+  const std::string_view bare = Trim(Trim(text, "'"), "\"");
   const std::optional<std::int64_t> number = ParseDecimal(bare);
-  if (!number) return {Error{fmt::format("\"{}\" is not an integer", bare), "not_a_number"}, "0"};
-  return {std::nullopt, std::to_string(*number)};
+  if (!number) return Fail(fmt::format("\"{}\" is not an integer", bare), ErrorKind::kNotANumber);
+  return std::to_string(*number);
 }
 
-void NotANumber(const std::optional<Error>& error, UI& ui) {
-  if (error) ui.Failed(T("max, min, desired value has to be a number"));
+void NormaliseCount(std::string& count, UI& ui) {
+  Result<std::string> normalised = TrimQuote(count);
+  if (!normalised) ui.Failed(T("max, min, desired value has to be a number"));
+  count = std::move(*normalised);
 }
 
 Result<std::vector<std::string>> ReadKVStrings(const std::vector<std::string>& files,

@@ -40,11 +40,12 @@ struct GroupUpdateOptions {
 // A count as the user typed it, normalised: the empty text stays empty; otherwise surrounding
 // single quotes, then surrounding double quotes are removed and the rest is read as a decimal
 // integer with an optional sign, written back without plus sign or leading zeros ("'07'" -> "7").
-// A text that is not an integer gives "0" and an error.
-std::pair<std::optional<Error>, std::string> TrimQuote(std::string_view text);
+// A text that is not an integer fails.
+Result<std::string> TrimQuote(std::string_view text);
 
-// Ends the command with the count message when there is an error.
-void NotANumber(const std::optional<Error>& error, UI& ui);
+// Normalises the count in place (TrimQuote); one that is not an integer ends the command with the
+// count message.
+void NormaliseCount(std::string& count, UI& ui);
 
 // The entries of every environment file, in file and line order, followed by the overrides.
 // The first file that cannot be read or holds a malformed line fails the whole lookup.

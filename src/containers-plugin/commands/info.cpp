@@ -27,7 +27,7 @@
 #include "containers-plugin/concurrent_tasks.h"
 #include "containers-plugin/holding_ui.h"
 #include "containers-plugin/service_records.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/debug_log.h"
 #include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/printable_table.h"

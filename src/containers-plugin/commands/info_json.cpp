@@ -15,7 +15,7 @@
 #include "containers-plugin/concurrent_tasks.h"
 #include "containers-plugin/help.h"
 #include "containers-plugin/json_output.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/debug_log.h"
 #include "platform/text_stream.h"
 #include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"

@@ -8,7 +8,9 @@
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/outcome.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/debug_log.h"
+#include "containers-plugin/command_failure.h"
+#include "containers-plugin/plugin_folders.h"
 #include "net/key_pair.h"
 #include "platform/filesystem.h"
 #include "sdk/common/bounded_json.h"
@@ -48,14 +50,14 @@ namespace {
 // naming the folder and what to do; other failures show their own text.
 void CheckCredentialFolder(const Result<void>& folder, const std::string& path, UI& ui) {
   if (folder) return;
-  const std::string& kind = folder.error().kind;
-  if (kind == platform::kNotOwnedKind) {
+  const ErrorKind kind = folder.error().kind;
+  if (kind == ErrorKind::kNotOwned) {
     ui.Failed(
         T("The folder {{.Folder}} holds client credentials but belongs to another user. Remove it or make it "
           "yours, then try again.",
           {{"Folder", PrintableText(path)}}));
   }
-  if (kind == platform::kOpenToOthersKind) {
+  if (kind == ErrorKind::kOpenToOthers) {
     ui.Failed(
         T("The folder {{.Folder}} holds client credentials but other users can write in it. Make it writable "
           "by you alone (chmod go-w), then try again.",

@@ -7,7 +7,8 @@
 
 #include "containers-plugin/commands/init_steps.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/command_failure.h"
+#include "containers-plugin/plugin_folders.h"
 #include "platform/filesystem.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"

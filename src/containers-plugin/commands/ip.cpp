@@ -18,7 +18,7 @@
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/service_records.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/debug_log.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"

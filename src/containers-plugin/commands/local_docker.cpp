@@ -6,9 +6,8 @@
 #include "base/integer.h"
 #include "containers-plugin/commands/docker_config.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/util.h"
 #include "platform/environment.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "sdk/common/file_helpers.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
@@ -72,13 +71,13 @@ void RemoveLegacyConfigFile(UI& ui) {
 platform::ChildOutcome RunDocker(platform::ChildCommand command) {
   command.program = "docker";
   platform::ChildOutcome outcome = platform::RunChild(command);
-  if (outcome.signalReceived != 0) throw ExitRequest(outcome.ShellStatus());
+  if (outcome.signalReceived != 0) throw Exit(outcome.ShellStatus());
   return outcome;
 }
 
 void FailDockerNotStarted(const platform::ChildOutcome& outcome, UI& ui) {
   ui.Failed(T("docker could not be started: {{.Error}}", {{"Error", outcome.startFailure}}));
-  PanicQuietly();  // Failed ends the command, but the interface does not say it never returns
+  throw QuietEnd();  // not reached: the compiler does not take a virtual [[noreturn]] for granted
 }
 
 std::chrono::milliseconds DockerProbeTimeout() {

@@ -8,7 +8,7 @@
 #include "containers-plugin/commands/registry_namespace.h"
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/command_failure.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 

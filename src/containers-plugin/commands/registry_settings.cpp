@@ -23,14 +23,14 @@ std::string DerivedRegistryHost(std::string_view ccsHost) {
 }
 
 RegistrySettings ReadRegistrySettings(RunContext& run) {
-  Lookup<std::string> stored = run.context->PluginConfig().GetString("reg_host");
-  if (!stored.ok() || stored.value.empty()) {
+  Result<std::string> stored = run.context->PluginConfig().GetString("reg_host");
+  if (!stored || stored->empty()) {
     // Without a stored host the derived one is shown with the API address's own scheme.
     const std::size_t schemeEnd = run.ccsHost.find("://");
     const std::string scheme = schemeEnd == std::string::npos ? "" : run.ccsHost.substr(0, schemeEnd + 3);
     return {scheme + DerivedRegistryHost(run.ccsHost), "false"};
   }
-  return {stored.value, platform::GetEnv("SKYLOFT_TRACE").value_or("")};
+  return {*stored, platform::GetEnv("SKYLOFT_TRACE").value_or("")};
 }
 
 void StoreRegistrySettings(RunContext& run, const std::string& registryHost) {

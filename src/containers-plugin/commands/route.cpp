@@ -14,7 +14,7 @@
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/usage.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/debug_log.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 

@@ -8,7 +8,7 @@
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/run_context.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/debug_log.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {

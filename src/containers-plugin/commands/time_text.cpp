@@ -1,13 +1,13 @@
 #include "containers-plugin/commands/time_text.h"
 
 #include <array>
-#include <charconv>
 #include <ctime>
 #include <limits>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "base/integer.h"
 #include "base/split.h"
 
 namespace zt {
@@ -18,16 +18,7 @@ constexpr std::string_view kTimeParseError = "Parse Error";
 
 // A decimal integer with an optional sign; anything else (an empty text, a fraction, a number
 // too large to hold) counts as 0.
-std::int64_t NumberOrZero(std::string_view text) {
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-    if (text.starts_with('-')) return 0;
-  }
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
-  return value;
-}
+std::int64_t NumberOrZero(std::string_view text) { return ParseDecimal(text).value_or(0); }
 
 std::optional<int> Month(std::string_view text) {
   static constexpr std::array<std::string_view, 12> kMonths = {"01", "02", "03", "04", "05", "06",

@@ -20,7 +20,7 @@
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/usage.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/debug_log.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 

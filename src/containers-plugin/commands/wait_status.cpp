@@ -11,7 +11,7 @@
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/service_records.h"
-#include "containers-plugin/util.h"
+#include "containers-plugin/command_failure.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "platform/terminal.h"
 #include "platform/text_stream.h"

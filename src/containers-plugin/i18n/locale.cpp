@@ -1,23 +1,16 @@
 #include "containers-plugin/i18n/locale.h"
 
-#include <algorithm>
-#include <cctype>
+#include "base/text_case.h"
 
 namespace zt {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 // "pt-BR" -> "pt_br": only the first hyphen separates language and region.
 std::string NormalizeLocale(std::string_view locale) {
   std::string out(locale);
   if (auto dash = out.find('-'); dash != std::string::npos) out[dash] = '_';
-  return Lower(out);
+  return ToLower(out);
 }
 
 }  // namespace
@@ -25,7 +18,7 @@ std::string NormalizeLocale(std::string_view locale) {
 std::string SupportedLocale(std::string_view locale) {
   const std::string normalised = NormalizeLocale(locale);
   for (std::string_view supported : kSupportedLocales) {
-    if (Lower(supported) == normalised) return std::string(supported);
+    if (ToLower(supported) == normalised) return std::string(supported);
   }
   if (normalised == "zh_cn" || normalised == "zh_sg") return "zh_Hans";
   if (normalised == "zh_hk" || normalised == "zh_tw") return "zh_Hant";
@@ -34,7 +27,7 @@ std::string SupportedLocale(std::string_view locale) {
 
 std::string DefaultLocaleForLang(std::string_view language) {
   if (language.empty()) return {};
-  const std::string lang = Lower(language);
+  const std::string lang = ToLower(language);
   for (std::string_view supported : kSupportedLocales) {
     if (supported.substr(0, 2) == lang) return std::string(supported);
   }

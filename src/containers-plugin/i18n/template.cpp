@@ -1,5 +1,7 @@
 #include "containers-plugin/i18n/template.h"
 
+#include "base/trim.h"
+
 namespace zt {
 
 namespace {
@@ -8,15 +10,9 @@ bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // The field name of a "{{.Name}}" action body, or empty when the body is anything else.
 std::string_view FieldName(std::string_view body) {
-  body = Trim(body);
+  body = Trim(body, " \t");
   if (body.size() < 2 || body.front() != '.') return {};
   std::string_view name = body.substr(1);
   for (char c : name) {

@@ -15,8 +15,6 @@ namespace zt {
 
 namespace {
 
-constexpr std::string_view kInvalidUtf8Kind = "invalid_utf8";
-
 // "host:port" of an absolute address, without any user information.
 std::string HostOf(std::string_view url) {
   if (auto scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
@@ -49,49 +47,49 @@ std::string FetchCertificatesHint() {
 
 // The transport failures whose cause is named on a line after the network message.
 struct TransportCause {
-  std::string_view kind;
+  ErrorKind kind;
   std::string (*message)(std::string_view url);
 };
 const std::array<TransportCause, 8> kTransportCauses = {{
-    {net::kConnectionRefusedKind,
+    {ErrorKind::kConnectionRefused,
      [](std::string_view url) {
        return T("The connection to {{.Address}} was refused.", {{"Address", AddressOf(url)}});
      }},
-    {net::kHostNotFoundKind,
+    {ErrorKind::kHostNotFound,
      [](std::string_view url) {
        return T("The host name {{.Host}} could not be found.", {{"Host", HostNameOf(url)}});
      }},
-    {net::kServerCertificateUntrustedKind,
+    {ErrorKind::kServerCertificateUntrusted,
      [](std::string_view url) {
        return T("The certificate of {{.Address}} is not trusted.", {{"Address", AddressOf(url)}}) + "\n" +
               FetchCertificatesHint();
      }},
-    {net::kServerCertificateNameKind,
+    {ErrorKind::kServerCertificateName,
      [](std::string_view url) {
        return T("The certificate of {{.Address}} was issued for another name.", {{"Address", AddressOf(url)}});
      }},
-    {net::kServerCertificateExpiredKind,
+    {ErrorKind::kServerCertificateExpired,
      [](std::string_view url) {
        return T("The certificate of {{.Address}} has expired.", {{"Address", AddressOf(url)}});
      }},
-    {net::kServerCertificateNotYetValidKind,
+    {ErrorKind::kServerCertificateNotYetValid,
      [](std::string_view url) {
        return T("The certificate of {{.Address}} is not valid yet: check this computer's clock.",
                 {{"Address", AddressOf(url)}});
      }},
-    {net::kClientCertificateRefusedKind,
+    {ErrorKind::kClientCertificateRefused,
      [](std::string_view url) {
        return T("The service at {{.Address}} refused our client certificate.", {{"Address", AddressOf(url)}}) + "\n" +
               T("Run 'skyloft zt init' to fetch your client certificates again.");
      }},
-    {net::kConnectionResetKind,
+    {ErrorKind::kConnectionReset,
      [](std::string_view url) {
        return T("The connection to {{.Address}} was broken off before the answer was complete.",
                 {{"Address", AddressOf(url)}});
      }},
 }};
 
-bool IsCauseKind(std::string_view kind) {
+bool IsCauseKind(ErrorKind kind) {
   return std::ranges::any_of(kTransportCauses, [&](const TransportCause& c) { return c.kind == kind; });
 }
 
@@ -100,41 +98,41 @@ std::string Seconds(std::chrono::milliseconds limit) { return std::to_string((li
 
 // The transport failures that are explained to the user, each with its message.
 struct TransportExplanation {
-  std::string_view kind;
+  ErrorKind kind;
   std::string (*message)(const std::string& host, const net::TransferLimits& limits);
 };
 const std::array<TransportExplanation, 5> kTransportExplanations = {{
-    {net::kConnectTimeoutKind,
+    {ErrorKind::kConnectTimeout,
      [](const std::string& host, const net::TransferLimits& limits) {
        return T("The connection to {{.Host}} timed out: no connection within {{.Seconds}} seconds.",
                 {{"Host", host}, {"Seconds", Seconds(limits.connect)}});
      }},
-    {net::kHandshakeTimeoutKind,
+    {ErrorKind::kHandshakeTimeout,
      [](const std::string& host, const net::TransferLimits& limits) {
        return T("The connection to {{.Host}} timed out: no secure connection within {{.Seconds}} seconds.",
                 {{"Host", host}, {"Seconds", Seconds(limits.handshake)}});
      }},
-    {net::kStallTimeoutKind,
+    {ErrorKind::kStallTimeout,
      [](const std::string& host, const net::TransferLimits& limits) {
        return T("The connection to {{.Host}} timed out: nothing arrived for {{.Seconds}} seconds.",
                 {{"Host", host}, {"Seconds", Seconds(limits.stall)}});
      }},
-    {net::kExchangeTimeoutKind,
+    {ErrorKind::kExchangeTimeout,
      [](const std::string& host, const net::TransferLimits& limits) {
        return T(
            "The request to {{.Host}} timed out: no complete answer within {{.Seconds}} seconds "
            "(HTTPTimeout).",
            {{"Host", host}, {"Seconds", Seconds(limits.exchange)}});
      }},
-    {net::kAnswerTooLargeKind,
+    {ErrorKind::kAnswerTooLarge,
      [](const std::string& host, const net::TransferLimits& limits) {
        return T("The answer from {{.Host}} was refused: it is larger than {{.Size}} MiB.",
                 {{"Host", host}, {"Size", std::to_string(limits.max_answer_bytes >> 20)}});
      }},
 }};
 
-bool IsExplainedKind(std::string_view kind) {
-  return kind == kInvalidUtf8Kind ||
+bool IsExplainedKind(ErrorKind kind) {
+  return kind == ErrorKind::kInvalidUtf8 ||
          std::ranges::any_of(kTransportExplanations, [&](const TransportExplanation& e) { return e.kind == kind; });
 }
 
@@ -191,7 +189,7 @@ Error InvalidUtf8Failure(std::string_view text) {
     i += sequence.size;
   }
   return Error{T("The value \"{{.Value}}\" cannot be sent: it is not valid UTF-8 text.", {{"Value", shown}}),
-               std::string(kInvalidUtf8Kind)};
+               ErrorKind::kInvalidUtf8};
 }
 
 std::string LoginProblemMessage() {

@@ -1,39 +1,29 @@
 #include "sdk/common/jsonpath.h"
 
-#include <charconv>
 #include <optional>
+
+#include "base/integer.h"
 
 namespace zt::jsonpath {
 
 using nlohmann::json;
 
 const Error& InvalidPathErr() {
-  static const Error error{"invalid path", std::string(kInvalidPathKind)};
+  static const Error error{"invalid path", ErrorKind::kInvalidPath};
   return error;
 }
 const Error& PathTypeNotMatchedErr() {
-  static const Error error{"path type not matched", std::string(kPathTypeNotMatchedKind)};
+  static const Error error{"path type not matched", ErrorKind::kPathTypeNotMatched};
   return error;
 }
 const Error& PathNotFoundErr() {
-  static const Error error{"path not found", std::string(kPathNotFoundKind)};
+  static const Error error{"path not found", ErrorKind::kPathNotFound};
   return error;
 }
 
 namespace {
 
-std::unexpected<Error> Failure(const Error& error) { return std::unexpected<Error>(error); }
-
-// A decimal integer with an optional sign that fits a 64-bit integer.
-std::optional<long long> ParseIndex(std::string_view text) {
-  const bool plus = !text.empty() && text.front() == '+';
-  if (plus) text.remove_prefix(1);
-  if (text.empty() || (plus && text.front() == '-')) return std::nullopt;
-  long long value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+std::unexpected<Error> Unexpected(const Error& error) { return std::unexpected<Error>(error); }
 
 // White space as a regular expression's \s sees it in the C locale.
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -79,13 +69,13 @@ using StepIt = Steps::const_iterator;
 Result<json> GetAt(const json& value, StepIt step, StepIt end) {
   if (step == end) {
     if (IsDocumentKind(value)) return value;
-    return Failure(PathTypeNotMatchedErr());
+    return Unexpected(PathTypeNotMatchedErr());
   }
   if (value.is_object()) {
     const auto* key = std::get_if<std::string>(&*step);
-    if (!key) return Failure(PathTypeNotMatchedErr());
+    if (!key) return Unexpected(PathTypeNotMatchedErr());
     auto member = value.find(*key);
-    if (member == value.end()) return Failure(PathNotFoundErr());
+    if (member == value.end()) return Unexpected(PathNotFoundErr());
     return GetAt(*member, step + 1, end);
   }
   if (value.is_array()) {
@@ -99,16 +89,16 @@ Result<json> GetAt(const json& value, StepIt step, StepIt end) {
       return results;
     }
     if (const auto* index = std::get_if<long long>(&*step)) {
-      if (IndexOutside(*index, value)) return Failure(PathNotFoundErr());
+      if (IndexOutside(*index, value)) return Unexpected(PathNotFoundErr());
       return GetAt(value[static_cast<size_t>(*index)], step + 1, end);
     }
     return GetAt(std::get<SelectAll>(*step).Evaluate(value), step + 1, end);
   }
-  return Failure(PathTypeNotMatchedErr());
+  return Unexpected(PathTypeNotMatchedErr());
 }
 
 Result<void> SetAt(json& value, StepIt step, StepIt end, const json& newValue) {
-  if (step == end) return Failure(InvalidPathErr());
+  if (step == end) return Unexpected(InvalidPathErr());
   const auto* key = std::get_if<std::string>(&*step);
   const auto* index = std::get_if<long long>(&*step);
   if (step + 1 == end) {
@@ -117,15 +107,15 @@ Result<void> SetAt(json& value, StepIt step, StepIt end, const json& newValue) {
       return {};
     }
     if (value.is_array() && index) {
-      if (IndexOutside(*index, value)) return Failure(PathNotFoundErr());
+      if (IndexOutside(*index, value)) return Unexpected(PathNotFoundErr());
       value[static_cast<size_t>(*index)] = newValue;
       return {};
     }
-    return Failure(PathTypeNotMatchedErr());
+    return Unexpected(PathTypeNotMatchedErr());
   }
   if (value.is_object() && key) {
     auto member = value.find(*key);
-    if (member == value.end()) return Failure(PathNotFoundErr());
+    if (member == value.end()) return Unexpected(PathNotFoundErr());
     return SetAt(*member, step + 1, end, newValue);
   }
   if (value.is_array()) {
@@ -136,7 +126,7 @@ Result<void> SetAt(json& value, StepIt step, StepIt end, const json& newValue) {
       return {};
     }
     if (index) {
-      if (IndexOutside(*index, value)) return Failure(PathNotFoundErr());
+      if (IndexOutside(*index, value)) return Unexpected(PathNotFoundErr());
       return SetAt(value[static_cast<size_t>(*index)], step + 1, end, newValue);
     }
     // Select-all stands for the list itself, so its elements are changed in place.
@@ -145,7 +135,7 @@ Result<void> SetAt(json& value, StepIt step, StepIt end, const json& newValue) {
     }
     return {};
   }
-  return Failure(PathTypeNotMatchedErr());
+  return Unexpected(PathTypeNotMatchedErr());
 }
 
 }  // namespace
@@ -157,19 +147,19 @@ Result<std::vector<Step>> ParsePath(std::string_view path) {
   while (true) {
     size_t dot = path.find('.', start);
     std::string_view token = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    if (auto index = ParseIndex(token)) {
+    if (auto index = ParseDecimal(token)) {
       steps.emplace_back(*index);
     } else if (token != "*") {
       auto parts = SplitToken(token);
-      if (!parts) return Failure(InvalidPathErr());
+      if (!parts) return Unexpected(InvalidPathErr());
       if (!parts->name.empty()) steps.emplace_back(std::string(parts->name));
       if (parts->bracketed) {
-        if (auto bracketIndex = ParseIndex(*parts->bracketed)) {
+        if (auto bracketIndex = ParseDecimal(*parts->bracketed)) {
           steps.emplace_back(*bracketIndex);
         } else if (*parts->bracketed == "*") {
           steps.emplace_back(SelectAll{});
         } else {
-          return Failure(InvalidPathErr());
+          return Unexpected(InvalidPathErr());
         }
       }
     }

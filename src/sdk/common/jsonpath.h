@@ -14,10 +14,6 @@
 
 namespace zt::jsonpath {
 
-inline constexpr std::string_view kInvalidPathKind = "invalid_path";
-inline constexpr std::string_view kPathTypeNotMatchedKind = "path_type_not_matched";
-inline constexpr std::string_view kPathNotFoundKind = "path_not_found";
-
 const Error& InvalidPathErr();         // "invalid path"
 const Error& PathTypeNotMatchedErr();  // "path type not matched"
 const Error& PathNotFoundErr();        // "path not found"

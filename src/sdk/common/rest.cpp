@@ -231,14 +231,14 @@ namespace detail {
 
 Result<nlohmann::json> DecodeFirstValue(const std::string& body) {
   if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
-    return Fail(std::string(ErrEmptyResponseBody), std::string(kEmptyResponseBodyKind));
+    return Fail(std::string(ErrEmptyResponseBody), ErrorKind::kEmptyResponseBody);
   }
   std::istringstream in(body);
   nlohmann::json value;
   try {
     in >> value;
   } catch (const nlohmann::json::exception& e) {
-    return Fail(e.what(), "json");
+    return Fail(e.what(), ErrorKind::kUndecodableJson);
   }
   return value;
 }
@@ -249,7 +249,7 @@ Outcome Client::Do(const Request& request, ResponseTarget* success, ResponseTarg
   Outcome outcome;
   auto parts = request.BuildParts();
   if (!parts) {
-    outcome.error = parts.error();
+    outcome.result = std::unexpected(parts.error());
     return outcome;
   }
   for (const auto& [name, values] : DefaultHeader) {
@@ -262,7 +262,7 @@ Outcome Client::Do(const Request& request, ResponseTarget* success, ResponseTarg
   auto sent =
       transport.Send(ToTransport(request.method_, std::move(parts->url), parts->header, std::move(parts->body)));
   if (!sent) {
-    outcome.error = sent.error();
+    outcome.result = std::unexpected(sent.error());
     return outcome;
   }
   outcome.response = std::move(*sent);
@@ -272,11 +272,11 @@ Outcome Client::Do(const Request& request, ResponseTarget* success, ResponseTarg
   if (status < 200 || status > 299) {
     if (!body.empty() && error != nullptr && error->Take(body)) return outcome;
     outcome.errorResponse = ErrorResponse{status, body};
-    outcome.error = zt::Error{outcome.errorResponse->Error(), std::string(kErrorResponseKind)};
+    outcome.result = Fail(outcome.errorResponse->Error(), ErrorKind::kErrorResponse);
     return outcome;
   }
   if (success != nullptr) {
-    if (auto taken = success->Take(body); !taken) outcome.error = taken.error();
+    if (auto taken = success->Take(body); !taken) outcome.result = std::unexpected(taken.error());
   }
   return outcome;
 }

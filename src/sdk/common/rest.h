@@ -45,8 +45,6 @@ struct ErrorResponse {
 };
 
 inline constexpr std::string_view ErrEmptyResponseBody = "empty response body";
-inline constexpr std::string_view kEmptyResponseBodyKind = "empty_response_body";
-inline constexpr std::string_view kErrorResponseKind = "error_response";
 
 class Request {
  public:
@@ -115,12 +113,12 @@ class StreamTarget : public ResponseTarget {
 };
 
 // What `Do` hands back: the answer (status, headers and the body as received, which has already
-// gone to the targets) when one arrived, and the failure, if any.
+// gone to the targets) when one arrived, and whether the request succeeded.
 struct Outcome {
   std::optional<net::HttpResponse> response;
-  std::optional<zt::Error> error;
-  std::optional<ErrorResponse> errorResponse;  // set with `error` for an unsuccessful answer
-  bool ok() const { return !error.has_value(); }
+  Result<void> result;
+  std::optional<ErrorResponse> errorResponse;  // set with a failed `result` for an unsuccessful answer
+  bool ok() const { return result.has_value(); }
 };
 
 class Client {
@@ -144,7 +142,7 @@ Result<void> JsonTarget<T>::Take(const std::string& body) {
   try {
     value->get_to(record_);
   } catch (const nlohmann::json::exception& e) {
-    return Fail(e.what(), "json");
+    return Fail(e.what(), ErrorKind::kUndecodableJson);
   }
   return {};
 }

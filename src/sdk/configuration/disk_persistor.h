@@ -12,14 +12,11 @@
 
 namespace zt {
 
-// Error kind of a Load that failed because the file does not exist.
-inline constexpr std::string_view kFileNotExistKind = "not_exist";
-
 class Persistor {
  public:
   virtual ~Persistor() = default;
   // The stored document, members in the order of the file. A missing file fails with the kind
-  // kFileNotExistKind, so that callers can create a default document.
+  // ErrorKind::kNotExist, so that callers can create a default document.
   virtual Result<nlohmann::ordered_json> Load() = 0;
   // Replaces the stored document: indented by two spaces, no trailing line end.
   virtual Result<void> Save(const nlohmann::ordered_json& document) = 0;

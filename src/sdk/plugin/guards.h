@@ -17,8 +17,8 @@ std::string GetCommandPrompt(const std::string& subCommand);
 using GuardHint = std::function<std::string()>;
 
 // Each returns when the check passes; otherwise it says the hint (how to fix it) and ends the
-// command with the quiet abort.
-void PanicOnNoEndpoint(const ConfigChecker& config, UI& ui, const GuardHint& hint);
-void PanicOnNotLoggedIn(const ConfigChecker& config, UI& ui, const GuardHint& hint);
+// command quietly (zt::QuietEnd).
+void RequireAPIEndpoint(const ConfigChecker& config, UI& ui, const GuardHint& hint);
+void RequireLogin(const ConfigChecker& config, UI& ui, const GuardHint& hint);
 
 }  // namespace zt

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "sdk/common/jsonpath.h"
 
 namespace zt {
@@ -13,7 +13,7 @@ namespace zt {
 using nlohmann::json;
 
 const Error& UnExpctedTypeErr() {
-  static const Error error{"unexpected type", "unexpected_type"};
+  static const Error error{"unexpected type", ErrorKind::kUnexpectedType};
   return error;
 }
 
@@ -27,29 +27,27 @@ std::unique_ptr<PluginConfig> NewPluginConfig(const std::string& settingsFilePat
 }
 
 void PluginConfigImpl::EnsureLoaded() {
-  loadOnce_.Run([this] { loadFailure_ = Load(); });
+  loadOnce_.Run([this] { loadOutcome_ = Load(); });
   // Every access after a failed load fails the same way: none may read defaults, and above all no
   // Set may write them over the user's file.
-  if (loadFailure_) throw Abort(loadFailure_->message);
+  if (!loadOutcome_) throw Failure(loadOutcome_.error().message);
 }
 
-std::optional<Error> PluginConfigImpl::Load() {
+Result<void> PluginConfigImpl::Load() {
   auto document = persistor_->Load();
   if (document) {
     if (!document->is_object()) {
-      return Error{fmt::format("The settings file '{}' does not hold a JSON object", persistor_->FilePath()),
-                   "invalid_json"};
+      return Fail(fmt::format("The settings file '{}' does not hold a JSON object", persistor_->FilePath()),
+                  ErrorKind::kInvalidJson);
     }
     data_ = json(*document);
-    return std::nullopt;
+    return {};
   }
-  if (document.error().kind == kFileNotExistKind) {
-    if (auto saved = persistor_->Save(nlohmann::ordered_json::object()); !saved) return saved.error();
-    return std::nullopt;
+  if (document.error().kind == ErrorKind::kNotExist) {
+    return persistor_->Save(nlohmann::ordered_json::object());
   }
-  return Error{
-      fmt::format("Error reading the settings file '{}': {}", persistor_->FilePath(), document.error().message),
-      document.error().kind};
+  return Fail(fmt::format("Error reading the settings file '{}': {}", persistor_->FilePath(), document.error().message),
+              document.error().kind);
 }
 
 Result<json> PluginConfigImpl::Get(const std::string& path) {
@@ -61,16 +59,16 @@ Result<json> PluginConfigImpl::Get(const std::string& path) {
 }
 
 template <class T, class Convert>
-Lookup<T> PluginConfigImpl::Typed(const std::string& path, T defaultValue, Convert convert) {
+Result<T> PluginConfigImpl::Typed(const std::string& path, Convert convert) {
   auto value = Get(path);
-  if (!value) return Lookup<T>{std::move(defaultValue), value.error()};
+  if (!value) return std::unexpected(value.error());
   std::optional<T> converted = convert(*value);
-  if (!converted) return Lookup<T>{std::move(defaultValue), UnExpctedTypeErr()};
-  return Lookup<T>{std::move(*converted), std::nullopt};
+  if (!converted) return std::unexpected(UnExpctedTypeErr());
+  return std::move(*converted);
 }
 
-Lookup<bool> PluginConfigImpl::GetBoolWithDefault(const std::string& path, bool defaultValue) {
-  return Typed<bool>(path, defaultValue, [](const json& v) -> std::optional<bool> {
+Result<bool> PluginConfigImpl::GetBool(const std::string& path) {
+  return Typed<bool>(path, [](const json& v) -> std::optional<bool> {
     if (v.is_boolean()) return v.get<bool>();
     return std::nullopt;
   });
@@ -78,15 +76,15 @@ Lookup<bool> PluginConfigImpl::GetBoolWithDefault(const std::string& path, bool 
 
 // A file does not record whether a number was written as an integer, so any number is a float
 // and a float without a fractional part (within range) is an integer.
-Lookup<double> PluginConfigImpl::GetFloatWithDefault(const std::string& path, double defaultValue) {
-  return Typed<double>(path, defaultValue, [](const json& v) -> std::optional<double> {
+Result<double> PluginConfigImpl::GetFloat(const std::string& path) {
+  return Typed<double>(path, [](const json& v) -> std::optional<double> {
     if (v.is_number()) return v.get<double>();
     return std::nullopt;
   });
 }
 
-Lookup<long long> PluginConfigImpl::GetIntWithDefault(const std::string& path, long long defaultValue) {
-  return Typed<long long>(path, defaultValue, [](const json& v) -> std::optional<long long> {
+Result<long long> PluginConfigImpl::GetInt(const std::string& path) {
+  return Typed<long long>(path, [](const json& v) -> std::optional<long long> {
     if (v.is_number_unsigned()) {
       auto number = v.get<unsigned long long>();
       if (number > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
@@ -104,19 +102,14 @@ Lookup<long long> PluginConfigImpl::GetIntWithDefault(const std::string& path, l
   });
 }
 
-Lookup<std::string> PluginConfigImpl::GetStringWithDefault(const std::string& path, const std::string& defaultValue) {
-  return Typed<std::string>(path, defaultValue, [](const json& v) -> std::optional<std::string> {
+Result<std::string> PluginConfigImpl::GetString(const std::string& path) {
+  return Typed<std::string>(path, [](const json& v) -> std::optional<std::string> {
     if (v.is_string()) return v.get<std::string>();
     return std::nullopt;
   });
 }
 
-Lookup<bool> PluginConfigImpl::GetBool(const std::string& path) { return GetBoolWithDefault(path, false); }
-Lookup<double> PluginConfigImpl::GetFloat(const std::string& path) { return GetFloatWithDefault(path, 0); }
-Lookup<long long> PluginConfigImpl::GetInt(const std::string& path) { return GetIntWithDefault(path, 0); }
-Lookup<std::string> PluginConfigImpl::GetString(const std::string& path) { return GetStringWithDefault(path, ""); }
-
-bool PluginConfigImpl::IsNotExist(const Error& error) const { return error.kind == jsonpath::kPathNotFoundKind; }
+bool PluginConfigImpl::IsNotExist(const Error& error) const { return error.kind == ErrorKind::kPathNotFound; }
 
 Result<void> PluginConfigImpl::Set(const std::string& path, json value) {
   EnsureLoaded();

@@ -14,14 +14,6 @@
 
 namespace zt {
 
-// A typed lookup's outcome: the value (the default on failure) and the failure, if any.
-template <class T>
-struct Lookup {
-  T value{};
-  std::optional<Error> error;
-  bool ok() const { return !error.has_value(); }
-};
-
 // Returned by a typed getter whose value is of another kind.
 const Error& UnExpctedTypeErr();  // "unexpected type"
 
@@ -29,47 +21,40 @@ class PluginConfig {
  public:
   virtual ~PluginConfig() = default;
   virtual Result<nlohmann::json> Get(const std::string& path) = 0;
-  virtual Lookup<bool> GetBool(const std::string& path) = 0;
-  virtual Lookup<bool> GetBoolWithDefault(const std::string& path, bool defaultValue) = 0;
-  virtual Lookup<double> GetFloat(const std::string& path) = 0;
-  virtual Lookup<double> GetFloatWithDefault(const std::string& path, double defaultValue) = 0;
-  virtual Lookup<long long> GetInt(const std::string& path) = 0;
-  virtual Lookup<long long> GetIntWithDefault(const std::string& path, long long defaultValue) = 0;
-  virtual Lookup<std::string> GetString(const std::string& path) = 0;
-  virtual Lookup<std::string> GetStringWithDefault(const std::string& path, const std::string& defaultValue) = 0;
+  // The value at the path; a missing path, or a value of another type (UnExpctedTypeErr), fails.
+  virtual Result<bool> GetBool(const std::string& path) = 0;
+  virtual Result<double> GetFloat(const std::string& path) = 0;
+  virtual Result<long long> GetInt(const std::string& path) = 0;
+  virtual Result<std::string> GetString(const std::string& path) = 0;
   // True for a missing path, whether the bare path error or the error Get wraps it in.
   virtual bool IsNotExist(const Error& error) const = 0;
   virtual Result<void> Set(const std::string& path, nlohmann::json value) = 0;
 };
 
 // The store over the given file; nothing is read until the first Get or Set. A settings file that
-// cannot be read or holds something other than a JSON object aborts the command (zt::Abort).
+// cannot be read or holds something other than a JSON object ends the command (zt::Failure).
 class PluginConfigImpl final : public PluginConfig {
  public:
   explicit PluginConfigImpl(std::shared_ptr<Persistor> persistor);
   explicit PluginConfigImpl(const std::string& settingsFilePath);
 
   Result<nlohmann::json> Get(const std::string& path) override;
-  Lookup<bool> GetBool(const std::string& path) override;
-  Lookup<bool> GetBoolWithDefault(const std::string& path, bool defaultValue) override;
-  Lookup<double> GetFloat(const std::string& path) override;
-  Lookup<double> GetFloatWithDefault(const std::string& path, double defaultValue) override;
-  Lookup<long long> GetInt(const std::string& path) override;
-  Lookup<long long> GetIntWithDefault(const std::string& path, long long defaultValue) override;
-  Lookup<std::string> GetString(const std::string& path) override;
-  Lookup<std::string> GetStringWithDefault(const std::string& path, const std::string& defaultValue) override;
+  Result<bool> GetBool(const std::string& path) override;
+  Result<double> GetFloat(const std::string& path) override;
+  Result<long long> GetInt(const std::string& path) override;
+  Result<std::string> GetString(const std::string& path) override;
   bool IsNotExist(const Error& error) const override;
   Result<void> Set(const std::string& path, nlohmann::json value) override;
 
  private:
-  // Loads the file on the first call; throws zt::Abort, outside the guard, while the load has failed.
+  // Loads the file on the first call; throws zt::Failure, outside the guard, while the load has failed.
   void EnsureLoaded();
-  std::optional<Error> Load();
+  Result<void> Load();
   template <class T, class Convert>
-  Lookup<T> Typed(const std::string& path, T defaultValue, Convert convert);
+  Result<T> Typed(const std::string& path, Convert convert);
 
   OnceGuard loadOnce_;
-  std::optional<Error> loadFailure_;
+  Result<void> loadOutcome_;
   nlohmann::json data_ = nlohmann::json::object();
   std::shared_ptr<Persistor> persistor_;
 };

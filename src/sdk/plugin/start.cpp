@@ -20,14 +20,14 @@ void SendMetadata(Plugin& plugin) {
 void RunCommand(Plugin& plugin, const std::vector<std::string>& args, bool usesLoginState) {
   std::shared_ptr<PluginContext> context;
   try {
-    // The same callback serves the whole run: once the command's recovery is in place, the abort
-    // it throws ends the command there (printed, status 1).
-    auto coreConfig = NewCoreConfig([](const Error& error) { throw Abort("Configuration error: " + error.message); });
+    // The same callback serves the whole run: once the command has started, the failure it throws
+    // ends the command there (printed, status 1).
+    auto coreConfig = NewCoreConfig([](const Error& error) { throw Failure("Configuration error: " + error.message); });
     // The name comes from the metadata, whose translated texts are built only if it is needed.
     context = NewPluginContext([&plugin] { return plugin.GetMetadata().Name; }, coreConfig);
     if (usesLoginState) (void)coreConfig->APIEndpoint();  // the first query reads the whole file
-  } catch (const Abort& abort) {
-    throw ConfigurationAbort(abort.text());
+  } catch (const Failure& failure) {
+    throw Failure(failure.Text(), kConfigurationErrorStatus);
   }
   plugin.Run(std::move(context), args);
 }

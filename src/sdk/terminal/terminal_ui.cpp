@@ -2,9 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
+#include <cstdint>
+#include <optional>
 
-#include "sdk/common/abort.h"
+#include "base/integer.h"
+#include "base/text_case.h"
+#include "base/trim.h"
+#include "sdk/common/ending.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/printable_table.h"
 #include "sdk/trace/logger.h"
@@ -13,34 +17,9 @@ namespace zt {
 
 namespace {
 
-std::string_view TrimSpace(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
-std::string ToLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 bool IsYes(std::string_view answer) {
   const std::string lower = ToLower(answer);
   return lower == "y" || lower == "yes";
-}
-
-// A decimal integer with an optional sign, nothing else around it.
-bool ParseChoice(std::string_view text, long long& number) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) return false;
-  }
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
 }  // namespace
@@ -64,10 +43,8 @@ void TerminalUi::Failed(std::string_view message) {
   out.Flush();
   Logger().Print("FAILED");
   Logger().Print(message);
-  PanicQuietly();
+  throw QuietEnd();
 }
-
-void TerminalUi::FailedOnError(std::string_view errorText) { Failed(errorText); }
 
 void TerminalUi::Prompt(std::string_view message) { writeLine(PromptColor(message)); }
 
@@ -108,9 +85,9 @@ int TerminalUi::SelectOne(const std::vector<std::string>& options, std::string_v
     const std::string answer = Ask("");
     Say("");
     if (answer.empty()) return -1;
-    long long number = 0;
-    if (ParseChoice(answer, number) && number >= 1 && number <= static_cast<long long>(options.size())) {
-      return static_cast<int>(number - 1);
+    const std::optional<std::int64_t> number = ParseDecimal(answer);
+    if (number && *number >= 1 && *number <= static_cast<std::int64_t>(options.size())) {
+      return static_cast<int>(*number - 1);
     }
     Say("The selection was invalid. Try again.");
   }

@@ -26,7 +26,6 @@ class TerminalUi final : public UI {
   void Warn(std::string_view message) override;
   void Ok() override;
   [[noreturn]] void Failed(std::string_view message) override;
-  [[noreturn]] void FailedOnError(std::string_view errorText) override;
   void Prompt(std::string_view message) override;
   std::string Ask(std::string_view prompt) override;
   std::string AskForPassword(std::string_view prompt) override;

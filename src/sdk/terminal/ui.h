@@ -16,11 +16,11 @@ namespace zt {
 class UI {
  public:
   virtual ~UI() = default;
-  virtual void Say(std::string_view message) = 0;                  // message + "\n"
-  virtual void Warn(std::string_view message) = 0;                 // WarningColor(message) + "\n"
-  virtual void Ok() = 0;                                           // SuccessColor("OK") + "\n"
-  [[noreturn]] virtual void Failed(std::string_view message) = 0;  // banner, message, blank line, quiet abort
-  [[noreturn]] virtual void FailedOnError(std::string_view errorText) = 0;
+  virtual void Say(std::string_view message) = 0;   // message + "\n"
+  virtual void Warn(std::string_view message) = 0;  // WarningColor(message) + "\n"
+  virtual void Ok() = 0;                            // SuccessColor("OK") + "\n"
+  // FAILED, the message and a blank line, then the command ends (zt::QuietEnd, status 1).
+  [[noreturn]] virtual void Failed(std::string_view message) = 0;
   virtual void Prompt(std::string_view message) = 0;     // PromptColor(message) + "\n"
   virtual std::string Ask(std::string_view prompt) = 0;  // answer, trimmed; "" on end of input
   virtual std::string AskForPassword(std::string_view prompt) = 0;

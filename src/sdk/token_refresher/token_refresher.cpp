@@ -67,12 +67,12 @@ Result<RefreshedTokens> UAATokenRefresher::Refresh(const std::string& oldRefresh
   rest::JsonTarget<UAATokenResponse> successTarget(tokens);
   rest::JsonTarget<UAAErrorResponse> errorTarget(failure);
   rest::Outcome outcome = client_.Do(request, &successTarget, &errorTarget);
-  if (!outcome.ok()) return std::unexpected(*outcome.error);
+  if (!outcome.ok()) return std::unexpected(outcome.result.error());
 
   const int status = outcome.response->status_code;
   if (!failure.error.empty()) {
     if (failure.error == "invalid-token") {
-      return Fail(InvalidTokenError{failure.error_description}.Error(), std::string(kInvalidTokenKind));
+      return Fail(InvalidTokenError{failure.error_description}.Error(), ErrorKind::kInvalidToken);
     }
     return Fail(
         fmt::format("Error response from server. StatusCode: {}; description: {}", status, failure.error_description));
@@ -81,7 +81,7 @@ Result<RefreshedTokens> UAATokenRefresher::Refresh(const std::string& oldRefresh
     // An unsuccessful answer whose error record names no error is still a failure: reporting it
     // as success would make the caller overwrite the stored tokens with blank ones.
     rest::ErrorResponse unexplained{status, outcome.response->body};
-    return Fail(unexplained.Error(), std::string(rest::kErrorResponseKind));
+    return Fail(unexplained.Error(), ErrorKind::kErrorResponse);
   }
   return RefreshedTokens{fmt::format("{} {}", tokens.token_type, tokens.access_token), tokens.refresh_token};
 }

@@ -15,9 +15,6 @@ struct RefreshedTokens {
   std::string refreshToken;
 };
 
-// The error kind of an `InvalidTokenError`: the UAA refused the refresh token.
-inline constexpr std::string_view kInvalidTokenKind = "invalid_token";
-
 struct InvalidTokenError {
   std::string Description;
   std::string Error() const { return "Invalid auth token: " + Description; }

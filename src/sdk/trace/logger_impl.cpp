@@ -58,7 +58,7 @@ std::unique_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
   logger->Print(fmt::format("An error occurred when creating log file '{}':\n{}\n\n", path, file.error().message));
   // A named pipe that nobody reads was meant for a reader, not for the terminal: the command goes
   // on without trace once the user has been told.
-  if (file.error().kind == platform::kNoReaderKind) return LoggerImpl::Discarding();
+  if (file.error().kind == ErrorKind::kNoReader) return LoggerImpl::Discarding();
   return logger;
 }
 

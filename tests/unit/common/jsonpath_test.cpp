@@ -94,7 +94,7 @@ TEST(JsonPathParse, TokensSplitIntoNameAndBracketedPart) {
       EXPECT_EQ(*steps, *c.expected) << c.path;
     } else {
       ASSERT_FALSE(steps) << c.path;
-      EXPECT_EQ(steps.error().kind, kInvalidPathKind) << c.path;
+      EXPECT_EQ(steps.error().kind, ErrorKind::kInvalidPath) << c.path;
     }
   }
 }
@@ -112,14 +112,14 @@ TEST(JsonPathParse, LongTokensAreReadWithoutExhaustingTheStack) {
        {"k[" + name + "]", "k[" + std::string(300000, '1') + "]", name + " ", "k[" + std::string(300000, '[') + "]"}) {
     auto refused = ParsePath(path);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind, kInvalidPathKind);
+    EXPECT_EQ(refused.error().kind, ErrorKind::kInvalidPath);
   }
 }
 
 TEST(JsonPathGet, FailuresCarryTheirKinds) {
-  EXPECT_EQ(Get(kDocument, "missing").error().kind, kPathNotFoundKind);
-  EXPECT_EQ(Get(kDocument, "a.b.c").error().kind, kPathTypeNotMatchedKind);
-  EXPECT_EQ(Get(kDocument, "1a").error().kind, kInvalidPathKind);
+  EXPECT_EQ(Get(kDocument, "missing").error().kind, ErrorKind::kPathNotFound);
+  EXPECT_EQ(Get(kDocument, "a.b.c").error().kind, ErrorKind::kPathTypeNotMatched);
+  EXPECT_EQ(Get(kDocument, "1a").error().kind, ErrorKind::kInvalidPath);
 }
 
 TEST(JsonPathSet, StoresInPlaceWithoutCreatingIntermediates) {

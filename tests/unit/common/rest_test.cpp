@@ -176,7 +176,7 @@ TEST_F(RestClientTest, AddsDefaultHeadersAndJsonHeadersTheRequestLacks) {
   Record echoed;
   JsonTarget<Record> target(echoed);
   auto outcome = client.Do(Request(Url("/echo")).Method("GET").Set("accept", "application/xml"), &target);
-  ASSERT_TRUE(outcome.ok()) << outcome.error->message;
+  ASSERT_TRUE(outcome.ok()) << outcome.result.error().message;
   auto headers = nlohmann::json::parse(echoed.name);
   EXPECT_EQ(headers["Accept"], "application/xml");
   EXPECT_EQ(headers["Content-Type"], "application/json") << "even a GET without a body carries it";
@@ -191,22 +191,22 @@ TEST_F(RestClientTest, TurnsAnswersIntoRecordsOrErrors) {
     std::string body;
     bool success_target, error_target;
     std::string error;  // empty: no error
-    std::string error_kind;
+    ErrorKind error_kind;
     std::string filled;  // value decoded into the target that took the body
   };
   const std::vector<Case> cases = {
-      {"200 decoded", 200, "{\"name\":\"ok\"} trailing", true, true, "", "", "ok"},
-      {"200 empty body", 200, "", true, true, "empty response body", "empty_response_body", ""},
-      {"200 blank body", 200, "  \t ", true, true, "empty response body", "empty_response_body", ""},
-      {"200 without target ignores the body", 200, "not json", false, false, "", "", ""},
-      {"200 undecodable", 200, "<html>", true, false, "parse_error", "json", ""},
-      {"404 decoded into the error target", 404, "{\"name\":\"missing\"}", true, true, "", "", "missing"},
+      {"200 decoded", 200, "{\"name\":\"ok\"} trailing", true, true, "", ErrorKind::kNone, "ok"},
+      {"200 empty body", 200, "", true, true, "empty response body", ErrorKind::kEmptyResponseBody, ""},
+      {"200 blank body", 200, "  \t ", true, true, "empty response body", ErrorKind::kEmptyResponseBody, ""},
+      {"200 without target ignores the body", 200, "not json", false, false, "", ErrorKind::kNone, ""},
+      {"200 undecodable", 200, "<html>", true, false, "parse_error", ErrorKind::kUndecodableJson, ""},
+      {"404 decoded into the error target", 404, "{\"name\":\"missing\"}", true, true, "", ErrorKind::kNone, "missing"},
       {"404 empty body", 404, "", true, true,
-       "Error response from server. Status code: 404; message: ", "error_response", ""},
+       "Error response from server. Status code: 404; message: ", ErrorKind::kErrorResponse, ""},
       {"500 html", 500, "<html>down</html>", true, true,
-       "Error response from server. Status code: 500; message: <html>down</html>", "error_response", ""},
+       "Error response from server. Status code: 500; message: <html>down</html>", ErrorKind::kErrorResponse, ""},
       {"409 without error target", 409, "{\"name\":\"x\"}", true, false,
-       "Error response from server. Status code: 409; message: {\"name\":\"x\"}", "error_response", ""},
+       "Error response from server. Status code: 409; message: {\"name\":\"x\"}", ErrorKind::kErrorResponse, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,13 +216,13 @@ TEST_F(RestClientTest, TurnsAnswersIntoRecordsOrErrors) {
                                c.success_target ? &success_target : nullptr, c.error_target ? &error_target : nullptr);
     ASSERT_TRUE(outcome.response);
     if (c.error.empty()) {
-      EXPECT_TRUE(outcome.ok()) << outcome.error->message;
+      EXPECT_TRUE(outcome.ok()) << outcome.result.error().message;
     } else {
       ASSERT_FALSE(outcome.ok());
-      EXPECT_NE(outcome.error->message.find(c.error), std::string::npos) << outcome.error->message;
-      EXPECT_EQ(outcome.error->kind, c.error_kind);
+      EXPECT_NE(outcome.result.error().message.find(c.error), std::string::npos) << outcome.result.error().message;
+      EXPECT_EQ(outcome.result.error().kind, c.error_kind);
     }
-    EXPECT_EQ(outcome.errorResponse.has_value(), c.error_kind == "error_response");
+    EXPECT_EQ(outcome.errorResponse.has_value(), c.error_kind == ErrorKind::kErrorResponse);
     EXPECT_EQ(success.name + failure.name, c.filled);
   }
 }
@@ -239,7 +239,7 @@ TEST_F(RestClientTest, ReturnsTransportFailuresWithoutAResponse) {
   auto outcome = Client{}.Do(Request("http://127.0.0.1:1/").Method("GET"));
   ASSERT_FALSE(outcome.ok());
   EXPECT_FALSE(outcome.response);
-  EXPECT_EQ(outcome.error->kind, net::kConnectionRefusedKind);  // nothing listens on port 1
+  EXPECT_EQ(outcome.result.error().kind, ErrorKind::kConnectionRefused);  // nothing listens on port 1
 }
 
 }  // namespace

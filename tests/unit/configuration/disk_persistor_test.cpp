@@ -64,12 +64,12 @@ TEST(DiskPersistor, LoadTellsMissingFromInvalidAndReadsMembersInFileOrder) {
 
   auto missing = persistor.Load();
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind, kFileNotExistKind);
+  EXPECT_EQ(missing.error().kind, ErrorKind::kNotExist);
 
   WriteAll(file, "{not json");
   auto invalid = persistor.Load();
   ASSERT_FALSE(invalid);
-  EXPECT_NE(invalid.error().kind, kFileNotExistKind);
+  EXPECT_NE(invalid.error().kind, ErrorKind::kNotExist);
 
   WriteAll(file, R"({"z": 1, "a": 2})");
   auto loaded = persistor.Load();

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "unit/request/fixtures.h"
 
 namespace zt {
@@ -100,7 +100,7 @@ TEST_F(ContainersApiCallTest, TheRunsTraceSwitchTracesAndARejectedAnswerEndsTheC
   FakeTransport transport(Answer("404 Not Found", "no such group"));
   run_.debug = true;
   EXPECT_THROW(ContainersApiCall(run_, {.method = "GET", .path = "/containers/groups/x", .certFolder = certs_.Path()}),
-               Abort);
+               QuietEnd);
   const std::string text = captured_.Text();
   EXPECT_NE(text.find("HTTP Request Url: https://127.0.0.3:8443/v3/containers/groups/x\n"), std::string::npos) << text;
   EXPECT_TRUE(text.ends_with("FAILED\n\nno such group\n\n\n")) << text;

@@ -17,7 +17,7 @@
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/run_context.h"
 #include "platform/environment.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "support/english_catalogue.h"
 #include "unit/request/fixtures.h"
 
@@ -70,8 +70,8 @@ class BatchCommandsTest : public ::testing::Test {
     BatchRun result;
     try {
       command.handler(run_, args);
-    } catch (const Abort& abort) {
-      result.failed = abort.quiet();
+    } catch (const QuietEnd&) {
+      result.failed = true;
     }
     result.text = captured_.Text();
     return result;

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "unit/request/fixtures.h"
 
 namespace zt {
@@ -22,13 +22,13 @@ TEST(ConcurrentTasksConcurrencyTest, TheLowestItemsFailureEndsTheCommandOnceAfte
     RunConcurrently(
         100,
         [&](std::size_t position, UI& taskUI) {
-          if (position == 71) taskUI.FailedOnError("seventy-one failed");
+          if (position == 71) taskUI.Failed("seventy-one failed");
           if (position == 3) taskUI.Failed("three failed");
           ++done;
         },
         captured.ui);
-  } catch (const Abort& abort) {
-    ended = abort.quiet();
+  } catch (const QuietEnd&) {
+    ended = true;
   }
   EXPECT_TRUE(ended);
   EXPECT_EQ(done.load(), 98);  // the other items still ran to the end

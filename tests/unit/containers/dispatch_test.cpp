@@ -28,7 +28,7 @@
 #include "containers-plugin/commands/registry_settings.h"
 #include "containers-plugin/run_context.h"
 #include "platform/environment.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "sdk/plugin/plugin_config.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/ui.h"
@@ -80,7 +80,7 @@ class FakeContext : public PluginContext {
   std::string Username() const override { return username; }
 };
 
-std::string Joined(const Args& args) {
+std::string Bracketed(const Args& args) {
   std::string text;
   for (const auto& arg : args) text += (text.empty() ? "" : " ") + arg;
   return "[" + text + "]";
@@ -95,7 +95,7 @@ struct Recorded {
 Recorded recorded;
 
 void Record(RunContext& run, const Args& args) {
-  recorded.calls.push_back(std::string(run.command->name) + " " + Joined(args));
+  recorded.calls.push_back(std::string(run.command->name) + " " + Bracketed(args));
   recorded.run.emplace(run);
   recorded.action();
 }
@@ -148,8 +148,8 @@ class DispatchTest : public ::testing::Test {
     ::testing::internal::CaptureStdout();
     try {
       RunCommandLine(rows_, context_, args);
-    } catch (const ExitRequest& exit) {
-      outcome.status = exit.status();
+    } catch (const Exit& exit) {
+      outcome.status = exit.Status();
     }
     std::cout.flush();
     outcome.out = ::testing::internal::GetCapturedStdout();
@@ -223,7 +223,7 @@ TEST_F(DispatchTest, EveryRouteReachesItsHandlerWithItsArguments) {
       {{"version"}, "version [version]"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(Joined(c.args));
+    SCOPED_TRACE(Bracketed(c.args));
     recorded.calls.clear();
     Outcome outcome = Run(c.args);
     EXPECT_EQ(outcome.status, 0);
@@ -232,7 +232,7 @@ TEST_F(DispatchTest, EveryRouteReachesItsHandlerWithItsArguments) {
   }
 }
 
-std::string UsageFailure(const std::string& usage) {
+std::string UsageFailureText(const std::string& usage) {
   return "Incorrect Usage.\n"
          "The command options or arguments were specified incorrectly. Review the following usage information "
          "and try entering the command again.\n\n"
@@ -271,12 +271,12 @@ TEST_F(DispatchTest, WrongArgumentCountIsAUsageFailureOfTheTypedWord) {
       {"wait-status"},
   };
   for (const auto& args : cases) {
-    SCOPED_TRACE(Joined(args));
+    SCOPED_TRACE(Bracketed(args));
     recorded.calls.clear();
     Outcome outcome = Run(args);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_FALSE(GetUsageForCommand(args[0]).empty());
-    EXPECT_EQ(outcome.out, UsageFailure(GetUsageForCommand(args[0])));
+    EXPECT_EQ(outcome.out, UsageFailureText(GetUsageForCommand(args[0])));
     EXPECT_TRUE(outcome.calls.empty());
   }
 }
@@ -285,7 +285,7 @@ TEST_F(DispatchTest, TwoWordFormLooksUpTheUsageOfTheMainWord) {
   // "group" names no catalogue entry, so only the fixed lines and an empty usage are shown.
   Outcome outcome = Run({"group", "create", "img"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, UsageFailure(""));
+  EXPECT_EQ(outcome.out, UsageFailureText(""));
 }
 
 TEST_F(DispatchTest, VerboseSwitchBeforeOptionsIsTakenAndTurnsTracingOn) {
@@ -309,7 +309,7 @@ TEST_F(DispatchTest, CommandsWithAVOfTheirOwnKeepIt) {
       {{"group-create", "-v", "vol:/data", "--name", "g", "img"}, "group-create [create -v vol:/data --name g img]"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Joined(c.args));
+    SCOPED_TRACE(Bracketed(c.args));
     recorded.calls.clear();
     Outcome outcome = Run(c.args);
     EXPECT_EQ(outcome.calls, std::vector<std::string>{c.call});
@@ -386,7 +386,7 @@ TEST_F(DispatchTest, PrivilegedContainersAreRefused) {
       {"run", "-d", "--privileged=true", "img"},
   };
   for (const auto& args : cases) {
-    SCOPED_TRACE(Joined(args));
+    SCOPED_TRACE(Bracketed(args));
     recorded.calls.clear();
     Outcome outcome = Run(args);
     EXPECT_EQ(outcome.status, 1);
@@ -418,7 +418,7 @@ TEST_F(DispatchTest, UnknownWordsAndDockerOnlyCommandsGetAMessageAndStatusOne) {
        "skyloft: 'pull' is not a registered command. \nUse 'docker pull' instead, see 'docker pull --help'\n\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(Joined(c.args));
+    SCOPED_TRACE(Bracketed(c.args));
     recorded.calls.clear();
     Outcome outcome = Run(c.args);
     EXPECT_EQ(outcome.status, 1);
@@ -430,7 +430,7 @@ TEST_F(DispatchTest, UnknownWordsAndDockerOnlyCommandsGetAMessageAndStatusOne) {
 TEST_F(DispatchTest, EmptyCommandLineIsHelpWithoutArguments) {
   Outcome outcome = Run({});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, UsageFailure(GetUsageForCommand("help")));
+  EXPECT_EQ(outcome.out, UsageFailureText(GetUsageForCommand("help")));
 }
 
 TEST_F(DispatchTest, HelpNeedsNeitherEndpointNorLogin) {
@@ -500,22 +500,21 @@ TEST_F(DispatchTest, AccessTokenShorterThanItsTypeWordGivesAnEmptyToken) {
   EXPECT_EQ(recorded.run->headers.at("X-Auth-Token"), "");
 }
 
-TEST_F(DispatchTest, RecoveryTurnsAbortsIntoStatuses) {
+TEST_F(DispatchTest, RecoveryTurnsEndingsIntoStatuses) {
   struct Case {
     std::function<void()> action;
     int status;
     std::string out;
   };
   const std::vector<Case> cases = {
-      {[] { PanicQuietly(); }, 1, ""},
-      {[] { throw Abort("3"); }, 3, ""},
-      {[] { throw Abort("-2"); }, -2, ""},
-      {[] { throw Abort("+-2"); }, 1, "+-2\n"},  // two signs make no number
-      {[] { throw Abort("99999999999"); }, 1, "99999999999\n"},
-      {[] { throw Abort("Configuration error: bad file"); }, 1, "Configuration error: bad file\n"},
-      {[] { throw Abort("100%s {{.Name}}"); }, 1, "100%s {{.Name}}\n"},
+      {[] { throw QuietEnd(); }, 1, ""},
+      {[] { throw Exit(3); }, 3, ""},
+      {[] { throw Exit(-2); }, -2, ""},
+      {[] { throw Failure("3"); }, 1, "3\n"},  // a failure's text is shown, never read as a status
+      {[] { throw Failure("Configuration error: bad file"); }, 1, "Configuration error: bad file\n"},
+      {[] { throw Failure("100%s {{.Name}}"); }, 1, "100%s {{.Name}}\n"},
       {[] { throw std::runtime_error("fault"); }, 1, "fault\n"},
-      {[] { throw ExitRequest(2); }, 2, ""},
+      {[] { throw UsageFailure(2); }, 2, ""},
       {[] { StdUI().Failed("no way"); }, 1, "FAILED\nno way\n\n"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -665,7 +664,7 @@ TEST_F(CommandTable, EveryOptionOfAUsageLineParsesAsItIsShown) {
           declared->Flags().SetOutput(errors);
           try {
             EXPECT_EQ(declared->Flags().ParseAfterWord(line), Args{"OPERAND"});
-          } catch (const ExitRequest&) {
+          } catch (const UsageFailure&) {
             ADD_FAILURE() << errors.Text();
           }
           const std::string name = form.substr(form.find_first_not_of('-'));

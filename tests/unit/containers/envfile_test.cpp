@@ -72,7 +72,7 @@ TEST_F(EnvFileTest, NameWithWhiteSpaceRejectsTheWholeFile) {
     auto parsed = ParseEnvFile(Write(content));
     ASSERT_FALSE(parsed.has_value()) << content;
     EXPECT_EQ(parsed.error().text(), "poorly formatted environment: " + message);
-    EXPECT_EQ(parsed.error().kind, kBadEnvVariableKind);
+    EXPECT_EQ(parsed.error().kind, ErrorKind::kBadEnvVariable);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "support/english_catalogue.h"
 
 namespace zt {
@@ -65,8 +65,8 @@ TEST_P(FlagFailureTest, PrintsMessageAndOptionListThenExitsWithStatusTwo) {
   int status = -1;
   try {
     o.flags.Parse(GetParam().args);
-  } catch (const ExitRequest& e) {
-    status = e.status();
+  } catch (const UsageFailure& e) {
+    status = e.Status();
   }
   EXPECT_EQ(status, 2);
   std::string expected = GetParam().message.empty() ? "" : GetParam().message + "\n";

@@ -14,7 +14,7 @@ namespace {
 TEST(TrimQuoteTest, NormalisesCountsOrReportsThem) {
   struct Case {
     const char* text;
-    const char* result;
+    const char* result;  // "0": not an integer
     bool error;
   };
   const std::vector<Case> cases = {
@@ -27,9 +27,9 @@ TEST(TrimQuoteTest, NormalisesCountsOrReportsThem) {
       {" 3", "0", true},      {"+-3", "0", true},      {"99999999999999999999", "0", true},
   };
   for (const Case& c : cases) {
-    auto [error, result] = TrimQuote(c.text);
-    EXPECT_EQ(result, c.result) << c.text;
-    EXPECT_EQ(error.has_value(), c.error) << c.text;
+    Result<std::string> result = TrimQuote(c.text);
+    EXPECT_EQ(result.value_or("0"), c.result) << c.text;
+    EXPECT_EQ(!result, c.error) << c.text;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "unit/request/fixtures.h"
 
 namespace zt {
@@ -39,8 +39,8 @@ TEST(ServiceRecordsTest, AnswersThatAreNotJsonEndTheCommandAsUnreadable) {
     bool ended = false;
     try {
       (void)ListRecords(c.body, captured.ui);
-    } catch (const Abort& abort) {
-      ended = abort.quiet();
+    } catch (const QuietEnd&) {
+      ended = true;
     }
     EXPECT_TRUE(ended) << c.what;
     EXPECT_EQ(captured.Text(), "FAILED\nThe answer of the service could not be read. Try again later.\n\n") << c.what;

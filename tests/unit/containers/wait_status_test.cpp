@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "containers-plugin/i18n/translator.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "unit/request/fixtures.h"
 
 namespace zt {
@@ -58,8 +58,8 @@ TEST(WaitStatusTest, AnAnswerThatIsNotJsonIsAFailureNotTheEndOfTheWait) {
     bool ended = false;
     try {
       script.Run(captured.ui);
-    } catch (const Abort& abort) {
-      ended = abort.quiet();
+    } catch (const QuietEnd&) {
+      ended = true;
     }
     EXPECT_TRUE(ended) << body;
     EXPECT_EQ(captured.Text(), "FAILED\nThe answer of the service could not be read. Try again later.\n\n") << body;

@@ -61,7 +61,7 @@ TEST_F(KeyPairTest, NamesTheSystemReasonWhenAFileCannotBeOpened) {
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().message.find("loop.pem: Too many levels of symbolic links"), std::string::npos)
       << result.error().message;
-  EXPECT_NE(result.error().kind, "not_exist");
+  EXPECT_NE(result.error().kind, ErrorKind::kNotExist);
 }
 
 // A pair is read once per process, but a file replaced since (a refreshed certificate) is read again.

@@ -25,33 +25,39 @@ TEST(TransferFailureKindTest, FromTheFactsTheLibrariesReport) {
   const struct {
     const char* what;
     TransferFailureFacts facts;
-    std::string_view kind;
+    ErrorKind kind;
   } cases[] = {
-      {"name lookup failed", {CURLE_COULDNT_RESOLVE_HOST}, kHostNotFoundKind},
-      {"refused", {CURLE_COULDNT_CONNECT, ECONNREFUSED}, kConnectionRefusedKind},
-      {"no route: not a refusal", {CURLE_COULDNT_CONNECT, EHOSTUNREACH}, kOtherTransportKind},
-      {"out of descriptors: not a refusal", {CURLE_COULDNT_CONNECT, EMFILE}, kOtherTransportKind},
-      {"unknown authority", {CURLE_PEER_FAILED_VERIFICATION, 0, 20}, kServerCertificateUntrustedKind},
-      {"self-signed", {CURLE_PEER_FAILED_VERIFICATION, 0, 18}, kServerCertificateUntrustedKind},
-      {"expired", {CURLE_PEER_FAILED_VERIFICATION, 0, 10}, kServerCertificateExpiredKind},
-      {"not yet valid", {CURLE_PEER_FAILED_VERIFICATION, 0, 9}, kServerCertificateNotYetValidKind},
-      {"chain sound, name checked by libcurl", {CURLE_PEER_FAILED_VERIFICATION, 0, 0}, kServerCertificateNameKind},
+      {"name lookup failed", {CURLE_COULDNT_RESOLVE_HOST}, ErrorKind::kHostNotFound},
+      {"refused", {CURLE_COULDNT_CONNECT, ECONNREFUSED}, ErrorKind::kConnectionRefused},
+      {"no route: not a refusal", {CURLE_COULDNT_CONNECT, EHOSTUNREACH}, ErrorKind::kTransport},
+      {"out of descriptors: not a refusal", {CURLE_COULDNT_CONNECT, EMFILE}, ErrorKind::kTransport},
+      {"unknown authority", {CURLE_PEER_FAILED_VERIFICATION, 0, 20}, ErrorKind::kServerCertificateUntrusted},
+      {"self-signed", {CURLE_PEER_FAILED_VERIFICATION, 0, 18}, ErrorKind::kServerCertificateUntrusted},
+      {"expired", {CURLE_PEER_FAILED_VERIFICATION, 0, 10}, ErrorKind::kServerCertificateExpired},
+      {"not yet valid", {CURLE_PEER_FAILED_VERIFICATION, 0, 9}, ErrorKind::kServerCertificateNotYetValid},
+      {"chain sound, name checked by libcurl",
+       {CURLE_PEER_FAILED_VERIFICATION, 0, 0},
+       ErrorKind::kServerCertificateName},
       {"name failed before the chain's result was recorded",
        {CURLE_PEER_FAILED_VERIFICATION, 0, 1},
-       kServerCertificateNameKind},
-      {"name checked by OpenSSL", {CURLE_PEER_FAILED_VERIFICATION, 0, 62}, kServerCertificateNameKind},
-      {"address checked by OpenSSL", {CURLE_PEER_FAILED_VERIFICATION, 0, 64}, kServerCertificateNameKind},
-      {"invalid purpose stays unexplained", {CURLE_PEER_FAILED_VERIFICATION, 0, 26}, kOtherTransportKind},
-      {"unknown_ca alert while reading", {CURLE_RECV_ERROR, 0, 0, 48}, kClientCertificateRefusedKind},
-      {"certificate_required alert", {CURLE_RECV_ERROR, 0, 0, 116}, kClientCertificateRefusedKind},
-      {"bad_certificate alert in the handshake", {CURLE_SSL_CONNECT_ERROR, 0, 0, 42}, kClientCertificateRefusedKind},
-      {"an alert outweighs the reset after it", {CURLE_SEND_ERROR, ECONNRESET, 0, 48}, kClientCertificateRefusedKind},
-      {"handshake_failure alert: no verdict on us", {CURLE_SSL_CONNECT_ERROR, 0, 0, 40}, kOtherTransportKind},
-      {"reset while reading", {CURLE_RECV_ERROR, ECONNRESET}, kConnectionResetKind},
-      {"broken pipe while sending", {CURLE_SEND_ERROR, EPIPE}, kConnectionResetKind},
-      {"closed without a word", {CURLE_GOT_NOTHING}, kConnectionResetKind},
-      {"answer cut short", {CURLE_PARTIAL_FILE}, kConnectionResetKind},
-      {"an alert outside TLS errors is no cause", {CURLE_COULDNT_RESOLVE_PROXY, 0, 0, 48}, kOtherTransportKind},
+       ErrorKind::kServerCertificateName},
+      {"name checked by OpenSSL", {CURLE_PEER_FAILED_VERIFICATION, 0, 62}, ErrorKind::kServerCertificateName},
+      {"address checked by OpenSSL", {CURLE_PEER_FAILED_VERIFICATION, 0, 64}, ErrorKind::kServerCertificateName},
+      {"invalid purpose stays unexplained", {CURLE_PEER_FAILED_VERIFICATION, 0, 26}, ErrorKind::kTransport},
+      {"unknown_ca alert while reading", {CURLE_RECV_ERROR, 0, 0, 48}, ErrorKind::kClientCertificateRefused},
+      {"certificate_required alert", {CURLE_RECV_ERROR, 0, 0, 116}, ErrorKind::kClientCertificateRefused},
+      {"bad_certificate alert in the handshake",
+       {CURLE_SSL_CONNECT_ERROR, 0, 0, 42},
+       ErrorKind::kClientCertificateRefused},
+      {"an alert outweighs the reset after it",
+       {CURLE_SEND_ERROR, ECONNRESET, 0, 48},
+       ErrorKind::kClientCertificateRefused},
+      {"handshake_failure alert: no verdict on us", {CURLE_SSL_CONNECT_ERROR, 0, 0, 40}, ErrorKind::kTransport},
+      {"reset while reading", {CURLE_RECV_ERROR, ECONNRESET}, ErrorKind::kConnectionReset},
+      {"broken pipe while sending", {CURLE_SEND_ERROR, EPIPE}, ErrorKind::kConnectionReset},
+      {"closed without a word", {CURLE_GOT_NOTHING}, ErrorKind::kConnectionReset},
+      {"answer cut short", {CURLE_PARTIAL_FILE}, ErrorKind::kConnectionReset},
+      {"an alert outside TLS errors is no cause", {CURLE_COULDNT_RESOLVE_PROXY, 0, 0, 48}, ErrorKind::kTransport},
   };
   for (const auto& c : cases) EXPECT_EQ(TransferFailureKind(c.facts), c.kind) << c.what;
 }
@@ -84,7 +90,8 @@ class TransportFailureTest : public ::testing::Test {
                         .client_key_file = dir_.File("key.pem"),
                         .extra_ca_file = dir_.File("service-ca.pem")};
     auto response = transport_.Send(request);
-    return response ? "answered" : response.error().kind + " (" + response.error().message + ")";
+    return response ? "answered"
+                    : std::to_string(static_cast<int>(response.error().kind)) + " (" + response.error().message + ")";
   }
 
   EnvGuard env_;
@@ -95,17 +102,17 @@ class TransportFailureTest : public ::testing::Test {
   TestCa clientCa_{"client ca"};
 };
 
-std::string Kind(std::string_view kind) { return std::string(kind) + " ("; }
+std::string Kind(ErrorKind kind) { return std::to_string(static_cast<int>(kind)) + " ("; }
 
 TEST_F(TransportFailureTest, EachServerCertificateFaultHasItsKind) {
   auto sound = Serve(serviceCa_.Issue("127.0.0.1", "IP:127.0.0.1"));
   EXPECT_EQ(KindOf(sound->Url("https", "/")), "answered");
   auto otherName = Serve(serviceCa_.Issue("elsewhere.localhost", "DNS:elsewhere.localhost"));
-  EXPECT_TRUE(KindOf(otherName->Url("https", "/")).starts_with(Kind(kServerCertificateNameKind)));
+  EXPECT_TRUE(KindOf(otherName->Url("https", "/")).starts_with(Kind(ErrorKind::kServerCertificateName)));
   auto expired = Serve(serviceCa_.Issue("127.0.0.1", "IP:127.0.0.1", -3600));
-  EXPECT_TRUE(KindOf(expired->Url("https", "/")).starts_with(Kind(kServerCertificateExpiredKind)));
+  EXPECT_TRUE(KindOf(expired->Url("https", "/")).starts_with(Kind(ErrorKind::kServerCertificateExpired)));
   auto untrusted = Serve(otherCa_.Issue("127.0.0.1", "IP:127.0.0.1"));
-  EXPECT_TRUE(KindOf(untrusted->Url("https", "/")).starts_with(Kind(kServerCertificateUntrustedKind)));
+  EXPECT_TRUE(KindOf(untrusted->Url("https", "/")).starts_with(Kind(ErrorKind::kServerCertificateUntrusted)));
 }
 
 TEST_F(TransportFailureTest, AClientCertificateTheServerRefusesHasItsKind) {
@@ -116,8 +123,9 @@ TEST_F(TransportFailureTest, AClientCertificateTheServerRefusesHasItsKind) {
   int refused = 0;
   for (int round = 0; round < 5; ++round) {
     const std::string kind = KindOf(server->Url("https", "/"));
-    refused += kind.starts_with(Kind(kClientCertificateRefusedKind));
-    EXPECT_TRUE(kind.starts_with(Kind(kClientCertificateRefusedKind)) || kind.starts_with(Kind(kConnectionResetKind)))
+    refused += kind.starts_with(Kind(ErrorKind::kClientCertificateRefused));
+    EXPECT_TRUE(kind.starts_with(Kind(ErrorKind::kClientCertificateRefused)) ||
+                kind.starts_with(Kind(ErrorKind::kConnectionReset)))
         << kind;
   }
   RecordProperty("refusedSeen", refused);
@@ -131,15 +139,15 @@ TEST_F(TransportFailureTest, RefusedAndBrokenOffConnectionsHaveTheirKinds) {
     port = closed->port();
   }
   std::string kind = KindOf("http://127.0.0.1:" + std::to_string(port) + "/");
-  EXPECT_TRUE(kind.starts_with(Kind(kConnectionRefusedKind))) << kind;
+  EXPECT_TRUE(kind.starts_with(Kind(ErrorKind::kConnectionRefused))) << kind;
 
   RawCaptureServer silent("");  // reads the request and closes without answering
   kind = KindOf(silent.Url("/"));
-  EXPECT_TRUE(kind.starts_with(Kind(kConnectionResetKind))) << kind;
+  EXPECT_TRUE(kind.starts_with(Kind(ErrorKind::kConnectionReset))) << kind;
 
   RawCaptureServer cut("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this");
   kind = KindOf(cut.Url("/"));
-  EXPECT_TRUE(kind.starts_with(Kind(kConnectionResetKind))) << kind;
+  EXPECT_TRUE(kind.starts_with(Kind(ErrorKind::kConnectionReset))) << kind;
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(TransportTest, MissingHttpLibraryGivesAnErrorNamingIt) {
   SetCurlLibraryNameForTesting("");
   ASSERT_FALSE(response);
   EXPECT_NE(response.error().message.find("libcurl-absent.so.4"), std::string::npos) << response.error().message;
-  EXPECT_EQ(response.error().kind, "library_missing");
+  EXPECT_EQ(response.error().kind, ErrorKind::kLibraryMissing);
 }
 
 // Tokens travel in headers: a redirect may lead only to the request's own origin. Any other is
@@ -202,24 +202,27 @@ TEST_F(TransportTest, EveryLimitEndsAnExchangeThatWouldHangOrGrowForGood) {
     const char* name;
     std::string url;
     TransferLimits limits;
-    std::string_view kind;
+    ErrorKind kind;
   };
   const std::vector<Case> cases = {
-      {"silent after connecting", silent.Url("http", "/"), limited({.stall = milliseconds(300)}), kStallTimeoutKind},
+      {"silent after connecting", silent.Url("http", "/"), limited({.stall = milliseconds(300)}),
+       ErrorKind::kStallTimeout},
       {"whole exchange", silent.Url("http", "/"), limited({.exchange = milliseconds(300), .stall = milliseconds(0)}),
-       kExchangeTimeoutKind},
+       ErrorKind::kExchangeTimeout},
       {"whole exchange, every other limit off", silent.Url("http", "/"),
        limited({.connect = milliseconds(0),
                 .handshake = milliseconds(0),
                 .exchange = milliseconds(200),
                 .stall = milliseconds(0)}),
-       kExchangeTimeoutKind},
+       ErrorKind::kExchangeTimeout},
       {"whole exchange before a connection stands", unreachable.Url("http", "/"),
-       limited({.exchange = milliseconds(200)}), kExchangeTimeoutKind},
-      {"no TLS handshake", silent.Url("https", "/"), limited({.handshake = milliseconds(300)}), kHandshakeTimeoutKind},
-      {"no connection", unreachable.Url("http", "/"), limited({.connect = milliseconds(300)}), kConnectTimeoutKind},
+       limited({.exchange = milliseconds(200)}), ErrorKind::kExchangeTimeout},
+      {"no TLS handshake", silent.Url("https", "/"), limited({.handshake = milliseconds(300)}),
+       ErrorKind::kHandshakeTimeout},
+      {"no connection", unreachable.Url("http", "/"), limited({.connect = milliseconds(300)}),
+       ErrorKind::kConnectTimeout},
       {"answer without end", endless->Url("http", "/endless"), limited({.max_answer_bytes = 1 << 20}),
-       kAnswerTooLargeKind},
+       ErrorKind::kAnswerTooLarge},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,17 +245,17 @@ TEST(TimedOutKindTest, NamesTheArmedLimitThatFiredAndNeverOneSwitchedOff) {
   struct Case {
     Armed setUp, exchange;
     bool connected, handshakeStarted;
-    std::string_view kind;
+    ErrorKind kind;
   };
   const std::vector<Case> cases = {
-      {milliseconds(40000), milliseconds(300), true, true, kExchangeTimeoutKind},
-      {std::nullopt, milliseconds(300), true, false, kExchangeTimeoutKind},
-      {milliseconds(40000), milliseconds(300), false, false, kExchangeTimeoutKind},  // the shorter fired
-      {milliseconds(200), milliseconds(300), false, false, kConnectTimeoutKind},
-      {milliseconds(200), milliseconds(300), false, true, kHandshakeTimeoutKind},
-      {milliseconds(200), std::nullopt, false, true, kHandshakeTimeoutKind},
-      {milliseconds(200), std::nullopt, true, true, ""},  // connected: no set-up limit counts any more
-      {std::nullopt, std::nullopt, false, false, ""},     // libcurl's built-in default, not ours
+      {milliseconds(40000), milliseconds(300), true, true, ErrorKind::kExchangeTimeout},
+      {std::nullopt, milliseconds(300), true, false, ErrorKind::kExchangeTimeout},
+      {milliseconds(40000), milliseconds(300), false, false, ErrorKind::kExchangeTimeout},  // the shorter fired
+      {milliseconds(200), milliseconds(300), false, false, ErrorKind::kConnectTimeout},
+      {milliseconds(200), milliseconds(300), false, true, ErrorKind::kHandshakeTimeout},
+      {milliseconds(200), std::nullopt, false, true, ErrorKind::kHandshakeTimeout},
+      {milliseconds(200), std::nullopt, true, true, ErrorKind::kNone},  // connected: no set-up limit counts any more
+      {std::nullopt, std::nullopt, false, false, ErrorKind::kNone},     // libcurl's built-in default, not ours
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TimedOutKind(c.setUp, c.exchange, c.connected, c.handshakeStarted), c.kind)

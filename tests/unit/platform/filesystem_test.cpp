@@ -142,15 +142,15 @@ TEST(PrivateFolder, MadeOwnerOnlyUnderEveryMaskAndExistingOnesJudged) {
   struct Case {
     const char* name;
     unsigned mode;
-    uid_t owner;            // 0: the test's own user
-    std::string_view kind;  // empty: accepted
+    uid_t owner;     // 0: the test's own user
+    ErrorKind kind;  // kNone: accepted
   } cases[] = {
-      {"own-0755", 0755, 0, ""},
-      {"own-0700", 0700, 0, ""},
-      {"group-writable", 0775, 0, kOpenToOthersKind},
-      {"world-writable", 0707, 0, kOpenToOthersKind},
-      {"sticky-world-writable", 01777, 0, kOpenToOthersKind},
-      {"another-user", 0700, kOtherUser, kNotOwnedKind},
+      {"own-0755", 0755, 0, ErrorKind::kNone},
+      {"own-0700", 0700, 0, ErrorKind::kNone},
+      {"group-writable", 0775, 0, ErrorKind::kOpenToOthers},
+      {"world-writable", 0707, 0, ErrorKind::kOpenToOthers},
+      {"sticky-world-writable", 01777, 0, ErrorKind::kOpenToOthers},
+      {"another-user", 0700, kOtherUser, ErrorKind::kNotOwned},
   };
   for (const Case& c : cases) {
     const std::string path = folder.File(c.name);
@@ -161,7 +161,7 @@ TEST(PrivateFolder, MadeOwnerOnlyUnderEveryMaskAndExistingOnesJudged) {
     }
     for (auto* judge : {&MakePrivateFolder, &CheckPrivateFolder}) {
       auto judged = judge(path);
-      if (c.kind.empty()) {
+      if (c.kind == ErrorKind::kNone) {
         EXPECT_TRUE(judged) << c.name << ": " << judged.error().message;
       } else {
         ASSERT_FALSE(judged) << c.name;
@@ -318,7 +318,7 @@ TEST(ReadRegularFile, RefusesWhatIsNotASmallRegularFileWithoutWaiting) {
     EXPECT_NE(read.error().message.find(folder.File(r.name) + ": " + r.reason), std::string::npos)
         << read.error().message;
   }
-  EXPECT_EQ(ReadRegularFile(folder.File("missing"), 64).error().kind, kNotExistKind);
+  EXPECT_EQ(ReadRegularFile(folder.File("missing"), 64).error().kind, ErrorKind::kNotExist);
 }
 
 // Whether another holder could take the lock now, asked without waiting.

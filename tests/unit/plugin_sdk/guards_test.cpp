@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 
 namespace zt {
 namespace {
@@ -13,8 +13,7 @@ class RecordingUI final : public UI {
   void Say(std::string_view message) override { said << message << "\n"; }
   void Warn(std::string_view message) override { said << message << "\n"; }
   void Ok() override {}
-  void Failed(std::string_view) override { PanicQuietly(); }
-  void FailedOnError(std::string_view) override { PanicQuietly(); }
+  void Failed(std::string_view) override { throw QuietEnd(); }
   void Prompt(std::string_view) override {}
   std::string Ask(std::string_view) override { return {}; }
   std::string AskForPassword(std::string_view) override { return {}; }
@@ -41,10 +40,10 @@ TEST(Guards, PassSilentlyOrSayTheCallersHintAndEndQuietly) {
     void (*guard)(const ConfigChecker&, UI&, const GuardHint&);
     std::string said;  // empty: the guard passes
   } cases[] = {
-      {true, false, PanicOnNoEndpoint, ""},
-      {false, false, PanicOnNoEndpoint, "how to fix it\n"},
-      {false, true, PanicOnNotLoggedIn, ""},
-      {true, false, PanicOnNotLoggedIn, "how to fix it\n"},
+      {true, false, RequireAPIEndpoint, ""},
+      {false, false, RequireAPIEndpoint, "how to fix it\n"},
+      {false, true, RequireLogin, ""},
+      {true, false, RequireLogin, "how to fix it\n"},
   };
   for (const Case& c : cases) {
     Checker checker;
@@ -59,12 +58,7 @@ TEST(Guards, PassSilentlyOrSayTheCallersHintAndEndQuietly) {
     if (c.said.empty()) {
       EXPECT_NO_THROW(c.guard(checker, ui, hint));
     } else {
-      try {
-        c.guard(checker, ui, hint);
-        ADD_FAILURE() << "the guard returned";
-      } catch (const Abort& abort) {
-        EXPECT_TRUE(abort.quiet());
-      }
+      EXPECT_THROW(c.guard(checker, ui, hint), QuietEnd);
     }
     EXPECT_EQ(ui.said.Text(), c.said);
     EXPECT_EQ(asked, !c.said.empty());  // a passing guard translates nothing

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "sdk/common/jsonpath.h"
 #include "unit/configuration/scoped_home.h"
 
@@ -29,10 +29,9 @@ TEST_F(PluginConfigTest, FirstUseCreatesAnEmptyFileAndReportsTheMissingPath) {
   EXPECT_FALSE(fs::exists(file()));  // nothing is read before the first use
 
   auto regHost = config.GetString("reg_host");
-  EXPECT_EQ(regHost.value, "");
-  ASSERT_TRUE(regHost.error);
-  EXPECT_EQ(regHost.error->message, "Failed to get the value of 'reg_host' - path not found");
-  EXPECT_TRUE(config.IsNotExist(*regHost.error));
+  ASSERT_FALSE(regHost);
+  EXPECT_EQ(regHost.error().message, "Failed to get the value of 'reg_host' - path not found");
+  EXPECT_TRUE(config.IsNotExist(regHost.error()));
   EXPECT_TRUE(config.IsNotExist(jsonpath::PathNotFoundErr()));
   EXPECT_FALSE(config.IsNotExist(UnExpctedTypeErr()));
 
@@ -45,68 +44,66 @@ TEST_F(PluginConfigTest, SetWritesTheWholeDocumentWithSortedKeys) {
     PluginConfigImpl config(file().string());
     ASSERT_TRUE(config.Set("reg_host", "registry.localhost"));
     ASSERT_TRUE(config.Set("api_key", "k"));
-    EXPECT_EQ(config.GetString("reg_host").value, "registry.localhost");
+    EXPECT_EQ(config.GetString("reg_host").value(), "registry.localhost");
   }
   EXPECT_EQ(ReadAll(file()), "{\n  \"api_key\": \"k\",\n  \"reg_host\": \"registry.localhost\"\n}");
   PluginConfigImpl reread(file().string());
-  EXPECT_EQ(reread.GetString("api_key").value, "k");
+  EXPECT_EQ(reread.GetString("api_key").value(), "k");
 
   auto failed = reread.Set("missing.child", 1);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "Failed to set the value of 'missing.child' -  path not found");
 }
 
-TEST_F(PluginConfigTest, TypedGettersGiveTheDefaultAndTheReasonOnMismatch) {
+TEST_F(PluginConfigTest, TypedGettersFailWithTheReasonOnMismatch) {
   WriteAll(file(), R"({"text": "t", "flag": true, "whole": 3, "written_as_float": 4.0, "half": 2.5})");
   PluginConfigImpl config(file().string());
 
   auto flag = config.GetBool("text");
-  EXPECT_FALSE(flag.value);
-  ASSERT_TRUE(flag.error);
-  EXPECT_EQ(flag.error->message, "unexpected type");
+  ASSERT_FALSE(flag);
+  EXPECT_EQ(flag.error().message, "unexpected type");
 
-  EXPECT_EQ(config.GetStringWithDefault("absent", "fallback").value, "fallback");
-  EXPECT_TRUE(config.GetStringWithDefault("absent", "fallback").error);
-  EXPECT_TRUE(config.GetBool("flag").value);
-  EXPECT_EQ(config.GetInt("whole").value, 3);
-  EXPECT_EQ(config.GetInt("written_as_float").value, 4);
-  EXPECT_EQ(config.GetIntWithDefault("half", 7).value, 7);
-  EXPECT_EQ(config.GetFloat("half").value, 2.5);
-  EXPECT_EQ(config.GetFloat("whole").value, 3.0);
-  EXPECT_EQ(config.GetStringWithDefault("whole", "d").error->message, "unexpected type");
+  EXPECT_FALSE(config.GetString("absent"));
+  EXPECT_TRUE(config.GetBool("flag").value());
+  EXPECT_EQ(config.GetInt("whole").value(), 3);
+  EXPECT_EQ(config.GetInt("written_as_float").value(), 4);
+  EXPECT_FALSE(config.GetInt("half"));
+  EXPECT_EQ(config.GetFloat("half").value(), 2.5);
+  EXPECT_EQ(config.GetFloat("whole").value(), 3.0);
+  EXPECT_EQ(config.GetString("whole").error().message, "unexpected type");
 }
 
 TEST_F(PluginConfigTest, ANumberJustSetReadsBackBeforeAndAfterSaving) {
   PluginConfigImpl config(file().string());
   ASSERT_TRUE(config.Set("count", 5));
   EXPECT_EQ(config.Get("count").value(), json(5));
-  EXPECT_EQ(config.GetInt("count").value, 5);
-  EXPECT_EQ(config.GetFloat("count").value, 5.0);
-  EXPECT_EQ(PluginConfigImpl(file().string()).GetInt("count").value, 5);
+  EXPECT_EQ(config.GetInt("count").value(), 5);
+  EXPECT_EQ(config.GetFloat("count").value(), 5.0);
+  EXPECT_EQ(PluginConfigImpl(file().string()).GetInt("count").value(), 5);
 }
 
 // Every access after a failed load aborts too: a Set must never write defaults over the file. A
 // file nested deeper than any settings file is refused like one that is not JSON (copying such a
 // tree once overflowed the stack).
-TEST_F(PluginConfigTest, UnreadableFileAbortsEveryAccessAndStaysAsItWas) {
+TEST_F(PluginConfigTest, UnreadableFileFailsEveryAccessAndStaysAsItWas) {
   const std::string deep = "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
   for (const std::string& content : {std::string("{broken"), std::string("[1, 2]"), std::string(""), deep}) {
     WriteAll(file(), content);
     PluginConfigImpl config(file().string());
-    EXPECT_THROW(config.Get("reg_host"), Abort) << content.substr(0, 20);
-    EXPECT_THROW(config.Set("reg_host", "registry.localhost"), Abort) << content.substr(0, 20);
-    EXPECT_THROW(config.GetString("reg_host"), Abort) << content.substr(0, 20);
+    EXPECT_THROW(config.Get("reg_host"), Failure) << content.substr(0, 20);
+    EXPECT_THROW(config.Set("reg_host", "registry.localhost"), Failure) << content.substr(0, 20);
+    EXPECT_THROW(config.GetString("reg_host"), Failure) << content.substr(0, 20);
     EXPECT_EQ(ReadAll(file()), content);
   }
 }
 
-TEST_F(PluginConfigTest, AbortTextNamesTheFile) {
+TEST_F(PluginConfigTest, FailureTextNamesTheFile) {
   WriteAll(file(), "{broken");
   try {
     PluginConfigImpl(file().string()).Get("reg_host");
-    ADD_FAILURE() << "no abort";
-  } catch (const Abort& abort) {
-    EXPECT_NE(abort.text().find(file().string()), std::string::npos) << abort.text();
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_NE(failure.Text().find(file().string()), std::string::npos) << failure.Text();
   }
 }
 

@@ -187,11 +187,11 @@ TEST_F(PluginContextTest, FailedRefreshLeavesTheStoredTokensAlone) {
   std::string seen;
   auto faked = NewPluginContextWithRefresher(
       "Zanthe-Containers", Repository(),
-      std::make_unique<FakeRefresher>(Fail("Invalid auth token: expired", "invalid_token"), &seen));
+      std::make_unique<FakeRefresher>(Fail("Invalid auth token: expired", ErrorKind::kInvalidToken), &seen));
   auto refused = faked->TokenRefresh();
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "Invalid auth token: expired");
-  EXPECT_EQ(refused.error().kind, "invalid_token");
+  EXPECT_EQ(refused.error().kind, ErrorKind::kInvalidToken);
   EXPECT_EQ(faked->AccessToken(), kAccessToken);
 
   // The UAA refresher over an endpoint where nobody listens.

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "net/transport_failure.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "unit/request/fixtures.h"
 #include "unit/request/log_stamp.h"
 
@@ -25,8 +25,8 @@ void ExpectParseEndsCommand(RequestClient& client) {
   try {
     client.Parse();
     ADD_FAILURE() << "Parse returned";
-  } catch (const Abort& abort) {
-    EXPECT_TRUE(abort.quiet());
+  } catch (const QuietEnd&) {
+    SUCCEED();
   }
 }
 
@@ -188,49 +188,49 @@ TEST(RequestClient, AFailureWithoutAnswerIsExplainedNamingTheHost) {
   const std::string network = "Error getting response, check your network connection.\n";
   const std::string initHint = "Run 'skyloft zt init' to fetch the service's certificates again, or set SSL_CERT_FILE.";
   const struct {
-    std::string_view kind;
+    ErrorKind kind;
     std::string shown;
     const char* url = "https://user:secret@h.localhost:8443/v3/a?x=1";
   } cases[] = {
-      {net::kConnectTimeoutKind, "The connection to h.localhost:8443 timed out: no connection within 30 seconds."},
-      {net::kHandshakeTimeoutKind,
+      {ErrorKind::kConnectTimeout, "The connection to h.localhost:8443 timed out: no connection within 30 seconds."},
+      {ErrorKind::kHandshakeTimeout,
        "The connection to h.localhost:8443 timed out: no secure connection within 10 seconds."},
-      {net::kStallTimeoutKind, "The connection to h.localhost:8443 timed out: nothing arrived for 120 seconds."},
-      {net::kAnswerTooLargeKind, "The answer from h.localhost:8443 was refused: it is larger than 64 MiB."},
-      {"transport", network + "Get \"...\": technical detail"},
-      {net::kConnectionRefusedKind, network + "The connection to h.localhost:8443 was refused."},
-      {net::kConnectionRefusedKind, network + "The connection to h.localhost:443 was refused.",
+      {ErrorKind::kStallTimeout, "The connection to h.localhost:8443 timed out: nothing arrived for 120 seconds."},
+      {ErrorKind::kAnswerTooLarge, "The answer from h.localhost:8443 was refused: it is larger than 64 MiB."},
+      {ErrorKind::kTransport, network + "Get \"...\": technical detail"},
+      {ErrorKind::kConnectionRefused, network + "The connection to h.localhost:8443 was refused."},
+      {ErrorKind::kConnectionRefused, network + "The connection to h.localhost:443 was refused.",
        "https://h.localhost/v3/a"},
-      {net::kConnectionRefusedKind, network + "The connection to [::1]:80 was refused.", "http://[::1]/v3/a"},
-      {net::kHostNotFoundKind, network + "The host name h.localhost could not be found."},
-      {net::kServerCertificateUntrustedKind,
+      {ErrorKind::kConnectionRefused, network + "The connection to [::1]:80 was refused.", "http://[::1]/v3/a"},
+      {ErrorKind::kHostNotFound, network + "The host name h.localhost could not be found."},
+      {ErrorKind::kServerCertificateUntrusted,
        network + "The certificate of h.localhost:8443 is not trusted.\n" + initHint},
-      {net::kServerCertificateNameKind, network + "The certificate of h.localhost:8443 was issued for another name."},
-      {net::kServerCertificateExpiredKind, network + "The certificate of h.localhost:8443 has expired."},
-      {net::kServerCertificateNotYetValidKind,
+      {ErrorKind::kServerCertificateName, network + "The certificate of h.localhost:8443 was issued for another name."},
+      {ErrorKind::kServerCertificateExpired, network + "The certificate of h.localhost:8443 has expired."},
+      {ErrorKind::kServerCertificateNotYetValid,
        network + "The certificate of h.localhost:8443 is not valid yet: check this computer's clock."},
-      {net::kClientCertificateRefusedKind, network + "The service at h.localhost:8443 refused our client certificate.\n"
-                                                     "Run 'skyloft zt init' to fetch your client certificates again."},
-      {net::kConnectionResetKind,
+      {ErrorKind::kClientCertificateRefused, network +
+                                                 "The service at h.localhost:8443 refused our client certificate.\n"
+                                                 "Run 'skyloft zt init' to fetch your client certificates again."},
+      {ErrorKind::kConnectionReset,
        network + "The connection to h.localhost:8443 was broken off before the answer was complete."},
   };
   for (const auto& c : cases) {
     FakeTransport transport([&](const net::HttpRequest&) -> Result<net::HttpResponse> {
-      return Fail("Get \"...\": technical detail", std::string(c.kind));
+      return Fail("Get \"...\": technical detail", c.kind);
     });
     CapturedUI captured;
     RequestClient client(captured.ui, 0);
     client.Get(c.url).Do();
     ExpectParseEndsCommand(client);
-    EXPECT_EQ(captured.Text(), "FAILED\n\n" + c.shown + "\n\n\n") << c.kind << " " << c.url;
+    EXPECT_EQ(captured.Text(), "FAILED\n\n" + c.shown + "\n\n\n") << static_cast<int>(c.kind) << " " << c.url;
   }
 }
 
 // The host configuration's HTTPTimeout limits each whole exchange; without it, silence does.
 TEST(RequestClient, TheRunsHttpTimeoutLimitsEachExchange) {
-  FakeTransport transport([](const net::HttpRequest&) -> Result<net::HttpResponse> {
-    return Fail("slow", std::string(net::kExchangeTimeoutKind));
-  });
+  FakeTransport transport(
+      [](const net::HttpRequest&) -> Result<net::HttpResponse> { return Fail("slow", ErrorKind::kExchangeTimeout); });
   CapturedUI captured;
   RequestClient client(captured.ui, 0);
   client.Get("https://h.localhost/v3/a").Do();
@@ -410,7 +410,7 @@ TEST_F(RequestClientTls, AMissingOrForeignKeyEndsTheCommandNamingInit) {
     if (*key) folder_.Write("key.pem", key);
     CapturedUI ui;
 
-    EXPECT_THROW(LoadClientCertificate(folder_.Path(), ui.ui), Abort);
+    EXPECT_THROW(LoadClientCertificate(folder_.Path(), ui.ui), QuietEnd);
     EXPECT_EQ(ui.Text(), "FAILED\nError on loading client key pair. Enter \"skyloft zt init\" to initialize it.\n\n");
   }
 }

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/terminal_ui.h"
 #include "sdk/trace/logger.h"
@@ -67,7 +67,7 @@ TEST_F(TerminalUITest, MessagesAreWrittenAsTheyStand) {
   EXPECT_EQ(out.Text(), "\x1b[1;32mOK\x1b[0m\n\x1b[1;35mw\x1b[0m\n\x1b[1;36mp\x1b[0m\n");
 }
 
-TEST_F(TerminalUITest, FailedWritesThreeLinesTracesTwoEntriesAndAbortsQuietly) {
+TEST_F(TerminalUITest, FailedWritesThreeLinesTracesTwoEntriesAndEndsQuietly) {
   std::vector<std::string> entries;
   SetLogger(std::make_unique<RecordingLogger>(entries));
   Colors(true);
@@ -75,15 +75,15 @@ TEST_F(TerminalUITest, FailedWritesThreeLinesTracesTwoEntriesAndAbortsQuietly) {
   try {
     term.Failed("Group 'web' not found: 100%");
     FAIL() << "Failed returned";
-  } catch (const Abort& abort) {
-    EXPECT_TRUE(abort.quiet());
+  } catch (const QuietEnd&) {
+    SUCCEED();
   }
   EXPECT_EQ(out.Text(), "\x1b[1;31mFAILED\x1b[0m\nGroup 'web' not found: 100%\n\n");
   EXPECT_EQ(entries, (std::vector<std::string>{"FAILED", "Group 'web' not found: 100%"}));
 
   out.Clear();
   Colors(false);
-  EXPECT_THROW(term.FailedOnError("open x: denied"), Abort);
+  EXPECT_THROW(term.Failed("open x: denied"), QuietEnd);
   EXPECT_EQ(out.Text(), "FAILED\nopen x: denied\n\n");
 }
 

@@ -28,7 +28,7 @@ const ordered_json* FindMember(const ordered_json& object, std::string_view key)
 
 std::unexpected<Error> WrongKind(std::string_view key, std::string_view wanted, const ordered_json& value) {
   return Fail(fmt::format("json: cannot read {} value into field {} of type {}", value.type_name(), key, wanted),
-              "invalid_json");
+              ErrorKind::kInvalidJson);
 }
 
 namespace {

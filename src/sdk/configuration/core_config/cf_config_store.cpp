@@ -23,48 +23,48 @@ Result<void> CFConfigStore::SaveLocked() const {
 }
 
 void CFConfigStore::Load() const {
-  std::optional<Error> failure;
-  loadOnce_.Run([&] { failure = LoadFile(); });
-  if (failure) Report(*failure);
+  Result<void> loaded;
+  loadOnce_.Run([&] { loaded = LoadFile(); });
+  if (!loaded) Report(loaded.error());
 }
 
-std::optional<Error> CFConfigStore::LoadFile() const {
+Result<void> CFConfigStore::LoadFile() const {
   data_ = CFConfigData{};
   const std::string& path = persistor_->FilePath();
   if (path.empty()) {
     // The location itself could not be found, which has been reported already.
     mayWrite_ = false;
-    return std::nullopt;
+    return {};
   }
   const std::string folder = platform::DirName(path);
-  std::optional<Error> folderFailure;
+  Result<void> folderMade;
   if (!platform::IsDirectory(folder)) {
-    if (auto made = platform::MakeDirs(folder, 0700); !made) folderFailure = made.error();
+    folderMade = platform::MakeDirs(folder, 0700);
     platform::MarkHidden(folder);
   }
   auto document = persistor_->Load();
   if (!document) {
-    if (document.error().kind == kFileNotExistKind) {
+    if (document.error().kind == ErrorKind::kNotExist) {
       data_ = DefaultCFConfigData();
-      if (auto saved = SaveLocked(); !saved) return folderFailure ? folderFailure : saved.error();
-      return folderFailure;
+      if (auto saved = SaveLocked(); !saved && folderMade) return saved;
+      return folderMade;
     }
     mayWrite_ = false;
-    return Error{
+    return Fail(
         fmt::format("Error reading the Cloud Foundry configuration file '{}': {}", path, document.error().message),
-        document.error().kind};
+        document.error().kind);
   }
   CFConfigData read;
   if (auto decoded = FromJSON(*document, read); !decoded) {
     mayWrite_ = false;
-    return Error{
+    return Fail(
         fmt::format("Error reading the Cloud Foundry configuration file '{}': {}", path, decoded.error().message),
-        decoded.error().kind};
+        decoded.error().kind);
   }
   fileDocument_ = std::move(*document);
   // Another version's content means something else; it reads as empty (and is replaced on write).
   if (read.ConfigVersion == kCFConfigVersion) data_ = std::move(read);
-  return folderFailure;
+  return folderMade;
 }
 
 CFConfigData CFConfigStore::Data() const {
@@ -80,7 +80,7 @@ void CFConfigStore::Update(const std::function<void(CFConfigData&)>& change) {
   if (!mayWrite_) {
     Report(Error{fmt::format("The Cloud Foundry configuration file '{}' could not be read, so it was left unchanged",
                              persistor_->FilePath()),
-                 "not_saved"});
+                 ErrorKind::kNotSaved});
     return;
   }
   if (auto saved = SaveLocked(); !saved) Report(saved.error());

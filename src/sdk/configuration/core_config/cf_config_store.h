@@ -30,7 +30,7 @@ class CFConfigStore {
  private:
   // Loads the file on the first call; the caller that ran the load reports its failure.
   void Load() const;
-  std::optional<Error> LoadFile() const;
+  Result<void> LoadFile() const;
   void Report(const Error& error) const;
   Result<void> SaveLocked() const;
 

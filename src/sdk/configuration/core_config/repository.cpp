@@ -64,17 +64,16 @@ class ConfigRepository final : public ReadWriter {
   // Runs once, under whichever side of the lock the first caller holds. The caller that ran the
   // load reports its failure, after the guard has been left (see sdk/common/once_guard.h).
   void InitSKConfig() const {
-    std::optional<Error> failure;
-    initOnce_.Run([&] { failure = LoadSKConfig(); });
-    if (failure) Report(*failure);
+    Result<void> loaded;
+    initOnce_.Run([&] { loaded = LoadSKConfig(); });
+    if (!loaded) Report(loaded.error());
   }
 
-  std::optional<Error> LoadSKConfig() const {
+  Result<void> LoadSKConfig() const {
     auto document = skPersistor_->Load();
-    if (!document && document.error().kind == kFileNotExistKind) {
+    if (!document && document.error().kind == ErrorKind::kNotExist) {
       skConfigData_ = DefaultSkyloftConfigData();
-      if (auto saved = skPersistor_->Save(ToJSON(skConfigData_)); !saved) return saved.error();
-      return std::nullopt;
+      return skPersistor_->Save(ToJSON(skConfigData_));
     }
     Result<void> decoded;
     if (document) {
@@ -82,12 +81,12 @@ class ConfigRepository final : public ReadWriter {
     } else {
       decoded = std::unexpected(document.error());
     }
-    if (decoded) return std::nullopt;
+    if (decoded) return {};
     // The user's file stays as it is: writing the little that could be read would lose the rest.
     skUnreadable_ = true;
-    return Error{
+    return Fail(
         fmt::format("Error reading the configuration file '{}': {}", skPersistor_->FilePath(), decoded.error().message),
-        decoded.error().kind};
+        decoded.error().kind);
   }
 
   template <class Query>
@@ -108,7 +107,7 @@ class ConfigRepository final : public ReadWriter {
     if (skUnreadable_) {
       Report(Error{fmt::format("The configuration file '{}' could not be read, so it was left unchanged",
                                skPersistor_->FilePath()),
-                   "not_saved"});
+                   ErrorKind::kNotSaved});
       return;
     }
     change(skConfigData_);

@@ -1,25 +1,24 @@
-#include "containers-plugin/util.h"
-#include "sdk/common/file_helpers.h"
+#include "containers-plugin/plugin_folders.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "containers-plugin/command_failure.h"
+#include "containers-plugin/debug_log.h"
 #include "containers-plugin/module_state.h"
+#include "containers-plugin/startup_flags.h"
 #include "platform/environment.h"
-#include "sdk/common/abort.h"
+#include "sdk/common/ending.h"
+#include "sdk/configuration/config_helpers/locations.h"
 #include "sdk/terminal/terminal_ui.h"
 #include "sdk/trace/logger.h"
 
 namespace zt {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Sets (or removes) an environment variable for one test and restores it afterwards.
 class ScopedEnv {
@@ -129,7 +128,7 @@ TEST(UrlParsingTest, WithoutUserInfoDropsOnlyTheAuthoritysUserInfo) {
 
 TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
   ScopedEnv home("HOME", "/home/ann");
-  EXPECT_EQ(HomeFolder(), "/home/ann");
+  EXPECT_EQ(UserHomeDir(), "/home/ann");
   EXPECT_EQ(ZtHomeFolder(), "/home/ann/.ztcli");
   const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
       {{"", ""}, "/home/ann/.ztcli/certs/"},
@@ -179,7 +178,7 @@ TEST(FoldersTest, NamesThatCouldLeaveTheCertificateFolderEndTheCommand) {
       EXPECT_EQ(ui.Output(), "") << c.host << " " << c.space;
       continue;
     }
-    EXPECT_THROW(CertFolder(c.host, c.space), Abort) << c.host << " " << c.space;
+    EXPECT_THROW(CertFolder(c.host, c.space), QuietEnd) << c.host << " " << c.space;
     EXPECT_EQ(ui.Output().rfind("FAILED\n", 0), 0u) << ui.Output();
     EXPECT_NE(ui.Output().find(c.says), std::string::npos) << ui.Output();
     // The refused name itself is not echoed: it may hold control characters.
@@ -190,7 +189,7 @@ TEST(FoldersTest, NamesThatCouldLeaveTheCertificateFolderEndTheCommand) {
 
   icDev = true;
   EXPECT_NO_THROW(CertFolder("containers-api.sky.localhost/v3/containers/groups", "space"));
-  EXPECT_THROW(CertFolder("containers-api.sky.localhost/v3/containers/groups", ".."), Abort);
+  EXPECT_THROW(CertFolder("containers-api.sky.localhost/v3/containers/groups", ".."), QuietEnd);
   icDev = false;
 }
 
@@ -210,16 +209,6 @@ TEST(DebugLogTest, WritesTitleAndBracketedValuesOnlyWhenDebugIsOn) {
             (std::vector<std::string>{"cert_home [/h/.ztcli/certs/]", "env-files: [a.env b.env]", "env-files: []"}));
 }
 
-TEST(ListSearchTest, FirstPositionOrMinusOne) {
-  const std::vector<std::string> words{"ps", "logs", "ps"};
-  EXPECT_EQ(StringInSlice("ps", words), 0);
-  EXPECT_EQ(StringInSlice("logs", words), 1);
-  EXPECT_EQ(StringInSlice("PS", words), -1);
-  const int sizes[] = {64, 128, 256};
-  EXPECT_EQ(IntInSlice(256, sizes), 2);
-  EXPECT_EQ(IntInSlice(100, sizes), -1);
-}
-
 TEST(CheckTest, EndsTheCommandWithTheErrorTextShownAsItIs) {
   CapturedStdUI ui;
   Check(Result<void>{}, StdUI());
@@ -228,35 +217,16 @@ TEST(CheckTest, EndsTheCommandWithTheErrorTextShownAsItIs) {
   try {
     Check(Fail("50% done {{.Name}} %s"), StdUI());
     ADD_FAILURE() << "check returned";
-  } catch (const Abort& abort) {
-    EXPECT_TRUE(abort.quiet());
+  } catch (const QuietEnd&) {
+    SUCCEED();
   }
   EXPECT_EQ(ui.Output(), "FAILED\n50% done {{.Name}} %s\n\n");
 }
 
 TEST(CheckTest, CommandFailEndsTheCommand) {
   CapturedStdUI ui;
-  EXPECT_THROW(CommandFail(StdUI()), Abort);
+  EXPECT_THROW(CommandFail(StdUI()), QuietEnd);
   EXPECT_EQ(ui.Output(), "FAILED\nCommand failed\n\n");
-}
-
-TEST(CreateFileTest, CreatesOrEmptiesAndFailsTheCommandOtherwise) {
-  fs::path dir =
-      fs::temp_directory_path() / ("zt-util-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  fs::create_directories(dir);
-  std::string file = (dir / "wrapper").string();
-  CreateEmptyFile(file);
-  EXPECT_TRUE(FileExists(file));
-  std::ofstream(file) << "old content";
-  CreateEmptyFile(file);
-  EXPECT_EQ(fs::file_size(file), 0u);
-
-  CapturedStdUI ui;
-  std::string missing = (dir / "no-folder" / "f").string();
-  EXPECT_THROW(CreateEmptyFile(missing), Abort);
-  EXPECT_FALSE(FileExists(missing));
-  EXPECT_EQ(ui.Output(), "FAILED\nopen " + missing + ": No such file or directory\n\n");
-  fs::remove_all(dir);
 }
 
 }  // namespace

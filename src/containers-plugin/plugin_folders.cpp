@@ -1,24 +1,16 @@
-#include "containers-plugin/util.h"
+#include "containers-plugin/plugin_folders.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <filesystem>
-#include <system_error>
 
-#include <fmt/format.h>
-
-#include "containers-plugin/flags.h"
+#include "base/trim.h"
+#include "containers-plugin/debug_log.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/module_state.h"
-#include "platform/environment.h"
-#include "sdk/common/abort.h"
-#include "sdk/common/file_helpers.h"
 #include "sdk/configuration/config_helpers/locations.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
-#include "sdk/trace/logger.h"
 
 namespace zt {
 
@@ -26,61 +18,7 @@ namespace {
 
 constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
-bool TruthValueOf(const char* variable) {
-  return ParseTruthValue(platform::GetEnv(variable).value_or("")).value_or(false);
-}
-
 }  // namespace
-
-std::string_view WithoutPrefix(std::string_view text, std::string_view prefix) {
-  if (text.starts_with(prefix)) text.remove_prefix(prefix.size());
-  return text;
-}
-
-std::string Joined(const std::vector<std::string>& texts, std::string_view separator) {
-  std::string joined;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) joined += separator;
-    joined += texts[i];
-  }
-  return joined;
-}
-
-bool GetDevValue() { return TruthValueOf("ZT_DEV"); }
-
-bool GetDefaultDebugValue() { return TruthValueOf("SKYLOFT_TRACE"); }
-
-void DebugLog(std::string_view title, const std::vector<std::string>& values) {
-  if (!debugValue) return;
-  std::string list = ListText(values);
-  Logger().Println({title, list});
-}
-
-void DebugLog(std::string_view title, std::string_view value) {
-  DebugLog(title, std::vector<std::string>{std::string(value)});
-}
-
-void CommandFail(UI& ui) {
-  ui.Failed(T("Command failed"));
-  PanicQuietly();  // not reached: Failed ends the command, but a call through the interface does not say so
-}
-
-void Check(const Result<void>& result, UI& ui) {
-  if (!result) ui.Failed(result.error().text());
-}
-
-void CreateEmptyFile(const std::string& path) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) {
-    int code = errno != 0 ? errno : EIO;
-    Check(Fail(fmt::format("open {}: {}", path, std::generic_category().message(code))), StdUI());
-  }
-  if (std::fclose(file) != 0) {
-    int code = errno != 0 ? errno : EIO;
-    Check(Fail(fmt::format("close {}: {}", path, std::generic_category().message(code))), StdUI());
-  }
-}
 
 std::string WithoutUserInfo(std::string_view address) {
   const std::size_t schemeEnd = address.find("://");
@@ -117,23 +55,7 @@ ParsedURL UrlParsing(std::string_view address) {
   return parsed;
 }
 
-int StringInSlice(std::string_view text, std::span<const std::string> list) {
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i] == text) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-int IntInSlice(int value, std::span<const int> list) {
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i] == value) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-std::string HomeFolder() { return UserHomeDir(); }
-
-std::string ZtHomeFolder() { return HomeFolder() + kSeparator + ".ztcli"; }
+std::string ZtHomeFolder() { return UserHomeDir() + kSeparator + ".ztcli"; }
 
 bool IsSafeFolderName(std::string_view name) {
   if (name == "." || name == "..") return false;
