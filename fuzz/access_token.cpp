@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The input as a token's payload: the facts are its texts, or empty.
   const zt::TokenInfo facts = zt::DecodeAccessToken("bearer h." + Base64(text, true, false) + ".s");
-  if (!facts.Username.empty() || !facts.Email.empty() || !facts.UserGUID.empty()) {
+  if (!facts.username.empty() || !facts.email.empty() || !facts.userGUID.empty()) {
     Expect(text.find('{') != std::string_view::npos, "facts from a payload that is no object");
   }
   return 0;

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   zt::platform::StringLineReader noInput;
   zt::platform::StringWriter shown;
-  zt::TerminalUi ui(noInput, shown, shown);
+  zt::TerminalUI ui(noInput, shown, shown);
   zt::SayMessages(body, ui);
   return 0;
 }

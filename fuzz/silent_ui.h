@@ -12,7 +12,7 @@ namespace zt::fuzz {
 inline void UseSilentUI() {
   static platform::StringLineReader noInput;
   static platform::StringWriter shown;
-  static const bool installed = (SetStdUI(std::make_unique<TerminalUi>(noInput, shown, shown)), true);
+  static const bool installed = (SetStdUI(std::make_unique<TerminalUI>(noInput, shown, shown)), true);
   (void)installed;
   shown.Clear();
 }

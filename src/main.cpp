@@ -55,8 +55,7 @@ void StartUp() {
 // nothing from the login state, and a broken Cloud Foundry file does not stop it. Every other
 // command starts from that state.
 bool CommandUsesLoginState(const std::vector<std::string>& commandArgs) {
-  return !commandArgs.empty() && commandArgs.front() != zt::HelpCommand().name &&
-         !zt::IsHelpRequest(zt::Commands(), commandArgs);
+  return zt::StartsFromLoginState(zt::Commands(), commandArgs);
 }
 
 int Main(int argc, char** argv) {

@@ -27,8 +27,8 @@ ItemOutcome OutcomeOf(const RequestClient& request) {
     return {text, true};
   }
   const net::HttpResponse& response = *request.Response();
-  if (IsAcceptedStatus(response.status_code)) return {};
-  if (IsLoginProblemStatus(response.status_code)) return {LoginProblemMessage()};
+  if (IsAcceptedStatus(response.statusCode)) return {};
+  if (IsLoginProblemStatus(response.statusCode)) return {LoginProblemMessage()};
   return {RejectedBodyMessage(response)};
 }
 

@@ -26,14 +26,15 @@ struct CommandRow {
   std::string_view description;  // message ID of the catalogue; empty for the catch-all entry
   std::string_view usage;        // message ID, or shown as it stands when fixedUsage
   bool fixedUsage = false;
-  // The overview lists the commands in an order of its own, with descriptions of its own (the
-  // docker commands without "(docker is required)"); place 0 leaves the row out.
-  int overviewPlace = 0;
+  // The overview's text where it differs from the description (the docker commands without
+  // "(docker is required)"); empty: the overview shows the description. Which rows the overview
+  // lists, and in which order, is OverviewOrder().
   std::string_view overviewDescription;
   bool docker = false;  // run by the local docker client: "(Docker)" in the overview
-  // Bounds of the argument count, the command word(s) included.
-  std::size_t minArgs = 0;
-  std::size_t maxArgs = kNoLimit;
+  // Bounds of the number of arguments after the command's name (group-create a b has two). A row
+  // with options of its own counts them here too; its handler counts its operands after them.
+  std::size_t minOperands = 0;
+  std::size_t maxOperands = kNoLimit;
   // First argument position checked for --privileged; kNoLimit: not checked.
   std::size_t privilegedFrom = kNoLimit;
   bool needsLogin = true;
@@ -50,6 +51,8 @@ struct CommandRow {
 std::span<const CommandRow> Commands();
 // Docker commands the service cannot serve; the user is pointed to docker itself.
 std::span<const std::string_view> DockerOnlyWords();
+// The names of the commands the help overview lists, in its order (help is not among them).
+std::span<const std::string_view> OverviewOrder();
 // The help command, which an empty command line runs.
 const CommandRow& HelpCommand();
 
@@ -70,6 +73,8 @@ const CommandRow* RouteCommand(std::span<const CommandRow> rows, std::string_vie
 // The catalogue texts of a row, translated unless fixed.
 std::string DescriptionOf(const CommandRow& row);
 std::string UsageOf(const CommandRow& row);
+// The row's text in the help overview: its overview description, else its description.
+std::string OverviewDescriptionOf(const CommandRow& row);
 
 // The usage and description of the row named exactly `name`; empty when there is none.
 std::string GetUsageForCommand(std::string_view name);

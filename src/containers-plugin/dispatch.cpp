@@ -93,11 +93,11 @@ void DeriveRunValues(RunContext& run) {
   run.tok = WithoutTokenType(context.AccessToken());
   run.email = context.Username();
   Organization org = context.CurrentOrg();
-  run.orgId = org.GUID;
-  run.orgName = org.Name;
+  run.orgId = org.guid;
+  run.orgName = org.name;
   Space space = context.CurrentSpace();
-  run.spaceId = space.GUID;
-  run.spaceName = space.Name;
+  run.spaceId = space.guid;
+  run.spaceName = space.name;
   run.apiVersion = context.APIVersion();
   run.headers = {{"X-Auth-Token", run.tok}, {"X-Auth-Project-Id", run.spaceId}};
   run.httpTimeout = context.HTTPTimeout();
@@ -210,8 +210,11 @@ void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext>
     throw QuietEnd();
   }
   if (row->privilegedFrom != kNoLimit) RefusePrivileged(line.list, row->privilegedFrom);
-  if (line.list.size() < row->minArgs || line.list.size() > row->maxArgs) FailWithTypedUsage(*row, line);
-  row->handler(run, HandlerArgs(*row, line.list));
+  const Args handlerArgs = HandlerArgs(*row, line.list);
+  // The handler's arguments start with the last word of the command's name; the rest are operands.
+  const std::size_t operands = handlerArgs.size() - 1;
+  if (operands < row->minOperands || operands > row->maxOperands) FailWithTypedUsage(*row, line);
+  row->handler(run, handlerArgs);
 }
 
 }  // namespace
@@ -229,6 +232,13 @@ bool IsHelpRequest(std::span<const CommandRow> rows, Args args) {
   (void)TakeVerboseSwitch(rows, args);
   const CommandRow* row = nullptr;
   return HelpRequestOf(rows, args, row) != HelpRequest::kNone;
+}
+
+bool StartsFromLoginState(std::span<const CommandRow> rows, const Args& args) {
+  if (args.empty()) return false;  // runs help
+  const CommandLine line = SplitCommandWord(args);
+  const CommandRow* row = RouteCommand(rows, line.word, line.list);
+  return (row == nullptr || row->needsLogin) && !IsHelpRequest(rows, args);
 }
 
 PluginMetadata MultiCmd::GetMetadata() { return BuildPluginMetadata(); }

@@ -24,6 +24,10 @@ void RunCommandLine(std::span<const CommandRow> rows, std::shared_ptr<PluginCont
 // plug-in's own command words or alone, --version alone): such a run needs no login state.
 bool IsHelpRequest(std::span<const CommandRow> rows, Args args);
 
+// Whether the command line starts from the login state: not when it is empty (it runs help), runs
+// a command that needs no login (row.needsLogin) or only asks for help (IsHelpRequest).
+bool StartsFromLoginState(std::span<const CommandRow> rows, const Args& args);
+
 // The address with its first "://<label>." turned into "://<replacement>." (unchanged when it has
 // none): the containers API host and the registry host sit beside the API host this way.
 std::string ReplaceHostLabel(std::string_view address, std::string_view label, std::string_view replacement);

@@ -21,16 +21,6 @@ namespace {
 
 constexpr VersionType kPluginVersion{1, 0, 0};
 
-// The rows the overview lists, in its own order.
-std::vector<const CommandRow*> OverviewRows() {
-  std::vector<const CommandRow*> rows;
-  for (const CommandRow& row : Commands()) {
-    if (row.overviewPlace > 0) rows.push_back(&row);
-  }
-  std::ranges::sort(rows, {}, &CommandRow::overviewPlace);
-  return rows;
-}
-
 std::string& HelpContentText() {
   static std::string text;
   return text;
@@ -40,18 +30,18 @@ std::string& HelpContentText() {
 
 PluginMetadata BuildPluginMetadata() {
   PluginMetadata metadata;
-  metadata.Name = "Zanthe-Containers";
-  metadata.Version = kPluginVersion;
-  metadata.MinCliVersion = VersionType{0, 4, 1};
-  metadata.Namespaces.push_back(Namespace{"zt", T("Manage containers on Skyloft")});
+  metadata.name = "Zanthe-Containers";
+  metadata.version = kPluginVersion;
+  metadata.minCliVersion = VersionType{0, 4, 1};
+  metadata.namespaces.push_back(Namespace{"zt", T("Manage containers on Skyloft")});
   for (const CommandRow& row : Commands()) {
     if (row.hidden) continue;
     Command command;
-    command.Namespace = "zt";
-    command.Name = row.name;
-    command.Description = DescriptionOf(row);
-    command.Usage = UsageOf(row);
-    metadata.Commands.push_back(std::move(command));
+    command.namespaceName = "zt";
+    command.name = row.name;
+    command.description = DescriptionOf(row);
+    command.usage = UsageOf(row);
+    metadata.commands.push_back(std::move(command));
   }
   return metadata;
 }
@@ -65,14 +55,15 @@ void InitHelpContent() {
   std::string text = "skyloft zt COMMAND [COMMAND OPTIONS] [ARGUMENTS...]\n\n";
   text += T("Zanthe Containers commands:");
   text += '\n';
-  for (const CommandRow* row : OverviewRows()) {
+  for (std::string_view name : OverviewOrder()) {
+    const CommandRow* row = FindCommand(name);
     // Command words are ASCII: padding by bytes lines the descriptions up.
     std::string entry(row->name);
     if (row->docker) entry += "(Docker)";
     text += "\n    ";
     text += entry;
     text.append(entry.size() < 20 ? 20 - entry.size() : 0, ' ');
-    text += T(row->overviewDescription);
+    text += OverviewDescriptionOf(*row);
   }
   text += "\n    help\n\n";
   text += T("You can run \"{{.Command}}\" for more information on commands that are followed by (Docker).\n",
@@ -82,7 +73,7 @@ void InitHelpContent() {
              {"VerboseCommand",
               CommandColor(fmt::format("{} COMMAND -v|--verbose [COMMAND OPTIONS] [ARGUMENTS...]", "skyloft zt"))}});
   text += T("For a full list of CLI commands, see the Zanthe Containers documentation at: {{.DocSite}}\n\n",
-            {{"DocSite", std::string(settings::DocSite)}});
+            {{"DocSite", std::string(settings::kDocSite)}});
   HelpContentText() = std::move(text);
 }
 

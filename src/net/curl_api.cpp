@@ -31,29 +31,28 @@ Result<CurlApi> Load(const std::string& name) {
   }
   CurlApi api{};
   bool complete =
-      Resolve(*library, "curl_global_init", api.global_init) && Resolve(*library, "curl_easy_init", api.easy_init) &&
-      Resolve(*library, "curl_easy_setopt", api.easy_setopt) &&
-      Resolve(*library, "curl_easy_perform", api.easy_perform) &&
-      Resolve(*library, "curl_easy_getinfo", api.easy_getinfo) &&
-      Resolve(*library, "curl_easy_cleanup", api.easy_cleanup) &&
-      Resolve(*library, "curl_easy_reset", api.easy_reset) &&
-      Resolve(*library, "curl_easy_strerror", api.easy_strerror) &&
-      Resolve(*library, "curl_slist_append", api.slist_append) &&
-      Resolve(*library, "curl_slist_free_all", api.slist_free_all) &&
-      Resolve(*library, "curl_version_info", api.version_info) && Resolve(*library, "curl_url", api.url) &&
-      Resolve(*library, "curl_url_cleanup", api.url_cleanup) && Resolve(*library, "curl_url_set", api.url_set) &&
-      Resolve(*library, "curl_url_get", api.url_get) && Resolve(*library, "curl_free", api.free);
+      Resolve(*library, "curl_global_init", api.globalInit) && Resolve(*library, "curl_easy_init", api.easyInit) &&
+      Resolve(*library, "curl_easy_setopt", api.easySetopt) &&
+      Resolve(*library, "curl_easy_perform", api.easyPerform) &&
+      Resolve(*library, "curl_easy_getinfo", api.easyGetinfo) &&
+      Resolve(*library, "curl_easy_cleanup", api.easyCleanup) && Resolve(*library, "curl_easy_reset", api.easyReset) &&
+      Resolve(*library, "curl_easy_strerror", api.easyStrerror) &&
+      Resolve(*library, "curl_slist_append", api.slistAppend) &&
+      Resolve(*library, "curl_slist_free_all", api.slistFreeAll) &&
+      Resolve(*library, "curl_version_info", api.versionInfo) && Resolve(*library, "curl_url", api.url) &&
+      Resolve(*library, "curl_url_cleanup", api.urlCleanup) && Resolve(*library, "curl_url_set", api.urlSet) &&
+      Resolve(*library, "curl_url_get", api.urlGet) && Resolve(*library, "curl_free", api.free);
   if (!complete) {
     return Fail(fmt::format("The HTTP library could not be loaded: {} lacks a required function", name),
                 ErrorKind::kLibraryMissing);
   }
-  const curl_version_info_data* info = api.version_info(CURLVERSION_NOW);
+  const curl_version_info_data* info = api.versionInfo(CURLVERSION_NOW);
   if (info == nullptr || info->ssl_version == nullptr ||
       std::string_view(info->ssl_version).rfind("OpenSSL/3", 0) != 0) {
     return Fail(fmt::format("The HTTP library could not be loaded: {} does not use OpenSSL 3 for TLS", name),
                 ErrorKind::kLibraryMissing);
   }
-  if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+  if (api.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     return Fail(fmt::format("The HTTP library could not be loaded: {} failed to initialise", name),
                 ErrorKind::kLibraryMissing);
   }

@@ -13,22 +13,22 @@ namespace zt::net {
 inline constexpr const char* kCurlLibraryName = "libcurl.so.4";
 
 struct CurlApi {
-  CURLcode (*global_init)(long flags);
-  CURL* (*easy_init)();
-  CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...);
-  CURLcode (*easy_perform)(CURL* handle);
-  CURLcode (*easy_getinfo)(CURL* handle, CURLINFO info, ...);
-  void (*easy_cleanup)(CURL* handle);
-  void (*easy_reset)(CURL* handle);
-  const char* (*easy_strerror)(CURLcode code);
-  curl_slist* (*slist_append)(curl_slist* list, const char* text);
-  void (*slist_free_all)(curl_slist* list);
-  curl_version_info_data* (*version_info)(CURLversion age);
+  CURLcode (*globalInit)(long flags);
+  CURL* (*easyInit)();
+  CURLcode (*easySetopt)(CURL* handle, CURLoption option, ...);
+  CURLcode (*easyPerform)(CURL* handle);
+  CURLcode (*easyGetinfo)(CURL* handle, CURLINFO info, ...);
+  void (*easyCleanup)(CURL* handle);
+  void (*easyReset)(CURL* handle);
+  const char* (*easyStrerror)(CURLcode code);
+  curl_slist* (*slistAppend)(curl_slist* list, const char* text);
+  void (*slistFreeAll)(curl_slist* list);
+  curl_version_info_data* (*versionInfo)(CURLversion age);
   // URL parsing, to compare the origin of a redirect with the request's.
   CURLU* (*url)();
-  void (*url_cleanup)(CURLU* handle);
-  CURLUcode (*url_set)(CURLU* handle, CURLUPart part, const char* content, unsigned int flags);
-  CURLUcode (*url_get)(const CURLU* handle, CURLUPart part, char** content, unsigned int flags);
+  void (*urlCleanup)(CURLU* handle);
+  CURLUcode (*urlSet)(CURLU* handle, CURLUPart part, const char* content, unsigned int flags);
+  CURLUcode (*urlGet)(const CURLU* handle, CURLUPart part, char** content, unsigned int flags);
   void (*free)(void* pointer);
 };
 

@@ -71,20 +71,20 @@ class TlsMaterial {
   // Hands the material to a new connection's context; false when it cannot be used.
   bool ApplyTo(ossl::SslCtx* ctx) {
     if (!Prepare()) return false;
-    api_->ctx_set1_cert_store(ctx, trust_);
-    if (identity_ && (api_->ctx_use_certificate(ctx, identity_->certificate()) != 1 ||
-                      api_->ctx_use_private_key(ctx, identity_->key()) != 1)) {
-      api_->clear_errors();
+    api_->ctxSet1CertStore(ctx, trust_);
+    if (identity_ && (api_->ctxUseCertificate(ctx, identity_->Certificate()) != 1 ||
+                      api_->ctxUsePrivateKey(ctx, identity_->Key()) != 1)) {
+      api_->clearErrors();
       return false;
     }
     return true;
   }
 
-  const OpenSslApi* api() const { return api_; }
+  const OpenSslApi* Api() const { return api_; }
   // What a connection made with this material is known by: the trust store and the key pair,
   // both shared objects that stay the same while their files do. None before Prepare.
-  ossl::X509Store* trust() const { return trust_; }
-  const std::shared_ptr<const KeyPair>& identity() const { return identity_; }
+  ossl::X509Store* Trust() const { return trust_; }
+  const std::shared_ptr<const KeyPair>& Identity() const { return identity_; }
 
   // Whether preparing succeeded (or has not been tried).
   Result<void> prepared() const { return prepared_ ? *prepared_ : Result<void>(); }
@@ -94,13 +94,12 @@ class TlsMaterial {
     auto api = LoadOpenSsl();
     if (!api) return std::unexpected(api.error());
     api_ = *api;
-    auto trust = SharedTrustStore(request_.extra_ca_file);
+    auto trust = SharedTrustStore(request_.extraCaFile);
     if (!trust) return std::unexpected(trust.error());
     trust_ = *trust;
-    if (!request_.client_cert_file.empty()) {
-      const std::string& keyFile =
-          request_.client_key_file.empty() ? request_.client_cert_file : request_.client_key_file;
-      auto pair = LoadKeyPair(request_.client_cert_file, keyFile);
+    if (!request_.clientCertFile.empty()) {
+      const std::string& keyFile = request_.clientKeyFile.empty() ? request_.clientCertFile : request_.clientKeyFile;
+      auto pair = LoadKeyPair(request_.clientCertFile, keyFile);
       if (!pair) return std::unexpected(pair.error());
       identity_ = *pair;
     }
@@ -152,7 +151,7 @@ struct Exchange {
   bool Arrived(size_t length) {
     lastActivity = Clock::now();
     received += length;
-    if (limits.max_answer_bytes != 0 && received > limits.max_answer_bytes) {
+    if (limits.maxAnswerBytes != 0 && received > limits.maxAnswerBytes) {
       stoppedFor = ErrorKind::kAnswerTooLarge;
       return false;
     }
@@ -197,8 +196,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
       // "HTTP/1.1 200 OK": the status text is everything after the protocol, as Go reports it.
       response = HttpResponse{};
       auto textStart = line.find_first_not_of(' ', line.find(' '));
-      if (textStart != std::string::npos) response.status_text = line.substr(textStart);
-      response.status_code = std::atoi(response.status_text.substr(0, 3).c_str());
+      if (textStart != std::string::npos) response.statusText = line.substr(textStart);
+      response.statusCode = std::atoi(response.statusText.substr(0, 3).c_str());
       return length;
     }
     if (line.empty()) return length;
@@ -283,7 +282,7 @@ CURLcode OnTlsContext(CURL*, void* context, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     auto* ctx = static_cast<ossl::SslCtx*>(context);
     if (!exchange.tls.ApplyTo(ctx)) return CURLE_SSL_CERTPROBLEM;
-    exchange.tls.api()->ctx_set_info_callback(ctx, &OnTlsInfo);
+    exchange.tls.Api()->ctxSetInfoCallback(ctx, &OnTlsInfo);
     return CURLE_OK;
   } catch (...) {
     ParkCallbackFault(std::current_exception());
@@ -313,7 +312,7 @@ class KeptHandles {
   // At the thread's end: closes the kept connections. No exchange is sending then, so the TLS
   // messages of the closing call back into nothing.
   ~KeptHandles() {
-    for (KeptHandle& kept : handles_) api_->easy_cleanup(kept.curl);
+    for (KeptHandle& kept : handles_) api_->easyCleanup(kept.curl);
   }
 
   // The thread's handle for this trust store and key pair, made on first use; null when libcurl
@@ -322,7 +321,7 @@ class KeptHandles {
     for (KeptHandle& kept : handles_) {
       if (kept.trust == trust && kept.identity == identity) return kept.curl;
     }
-    CURL* curl = api.easy_init();
+    CURL* curl = api.easyInit();
     if (curl == nullptr) return nullptr;
     api_ = &api;
     handles_.push_back(KeptHandle{trust, identity, curl});
@@ -341,11 +340,11 @@ thread_local KeptHandles tKeptHandles;
 class Handle {
  public:
   Handle(const CurlApi& api, CURL* kept) : api_(api), curl_(kept) {
-    if (curl_ != nullptr) api_.easy_reset(curl_);
+    if (curl_ != nullptr) api_.easyReset(curl_);
   }
   ~Handle() {
-    if (curl_ != nullptr) api_.easy_reset(curl_);  // keeps the connections and TLS sessions
-    if (headers_ != nullptr) api_.slist_free_all(headers_);
+    if (curl_ != nullptr) api_.easyReset(curl_);  // keeps the connections and TLS sessions
+    if (headers_ != nullptr) api_.slistFreeAll(headers_);
   }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -353,18 +352,18 @@ class Handle {
   CURL* get() const { return curl_; }
   template <class T>
   void Set(CURLoption option, T value) {
-    if (status_ == CURLE_OK) status_ = api_.easy_setopt(curl_, option, value);
+    if (status_ == CURLE_OK) status_ = api_.easySetopt(curl_, option, value);
   }
   void AddHeader(const std::string& line) {
-    curl_slist* appended = api_.slist_append(headers_, line.c_str());
+    curl_slist* appended = api_.slistAppend(headers_, line.c_str());
     if (appended == nullptr) {
       status_ = CURLE_OUT_OF_MEMORY;
       return;
     }
     headers_ = appended;
   }
-  curl_slist* headers() const { return headers_; }
-  CURLcode status() const { return status_; }
+  curl_slist* Headers() const { return headers_; }
+  CURLcode Status() const { return status_; }
 
  private:
   const CurlApi& api_;
@@ -379,11 +378,11 @@ struct Origin {
 };
 
 std::optional<Origin> OriginOf(const CurlApi& api, const std::string& url) {
-  std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(api.url(), api.url_cleanup);
-  if (!parsed || api.url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(api.url(), api.urlCleanup);
+  if (!parsed || api.urlSet(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
   auto part = [&](CURLUPart which, unsigned int flags) -> std::optional<std::string> {
     char* text = nullptr;
-    if (api.url_get(parsed.get(), which, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
+    if (api.urlGet(parsed.get(), which, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
     std::string copy = text;
     api.free(text);
     return copy;
@@ -450,7 +449,7 @@ std::string LimitFailure(ErrorKind kind, const TransferLimits& limits) {
   if (kind == ErrorKind::kHandshakeTimeout) return "TLS handshake not completed within " + LimitText(limits.handshake);
   if (kind == ErrorKind::kStallTimeout) return "nothing arrived for " + LimitText(limits.stall);
   if (kind == ErrorKind::kExchangeTimeout) return "no complete answer within " + LimitText(limits.exchange);
-  return fmt::format("answer larger than {} bytes", limits.max_answer_bytes);
+  return fmt::format("answer larger than {} bytes", limits.maxAnswerBytes);
 }
 
 }  // namespace
@@ -472,7 +471,7 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     if (auto prepared = exchange.tls.Prepare(); !prepared) return std::unexpected(prepared.error());
   }
 
-  Handle handle(curl, tKeptHandles.For(curl, exchange.tls.trust(), exchange.tls.identity()));
+  Handle handle(curl, tKeptHandles.For(curl, exchange.tls.Trust(), exchange.tls.Identity()));
   if (handle.get() == nullptr) return Fail("the HTTP library could not create a request");
   char errorText[CURL_ERROR_SIZE] = {0};
   const std::string& method = request.method.empty() ? std::string("GET") : request.method;
@@ -510,7 +509,7 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   if (!HasHeader(request.headers, "Expect")) handle.AddHeader("Expect:");
   if (!HasHeader(request.headers, "Accept")) handle.AddHeader("Accept:");
   if (!HasHeader(request.headers, "Content-Type")) handle.AddHeader("Content-Type:");
-  handle.Set(CURLOPT_HTTPHEADER, handle.headers());
+  handle.Set(CURLOPT_HTTPHEADER, handle.Headers());
 
   // Server verification and the client certificate: objects made once per process and handed to
   // each connection's TLS context, so no request parses a bundle or a key again.
@@ -525,11 +524,11 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   handle.Set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&exchange));
 
   // Proxy: the environment's (libcurl reads it), or none at all.
-  const std::string http_proxy = request.use_environment_proxy ? UpperCaseHttpProxy(request.url) : "";
-  if (!request.use_environment_proxy) {
+  const std::string httpProxy = request.useEnvironmentProxy ? UpperCaseHttpProxy(request.url) : "";
+  if (!request.useEnvironmentProxy) {
     handle.Set(CURLOPT_PROXY, "");
-  } else if (!http_proxy.empty()) {
-    handle.Set(CURLOPT_PROXY, http_proxy.c_str());
+  } else if (!httpProxy.empty()) {
+    handle.Set(CURLOPT_PROXY, httpProxy.c_str());
   }
 
   // A body is sent with POST, PUT and PATCH even when the caller gave none.
@@ -550,14 +549,14 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
       armedExchange = left;
       handle.Set(CURLOPT_TIMEOUT_MS, Milliseconds(left));
     }
-    if (handle.status() != CURLE_OK) return failure(curl.easy_strerror(handle.status()), ErrorKind::kNone);
+    if (handle.Status() != CURLE_OK) return failure(curl.easyStrerror(handle.Status()), ErrorKind::kNone);
 
     exchange.StartHop();
     errorText[0] = '\0';
     ClearParkedCallbackFault();
     const CURLcode result = [&] {
       Sending sending(exchange);
-      return curl.easy_perform(handle.get());
+      return curl.easyPerform(handle.get());
     }();
     RethrowParkedCallbackFault();
     if (result != CURLE_OK) {
@@ -567,30 +566,30 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
         kind = TimedOutKind(armedSetUp, armedExchange, exchange.connected, exchange.handshakeStarted.has_value());
       }
       if (kind != ErrorKind::kNone) return failure(LimitFailure(kind, limits), kind);
-      std::string why = errorText[0] != '\0' ? errorText : curl.easy_strerror(result);
+      std::string why = errorText[0] != '\0' ? errorText : curl.easyStrerror(result);
       // libcurl's text for a refused or failed connection hides the system's reason, which is the
       // one that tells a down server from a process out of file descriptors.
       long osErrno = 0;
-      if (curl.easy_getinfo(handle.get(), CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0) {
+      if (curl.easyGetinfo(handle.get(), CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0) {
         const std::string reason = std::generic_category().message(static_cast<int>(osErrno));
         if (why.find(reason) == std::string::npos) why += fmt::format(": {}", reason);
       }
       long verifyResult = 0;
-      curl.easy_getinfo(handle.get(), CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+      curl.easyGetinfo(handle.get(), CURLINFO_SSL_VERIFYRESULT, &verifyResult);
       return failure(
           why, TransferFailureKind({static_cast<int>(result), osErrno, verifyResult, exchange.fatalAlertReceived}));
     }
     long code = 0;
-    curl.easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &code);
-    if (code != 0) exchange.response.status_code = static_cast<int>(code);
+    curl.easyGetinfo(handle.get(), CURLINFO_RESPONSE_CODE, &code);
+    if (code != 0) exchange.response.statusCode = static_cast<int>(code);
 
     // A redirect is followed only within the origin; any other is the answer, for the caller's
     // status check to treat as the failure it is.
-    if (!request.follow_redirects) break;
+    if (!request.followRedirects) break;
     char* location = nullptr;
-    curl.easy_getinfo(handle.get(), CURLINFO_REDIRECT_URL, &location);
+    curl.easyGetinfo(handle.get(), CURLINFO_REDIRECT_URL, &location);
     if (location == nullptr || !SameOrigin(curl, request.url, location)) break;
-    std::optional<Hop> next = Redirected(hop, exchange.response.status_code, location);
+    std::optional<Hop> next = Redirected(hop, exchange.response.statusCode, location);
     if (!next) break;
     if (redirects == kMaxRedirects)
       return failure(fmt::format("stopped after {} redirects", kMaxRedirects), ErrorKind::kTransport);

@@ -15,7 +15,7 @@ class DynamicLibrary {
 
   // The address of an exported symbol, or nullptr.
   void* Symbol(const char* name) const;
-  const std::string& name() const { return name_; }
+  const std::string& Name() const { return name_; }
 
  private:
   DynamicLibrary(void* handle, std::string name) : handle_(handle), name_(std::move(name)) {}

@@ -30,7 +30,7 @@ struct TransferLimits {
   // Once connected: no byte has arrived (or left) for this long.
   std::chrono::milliseconds stall{std::chrono::seconds(120)};
   // Status lines, headers and bodies of all answers of the exchange together.
-  std::size_t max_answer_bytes = std::size_t{64} << 20;
+  std::size_t maxAnswerBytes = std::size_t{64} << 20;
 };
 
 struct HttpRequest {
@@ -38,19 +38,19 @@ struct HttpRequest {
   std::string url{};
   HeaderList headers{};               // sent exactly as given, in order; nothing added
   std::optional<std::string> body{};  // sent with any method when present
-  std::string client_cert_file{};     // PEM; empty: no client certificate
-  std::string client_key_file{};      // PEM
-  std::string extra_ca_file{};        // PEM bundle trusted in addition to the platform roots
-  bool use_environment_proxy = true;
+  std::string clientCertFile{};       // PEM; empty: no client certificate
+  std::string clientKeyFile{};        // PEM
+  std::string extraCaFile{};          // PEM bundle trusted in addition to the platform roots
+  bool useEnvironmentProxy = true;
   // Redirects are followed only within the request's origin (scheme, host and port), so no
   // header ever reaches another server; a redirect elsewhere is handed back as the answer.
-  bool follow_redirects = true;
+  bool followRedirects = true;
   TransferLimits limits{};
 };
 
 struct HttpResponse {
-  int status_code = 0;
-  std::string status_text;  // code and reason phrase, e.g. "200 OK"
+  int statusCode = 0;
+  std::string statusText;  // code and reason phrase, e.g. "200 OK"
   HeaderList headers;
   std::string body;
 };

@@ -31,11 +31,11 @@ class Owned {
 
 template <class T, class Read>
 T* ReadFromPem(const OpenSslApi& api, const std::string& pem, Read read) {
-  ossl::Bio* bio = api.new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  ossl::Bio* bio = api.newMemBuf(pem.data(), static_cast<int>(pem.size()));
   if (bio == nullptr) return nullptr;
   T* object = read(bio);
-  api.bio_free(bio);
-  api.clear_errors();  // a failed read leaves its reasons queued; they must not reach later calls
+  api.bioFree(bio);
+  api.clearErrors();  // a failed read leaves its reasons queued; they must not reach later calls
   return object;
 }
 
@@ -43,22 +43,22 @@ Result<std::shared_ptr<const KeyPair>> ParseKeyPair(const OpenSslApi& api, const
                                                     const std::string& keyPem) {
   Owned<ossl::X509> certificate(
       ReadFromPem<ossl::X509>(api, certPem,
-                              [&](ossl::Bio* bio) { return api.read_x509(bio, nullptr, nullptr, nullptr); }),
-      api.x509_free);
+                              [&](ossl::Bio* bio) { return api.readX509(bio, nullptr, nullptr, nullptr); }),
+      api.x509Free);
   if (certificate.get() == nullptr) return Fail("tls: failed to find any PEM data in certificate input");
-  api.fill_extension_cache(certificate.get(), -1, 0);  // the pair is shared between connections
+  api.fillExtensionCache(certificate.get(), -1, 0);  // the pair is shared between connections
 
   // An empty pass phrase: an encrypted key fails here rather than prompting on the terminal.
   static char noPassword[] = "";
   Owned<ossl::EvpPkey> key(
-      ReadFromPem<ossl::EvpPkey>(
-          api, keyPem, [&](ossl::Bio* bio) { return api.read_private_key(bio, nullptr, nullptr, noPassword); }),
-      api.pkey_free);
+      ReadFromPem<ossl::EvpPkey>(api, keyPem,
+                                 [&](ossl::Bio* bio) { return api.readPrivateKey(bio, nullptr, nullptr, noPassword); }),
+      api.pkeyFree);
   if (key.get() == nullptr) return Fail("tls: failed to find any PEM data in key input");
 
-  const ossl::EvpPkey* publicKey = api.x509_public_key(certificate.get());
-  if (publicKey == nullptr || api.pkey_eq(publicKey, key.get()) != 1) {
-    api.clear_errors();
+  const ossl::EvpPkey* publicKey = api.x509PublicKey(certificate.get());
+  if (publicKey == nullptr || api.pkeyEq(publicKey, key.get()) != 1) {
+    api.clearErrors();
     return Fail("tls: private key does not match public key");
   }
   return std::make_shared<const KeyPair>(api, certificate.release(), key.release());
@@ -74,8 +74,8 @@ struct CachedPair {
 }  // namespace
 
 KeyPair::~KeyPair() {
-  api_.x509_free(certificate_);
-  api_.pkey_free(key_);
+  api_.x509Free(certificate_);
+  api_.pkeyFree(key_);
 }
 
 Result<std::shared_ptr<const KeyPair>> LoadKeyPair(const std::string& certFile, const std::string& keyFile) {
@@ -117,8 +117,8 @@ Result<void> CheckCertificateSet(const std::string& caPem, const std::string& ce
   if (!api) return std::unexpected(api.error());
   Owned<ossl::X509> ca(
       ReadFromPem<ossl::X509>(**api, caPem,
-                              [&](ossl::Bio* bio) { return (*api)->read_x509(bio, nullptr, nullptr, nullptr); }),
-      (*api)->x509_free);
+                              [&](ossl::Bio* bio) { return (*api)->readX509(bio, nullptr, nullptr, nullptr); }),
+      (*api)->x509Free);
   if (ca.get() == nullptr) return Fail("tls: failed to find any PEM data in CA input");
   auto pair = ParseKeyPair(**api, certPem, keyPem);
   if (!pair) return std::unexpected(pair.error());

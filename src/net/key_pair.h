@@ -20,8 +20,8 @@ class KeyPair {
   KeyPair(const KeyPair&) = delete;
   KeyPair& operator=(const KeyPair&) = delete;
 
-  ossl::X509* certificate() const { return certificate_; }
-  ossl::EvpPkey* key() const { return key_; }
+  ossl::X509* Certificate() const { return certificate_; }
+  ossl::EvpPkey* Key() const { return key_; }
 
  private:
   const OpenSslApi& api_;

@@ -44,51 +44,51 @@ inline constexpr unsigned long kPartialChain = 0x80000;
 
 struct OpenSslApi {
   // Reading PEM and checking a key pair.
-  ossl::Bio* (*new_mem_buf)(const void* data, int length);
-  int (*bio_free)(ossl::Bio* bio);
-  ossl::X509* (*read_x509)(ossl::Bio* bio, ossl::X509** out, void* password_cb, void* user);
-  void (*x509_free)(ossl::X509* certificate);
-  ossl::EvpPkey* (*read_private_key)(ossl::Bio* bio, ossl::EvpPkey** out, void* password_cb, void* user);
-  void (*pkey_free)(ossl::EvpPkey* key);
-  ossl::EvpPkey* (*x509_public_key)(const ossl::X509* certificate);
-  int (*pkey_eq)(const ossl::EvpPkey* a, const ossl::EvpPkey* b);
-  void (*clear_errors)();
+  ossl::Bio* (*newMemBuf)(const void* data, int length);
+  int (*bioFree)(ossl::Bio* bio);
+  ossl::X509* (*readX509)(ossl::Bio* bio, ossl::X509** out, void* passwordCallback, void* user);
+  void (*x509Free)(ossl::X509* certificate);
+  ossl::EvpPkey* (*readPrivateKey)(ossl::Bio* bio, ossl::EvpPkey** out, void* passwordCallback, void* user);
+  void (*pkeyFree)(ossl::EvpPkey* key);
+  ossl::EvpPkey* (*x509PublicKey)(const ossl::X509* certificate);
+  int (*pkeyEq)(const ossl::EvpPkey* a, const ossl::EvpPkey* b);
+  void (*clearErrors)();
   // Fills a certificate's cached extension data. OpenSSL fills it on first use and tests for it
   // without a lock, so certificates shared between connections are filled before they are shared.
-  int (*fill_extension_cache)(ossl::X509* certificate, int purpose, int ca);
+  int (*fillExtensionCache)(ossl::X509* certificate, int purpose, int ca);
 
   // Certificate stores that verify servers.
-  ossl::X509Store* (*store_new)();
-  void (*store_free)(ossl::X509Store* store);
-  int (*store_load_path)(ossl::X509Store* store, const char* dir);
-  int (*store_set_flags)(ossl::X509Store* store, unsigned long flags);
-  int (*store_add_cert)(ossl::X509Store* store, ossl::X509* certificate);
-  int (*store_lock)(ossl::X509Store* store);
-  int (*store_unlock)(ossl::X509Store* store);
-  ossl::X509ObjectStack* (*store_objects)(const ossl::X509Store* store);
-  ossl::X509Object* (*find_by_subject)(ossl::X509ObjectStack* objects, int type, const ossl::X509Name* name);
-  ossl::X509* (*object_certificate)(const ossl::X509Object* object);
-  int (*object_set_certificate)(ossl::X509Object* object, ossl::X509* certificate);
+  ossl::X509Store* (*storeNew)();
+  void (*storeFree)(ossl::X509Store* store);
+  int (*storeLoadPath)(ossl::X509Store* store, const char* dir);
+  int (*storeSetFlags)(ossl::X509Store* store, unsigned long flags);
+  int (*storeAddCert)(ossl::X509Store* store, ossl::X509* certificate);
+  int (*storeLock)(ossl::X509Store* store);
+  int (*storeUnlock)(ossl::X509Store* store);
+  ossl::X509ObjectStack* (*storeObjects)(const ossl::X509Store* store);
+  ossl::X509Object* (*findBySubject)(ossl::X509ObjectStack* objects, int type, const ossl::X509Name* name);
+  ossl::X509* (*objectCertificate)(const ossl::X509Object* object);
+  int (*objectSetCertificate)(ossl::X509Object* object, ossl::X509* certificate);
 
   // A lookup of our own that a store asks for certificates it does not hold yet.
-  ossl::X509LookupMethod* (*lookup_method_new)(const char* name);
-  int (*lookup_method_set_get_by_subject)(ossl::X509LookupMethod* method, ossl::GetBySubject get);
-  ossl::X509Lookup* (*store_add_lookup)(ossl::X509Store* store, ossl::X509LookupMethod* method);
-  int (*lookup_set_data)(ossl::X509Lookup* lookup, void* data);
-  void* (*lookup_data)(const ossl::X509Lookup* lookup);
-  ossl::X509Store* (*lookup_store)(const ossl::X509Lookup* lookup);
+  ossl::X509LookupMethod* (*lookupMethodNew)(const char* name);
+  int (*lookupMethodSetGetBySubject)(ossl::X509LookupMethod* method, ossl::GetBySubject get);
+  ossl::X509Lookup* (*storeAddLookup)(ossl::X509Store* store, ossl::X509LookupMethod* method);
+  int (*lookupSetData)(ossl::X509Lookup* lookup, void* data);
+  void* (*lookupData)(const ossl::X509Lookup* lookup);
+  ossl::X509Store* (*lookupStore)(const ossl::X509Lookup* lookup);
 
   // Handing the above to a connection's context.
-  void (*ctx_set1_cert_store)(ossl::SslCtx* ctx, ossl::X509Store* store);
-  int (*ctx_use_certificate)(ossl::SslCtx* ctx, ossl::X509* certificate);
-  int (*ctx_use_private_key)(ossl::SslCtx* ctx, ossl::EvpPkey* key);
+  void (*ctxSet1CertStore)(ossl::SslCtx* ctx, ossl::X509Store* store);
+  int (*ctxUseCertificate)(ossl::SslCtx* ctx, ossl::X509* certificate);
+  int (*ctxUsePrivateKey)(ossl::SslCtx* ctx, ossl::EvpPkey* key);
 
   // Watching a connection's handshake, which libcurl does not time on its own.
-  int (*get_ex_new_index)(int class_index, long argl, void* argp, void* new_func, void* dup_func, void* free_func);
-  int (*ctx_set_ex_data)(ossl::SslCtx* ctx, int index, void* data);
-  void* (*ctx_get_ex_data)(const ossl::SslCtx* ctx, int index);
-  ossl::SslCtx* (*ssl_get_ctx)(const ossl::Ssl* ssl);
-  void (*ctx_set_info_callback)(ossl::SslCtx* ctx, ossl::InfoCallback callback);
+  int (*getExNewIndex)(int classIndex, long argl, void* argp, void* newFunc, void* dupFunc, void* freeFunc);
+  int (*ctxSetExData)(ossl::SslCtx* ctx, int index, void* data);
+  void* (*ctxGetExData)(const ossl::SslCtx* ctx, int index);
+  ossl::SslCtx* (*sslGetCtx)(const ossl::Ssl* ssl);
+  void (*ctxSetInfoCallback)(ossl::SslCtx* ctx, ossl::InfoCallback callback);
 };
 
 // Opens libcrypto and libssl on first call; later calls return the same table. The error names

@@ -66,16 +66,16 @@ void AddFolder(const std::string& dir, TrustSources& sources) {
 
 // Adds the certificates of PEM text to the store; false when it holds none.
 bool LoadPem(const OpenSslApi& api, ossl::X509Store* store, const std::string& pem) {
-  ossl::Bio* bio = api.new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  ossl::Bio* bio = api.newMemBuf(pem.data(), static_cast<int>(pem.size()));
   if (bio == nullptr) return false;
   int added = 0;
-  while (ossl::X509* certificate = api.read_x509(bio, nullptr, nullptr, nullptr)) {
-    api.fill_extension_cache(certificate, -1, 0);
-    if (api.store_add_cert(store, certificate) == 1) ++added;
-    api.x509_free(certificate);
+  while (ossl::X509* certificate = api.readX509(bio, nullptr, nullptr, nullptr)) {
+    api.fillExtensionCache(certificate, -1, 0);
+    if (api.storeAddCert(store, certificate) == 1) ++added;
+    api.x509Free(certificate);
   }
-  api.bio_free(bio);
-  api.clear_errors();  // the read that ends the loop queues an "no start line" error
+  api.bioFree(bio);
+  api.clearErrors();  // the read that ends the loop queues an "no start line" error
   return added > 0;
 }
 
@@ -104,8 +104,8 @@ int FindInFilesReadOnFirstNeed(ossl::X509Lookup* lookup, int type, const ossl::X
     auto loaded = LoadOpenSsl();  // loaded already: the store was built with it
     if (!loaded) return 0;
     const OpenSslApi& api = **loaded;
-    auto& source = *static_cast<FilesReadOnFirstNeed*>(api.lookup_data(lookup));
-    ossl::X509Store* store = api.lookup_store(lookup);
+    auto& source = *static_cast<FilesReadOnFirstNeed*>(api.lookupData(lookup));
+    ossl::X509Store* store = api.lookupStore(lookup);
     {
       std::lock_guard lock(source.mutex);
       if (!source.read) {
@@ -113,14 +113,14 @@ int FindInFilesReadOnFirstNeed(ossl::X509Lookup* lookup, int type, const ossl::X
         source.read = true;  // only once every file was read: a load that threw is tried again
       }
     }
-    api.store_lock(store);
-    ossl::X509Object* held = api.find_by_subject(api.store_objects(store), type, name);
-    ossl::X509* certificate = held != nullptr ? api.object_certificate(held) : nullptr;
-    const bool handed = certificate != nullptr && api.object_set_certificate(found, certificate) == 1;
-    api.store_unlock(store);
+    api.storeLock(store);
+    ossl::X509Object* held = api.findBySubject(api.storeObjects(store), type, name);
+    ossl::X509* certificate = held != nullptr ? api.objectCertificate(held) : nullptr;
+    const bool handed = certificate != nullptr && api.objectSetCertificate(found, certificate) == 1;
+    api.storeUnlock(store);
     // The caller takes a reference of its own, as it does with OpenSSL's folder lookup, which hands
     // back the store's object without one: drop the reference taken above.
-    if (handed) api.x509_free(certificate);
+    if (handed) api.x509Free(certificate);
     return handed ? 1 : 0;
   } catch (...) {
     ParkCallbackFault(std::current_exception());
@@ -130,37 +130,37 @@ int FindInFilesReadOnFirstNeed(ossl::X509Lookup* lookup, int type, const ossl::X
 
 Result<void> AddFilesReadOnFirstNeed(const OpenSslApi& api, ossl::X509Store* store, std::vector<std::string> files) {
   static ossl::X509LookupMethod* const method = [&api] {
-    ossl::X509LookupMethod* created = api.lookup_method_new("PEM files read on first need");
-    if (created != nullptr) api.lookup_method_set_get_by_subject(created, &FindInFilesReadOnFirstNeed);
+    ossl::X509LookupMethod* created = api.lookupMethodNew("PEM files read on first need");
+    if (created != nullptr) api.lookupMethodSetGetBySubject(created, &FindInFilesReadOnFirstNeed);
     return created;
   }();
-  ossl::X509Lookup* lookup = method != nullptr ? api.store_add_lookup(store, method) : nullptr;
+  ossl::X509Lookup* lookup = method != nullptr ? api.storeAddLookup(store, method) : nullptr;
   if (lookup == nullptr) return Fail("tls: cannot add a certificate lookup");
   // Lives as long as the store, which is never freed.
-  api.lookup_set_data(lookup, new FilesReadOnFirstNeed{std::move(files), {}});
+  api.lookupSetData(lookup, new FilesReadOnFirstNeed{std::move(files), {}});
   return {};
 }
 
-Result<ossl::X509Store*> BuildStore(const OpenSslApi& api, const TrustSources& sources,
-                                    const std::string& extra_ca_file, const std::string& extraCaPem) {
-  ossl::X509Store* store = api.store_new();
+Result<ossl::X509Store*> BuildStore(const OpenSslApi& api, const TrustSources& sources, const std::string& extraCaFile,
+                                    const std::string& extraCaPem) {
+  ossl::X509Store* store = api.storeNew();
   if (store == nullptr) return Fail("tls: cannot create a certificate store");
   // Any trusted certificate may anchor a chain (an intermediate too), as for Go and libcurl.
-  api.store_set_flags(store, ossl::kTrustedFirst | ossl::kPartialChain);
+  api.storeSetFlags(store, ossl::kTrustedFirst | ossl::kPartialChain);
   // The extra CA first: a file without a certificate ends here, before anything is attached.
-  if (!extra_ca_file.empty() && !LoadPem(api, store, extraCaPem)) {
-    api.store_free(store);
-    return Fail(fmt::format("{}: no certificate found in the CA certificate file", extra_ca_file));
+  if (!extraCaFile.empty() && !LoadPem(api, store, extraCaPem)) {
+    api.storeFree(store);
+    return Fail(fmt::format("{}: no certificate found in the CA certificate file", extraCaFile));
   }
   // Platform roots that are missing or unreadable add nothing, as they would for a Go program.
   // Hashed folders are asked first: they read one small file per certificate they have.
   for (const auto& dir : sources.hashedDirs) {
-    api.store_load_path(store, dir.c_str());
-    api.clear_errors();
+    api.storeLoadPath(store, dir.c_str());
+    api.clearErrors();
   }
   if (!sources.pemFiles.empty()) {
     if (auto added = AddFilesReadOnFirstNeed(api, store, sources.pemFiles); !added) {
-      api.store_free(store);
+      api.storeFree(store);
       return std::unexpected(added.error());
     }
   }
@@ -191,7 +191,7 @@ TrustSources FindPlatformRoots() {
   return sources;
 }
 
-Result<ossl::X509Store*> SharedTrustStore(const std::string& extra_ca_file) {
+Result<ossl::X509Store*> SharedTrustStore(const std::string& extraCaFile) {
   auto api = LoadOpenSsl();
   if (!api) return std::unexpected(api.error());
 
@@ -199,18 +199,18 @@ Result<ossl::X509Store*> SharedTrustStore(const std::string& extra_ca_file) {
   static std::mutex& mutex = *new std::mutex;
   static auto& stores = *new std::map<std::string, ossl::X509Store*>;
   std::string extraCaPem;
-  if (!extra_ca_file.empty()) {
-    auto text = platform::ReadRegularFile(extra_ca_file, kMaxCertificateFileBytes);
+  if (!extraCaFile.empty()) {
+    auto text = platform::ReadRegularFile(extraCaFile, kMaxCertificateFileBytes);
     if (!text) return std::unexpected(text.error());
     extraCaPem = std::move(*text);
   }
   // The extra file is small and may be replaced while the process runs: its text is part of the
   // key. The platform's roots are taken as they were at the first request.
   const std::string key = fmt::format("{}\n{}\n{}\n{}", platform::GetEnvOrEmpty("SSL_CERT_FILE"),
-                                      platform::GetEnvOrEmpty("SSL_CERT_DIR"), extra_ca_file, extraCaPem);
+                                      platform::GetEnvOrEmpty("SSL_CERT_DIR"), extraCaFile, extraCaPem);
   std::lock_guard lock(mutex);
   if (auto found = stores.find(key); found != stores.end()) return found->second;
-  auto store = BuildStore(**api, FindPlatformRoots(), extra_ca_file, extraCaPem);
+  auto store = BuildStore(**api, FindPlatformRoots(), extraCaFile, extraCaPem);
   if (!store) return std::unexpected(store.error());
   stores.emplace(key, *store);
   return *store;

@@ -25,11 +25,11 @@ struct TrustSources {
 // Reads the environment and lists the folders (no certificate is read here).
 TrustSources FindPlatformRoots();
 
-// The store that verifies servers: the platform's roots plus `extra_ca_file` (may be empty). It is
+// The store that verifies servers: the platform's roots plus `extraCaFile` (may be empty). It is
 // built once per process for the same environment and extra file (parsing a system bundle is the
 // dearest step of a request) and shared by every connection; it is never freed. An extra CA file
 // that cannot be read or holds no certificate is an error: silently trusting less than asked
 // would hide a broken setup.
-Result<ossl::X509Store*> SharedTrustStore(const std::string& extra_ca_file);
+Result<ossl::X509Store*> SharedTrustStore(const std::string& extraCaFile);
 
 }  // namespace zt::net

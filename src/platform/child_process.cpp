@@ -362,12 +362,12 @@ ChildOutcome RunChild(const ChildCommand& command) {
   constexpr const char* kNullDevice = "/dev/null";
 
   switch (command.streams) {
-    case ChildStreams::None:
+    case ChildStreams::kNone:
       posix_spawn_file_actions_addopen(&setup.actions, 0, kNullDevice, O_RDONLY, 0);
       posix_spawn_file_actions_addopen(&setup.actions, 1, kNullDevice, O_WRONLY, 0);
       posix_spawn_file_actions_addopen(&setup.actions, 2, kNullDevice, O_WRONLY, 0);
       break;
-    case ChildStreams::Captured:
+    case ChildStreams::kCaptured:
       if (!MakePipe(outRead, outWrite) || (!command.input.empty() && !MakePipe(inRead, inWrite))) {
         outcome.errorText = std::string("pipe: ") + std::strerror(errno);
         return outcome;
@@ -380,7 +380,7 @@ ChildOutcome RunChild(const ChildCommand& command) {
       posix_spawn_file_actions_adddup2(&setup.actions, outWrite.get(), 1);
       posix_spawn_file_actions_adddup2(&setup.actions, outWrite.get(), 2);
       break;
-    case ChildStreams::ToOurOutput:
+    case ChildStreams::kToOurOutput:
       posix_spawn_file_actions_adddup2(&setup.actions, 1, 2);
       break;
   }
@@ -408,7 +408,7 @@ ChildOutcome RunChild(const ChildCommand& command) {
   }
   outcome.started = true;
   signals.Watch(pid);
-  if (command.streams == ChildStreams::Captured) Exchange(pid, inWrite, outRead, command.input, deadline, outcome);
+  if (command.streams == ChildStreams::kCaptured) Exchange(pid, inWrite, outRead, command.input, deadline, outcome);
   (void)AwaitEnd(pid, deadline, outcome);  // when even waiting fails, reaping says why
   signals.Release();
   outcome.signalReceived = signals.Received();
@@ -463,12 +463,12 @@ ChildOutcome RunChild(const ChildCommand& command) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   switch (command.streams) {
-    case ChildStreams::None:
+    case ChildStreams::kNone:
       startup.hStdInput = nullIn;
       startup.hStdOutput = nullOut;
       startup.hStdError = nullOut;
       break;
-    case ChildStreams::Captured:
+    case ChildStreams::kCaptured:
       CreatePipe(&outRead, &outWrite, &inheritable, 0);
       SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
       startup.hStdOutput = outWrite;
@@ -480,7 +480,7 @@ ChildOutcome RunChild(const ChildCommand& command) {
         startup.hStdInput = inRead;
       }
       break;
-    case ChildStreams::ToOurOutput:
+    case ChildStreams::kToOurOutput:
       startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
       startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
       startup.hStdError = GetStdHandle(STD_OUTPUT_HANDLE);

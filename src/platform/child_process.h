@@ -15,15 +15,15 @@ inline constexpr std::size_t kCapturedOutputLimit = std::size_t{1} << 20;
 
 // How the child's standard streams are connected.
 enum class ChildStreams {
-  None,         // input, output and error all on the null device
-  Captured,     // output and error collected together; input is ChildCommand::input
-  ToOurOutput,  // input inherited; output and error both go to our standard output
+  kNone,         // input, output and error all on the null device
+  kCaptured,     // output and error collected together; input is ChildCommand::input
+  kToOurOutput,  // input inherited; output and error both go to our standard output
 };
 
 struct ChildCommand {
   std::string program;            // looked up on the search path when it holds no '/'
   std::vector<std::string> args;  // without the program itself
-  ChildStreams streams = ChildStreams::None;
+  ChildStreams streams = ChildStreams::kNone;
   // Captured only: written to the child's standard input, which is then closed. Empty: the
   // child's input is the null device.
   std::string input{};

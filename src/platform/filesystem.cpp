@@ -207,7 +207,7 @@ Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_v
   mode_t mode = static_cast<mode_t>(givenMode);
   struct stat existing {};
   const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists && existingMode == ExistingFileMode::Keep) mode = existing.st_mode & 07777;
+  if (exists && existingMode == ExistingFileMode::kKeep) mode = existing.st_mode & 07777;
 
   const std::string folder = DirName(path);
   std::string tempPath = JoinPath({folder, "." + fs::path(path).filename().string() + ".tmp-XXXXXX"});
@@ -562,7 +562,7 @@ Result<void> CheckPrivateFolder(const std::string& /*path*/) { return {}; }
 Result<void> MakePrivateFolder(const std::string& path) { return MakeDirs(path, 0700); }
 
 Result<void> WriteSecretFile(const std::string& path, std::string_view bytes, unsigned mode) {
-  return WriteFileAtomically(path, bytes, mode, ExistingFileMode::Replace);
+  return WriteFileAtomically(path, bytes, mode, ExistingFileMode::kReplace);
 }
 
 Result<void> ReplaceFiles(const std::string& folder, std::span<const NewFile> files) {

@@ -19,8 +19,8 @@ namespace zt {
 // Which mode a file gets when WriteFileAtomically replaces an existing one. (In namespace zt, not
 // zt::platform, so that calls of zt::WriteFileAtomically do not also find the platform's by ADL.)
 enum class ExistingFileMode {
-  Keep,     // the file keeps its mode (settings the user may have opened to others on purpose)
-  Replace,  // the file gets the given mode, with no moment at the old one (keys and secrets)
+  kKeep,     // the file keeps its mode (settings the user may have opened to others on purpose)
+  kReplace,  // the file gets the given mode, with no moment at the old one (keys and secrets)
 };
 
 }  // namespace zt
@@ -50,7 +50,7 @@ Result<void> MakeDirs(const std::string& path, unsigned mode);
 // cannot take a temporary file (for example a writable file in a read-only folder), the write fails
 // and the file stays as it was: rewriting it in place could leave it truncated.
 Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
-                                 ExistingFileMode existing = ExistingFileMode::Keep);
+                                 ExistingFileMode existing = ExistingFileMode::kKeep);
 
 // A folder that holds secrets. A missing one is created with mode 0700 whatever the process mask
 // (its missing ancestors get 0777 less the mask, as MakeDirs gives them); an existing one, links

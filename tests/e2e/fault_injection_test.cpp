@@ -26,6 +26,7 @@
 
 #include "e2e/harness/loopback_address.h"
 #include "e2e/harness/plugin_test.h"
+#include "support/temp_folder.h"
 #include "unit/net/test_pki.h"
 
 namespace zt::test {
@@ -897,7 +898,7 @@ class TlsServiceElsewhere {
 
 TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) {
   const std::string network = "FAILED\n\nError getting response, check your network connection.\n";
-  zt::testing::TempDir pki;
+  TempFolder pki;
   zt::testing::TestCa serviceCa("service ca"), clientCa("client ca"), strangerCa("stranger ca");
   zt::testing::WritePem(pki.File("service-ca.pem"), serviceCa.cert());
   const std::string at = Service().Address() + ":8443";

@@ -5,17 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/harness/plugin_test.h"
+#include "support/usage_failure.h"
 
 namespace zt::test {
 namespace {
 
 using nlohmann::json;
-
-const std::string kUpdateUsage =
-    "Incorrect Usage.\n"
-    "The command options or arguments were specified incorrectly. Review the following usage information and try "
-    "entering the command again.\n\n"
-    "USAGE:\n";
 
 class GroupChangeTest : public PluginTest {
  protected:
@@ -68,7 +63,7 @@ TEST_F(GroupChangeTest, UpdateWithoutCountsOrValuesIsAUsageFailure) {
                                                std::vector<std::string>{"group-update", "--max", "", "web"}}) {
     ProcessResult r = RunPlugin(args);
     EXPECT_EQ(r.status, 1) << Describe(r);
-    EXPECT_EQ(r.out.rfind(kUpdateUsage, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind(kUsageFailureHead, 0), 0u) << r.out;
     EXPECT_NE(r.out.find("   skyloft zt group-update"), std::string::npos) << r.out;
   }
   ProcessResult r = RunPlugin({"group-update", "--max", "many", "web"});

@@ -8,21 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/harness/process.h"
+#include "support/temp_folder.h"
+#include "support/usage_failure.h"
 
 namespace zt::test {
 namespace {
 
 class HelpAndMetadata : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::temp_directory_path() /
-            ("zt-help-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
-  }
-  void TearDown() override { std::filesystem::remove_all(home_); }
-
   ProcessResult Run(std::vector<std::string> args, std::map<std::string, std::optional<std::string>> env = {}) {
     RunOptions options;
     options.args = std::move(args);
@@ -47,15 +40,11 @@ class HelpAndMetadata : public ::testing::Test {
     std::ofstream(home_ / ".skyloft" / "config.json") << json;
   }
 
-  std::filesystem::path home_;
+  TempFolder folder_{"zt-help"};
+  std::filesystem::path home_ = folder_.path();
 };
 
-const std::string kUsageOfHelp =
-    "Incorrect Usage.\n"
-    "The command options or arguments were specified incorrectly. Review the following usage information and "
-    "try entering the command again.\n\n"
-    "USAGE:\n"
-    "   skyloft zt help COMMAND\n\n";
+const std::string kUsageOfHelp = UsageFailureText("skyloft zt help COMMAND");
 
 TEST_F(HelpAndMetadata, SendMetadataPrintsOneCompactDocument) {
   ProcessResult r = Run({"SendMetadata"});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness/plugin_test.h"
+#include "support/usage_failure.h"
 
 namespace zt::test {
 namespace {
@@ -15,20 +16,11 @@ class Routing : public PluginTest {
   ProcessResult Run(const Strings& args) { return RunPlugin(args, {.env = {{"SKYLOFT_COLOR", "false"}}}); }
 };
 
-std::string UsageFailure(const std::string& usage) {
-  return "Incorrect Usage.\n"
-         "The command options or arguments were specified incorrectly. Review the following usage information "
-         "and try entering the command again.\n\n"
-         "USAGE:\n"
-         "   " +
-         usage + "\n\n";
-}
-
 TEST_F(Routing, TooFewArgumentsShowTheUsageOfTheWordAsTyped) {
   // The two-word form looks up "group", which names no command: only the fixed lines remain.
   ProcessResult twoWords = Run({"group", "create", "nginx"});
   EXPECT_EQ(twoWords.status, 1) << Describe(twoWords);
-  EXPECT_EQ(twoWords.out, UsageFailure(""));
+  EXPECT_EQ(twoWords.out, UsageFailureText(""));
 
   EXPECT_TRUE(Service().Requests().empty());
 }

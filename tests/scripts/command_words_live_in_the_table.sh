@@ -5,6 +5,7 @@
 # with another meaning: commands the plug-in itself runs in docker, the host's own login command,
 # an option name, the name of a system call and a wildcard.
 set -euo pipefail
+command -v python3 >/dev/null || { echo "skipped: needs python3"; exit 77; }
 src="${ZT_SOURCE_DIR:?}/src"
 table="containers-plugin/command_table.cpp"
 cd "$src"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The catalogue checker passes on the project and catches each kind of broken catalogue.
 set -u
+command -v python3 >/dev/null || { echo "skipped: needs python3"; exit 77; }
 src=${ZT_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 check="python3 $src/tools/i18n/check.py"
 locales=$(ls "$src/src/containers-plugin/i18n/resources" | sed -n 's/\.all\.json$//p' | paste -sd, -)

@@ -16,7 +16,11 @@ include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]*)[>"]'
 offences=0
 for rank in "${!layers[@]}"; do
   layer=${layers[$rank]}
-  [[ -d $src/$layer ]] || continue
+  if [[ ! -d $src/$layer ]]; then
+    echo "src/$layer: the layer is missing (renamed? then rename it here too)"
+    offences=$((offences + 1))
+    continue
+  fi
   while IFS= read -r match; do
     file=${match%%:*}
     rest=${match#*:}

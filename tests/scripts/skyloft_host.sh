@@ -9,6 +9,7 @@ if [ ! -x "$host" ]; then
   echo "skipped: $ZT_BUILD_DIR builds no host stand-in"
   exit 77
 fi
+[ -x "$plugin" ] || { echo "skipped: $ZT_BUILD_DIR builds no plug-in"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CACHE_HOME="$work/cache" SKYLOFT_COLOR=false LANG=C

@@ -6,7 +6,10 @@
 # runtime from the shared library (sanitizer builds), whose own start-up may do either.
 set -euo pipefail
 plugin="${ZT_BUILD_DIR:?}/bin/zanthe-containers"
-command -v valgrind >/dev/null || { echo "skipped: no valgrind"; exit 77; }
+[ -x "$plugin" ] || { echo "skipped: $ZT_BUILD_DIR builds no plug-in"; exit 77; }
+for tool in valgrind callgrind_annotate readelf; do
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+done
 if readelf -d "$plugin" | grep '(NEEDED)' | grep -q 'libstdc++'; then
   echo "skipped: this build links the shared C++ runtime"
   exit 77
@@ -21,8 +24,13 @@ forbidden='std::ios_base::Init::Init|std::locale::_S_initialize|std::locale::loc
 for request in SendMetadata help; do
   valgrind --tool=callgrind --callgrind-out-file="$work/$request.out" "$plugin" "$request" \
     >/dev/null 2>"$work/$request.log"
-  ran=$(callgrind_annotate --inclusive=yes --auto=no --threshold=100 "$work/$request.out" |
-        grep -E "$forbidden" || true)
+  annotated=$(callgrind_annotate --inclusive=yes --auto=no --threshold=100 "$work/$request.out")
+  # A profile without the plug-in's own entry point names no function at all: nothing was checked.
+  if ! grep -qw 'main' <<<"$annotated"; then
+    echo "'$request': the profile names no main; the check saw nothing:"; head -20 <<<"$annotated"
+    exit 1
+  fi
+  ran=$(grep -E "$forbidden" <<<"$annotated" || true)
   if [ -n "$ran" ]; then
     echo "'$request' set up the C++ streams or locale:"; echo "$ran"
     exit 1

@@ -5,6 +5,10 @@
 set -euo pipefail
 plugin="${ZT_BUILD_DIR:?}/bin/zanthe-containers"
 order="${ZT_SOURCE_DIR:?}/cmake/startup_order.txt"
+[ -x "$plugin" ] || { echo "skipped: $ZT_BUILD_DIR builds no plug-in"; exit 77; }
+for tool in nm python3; do
+  command -v "$tool" >/dev/null || { echo "skipped: needs $tool"; exit 77; }
+done
 if ! grep -q -- '--symbol-ordering-file' "$ZT_BUILD_DIR/build.ninja" 2>/dev/null; then
   echo "skipped: this build does not order its start-up code (sanitizer build)"
   exit 77

@@ -7,9 +7,9 @@ namespace zt::emulator {
 namespace {
 
 enum class Auth {
-  Certificate,      // a client certificate of ours (token headers on the plain port)
-  Token,            // X-Auth-Token and X-Auth-Project-Id, on either port
-  TokenAndRefresh,  // ... and X-Auth-RefreshToken
+  kCertificate,      // a client certificate of ours (token headers on the plain port)
+  kToken,            // X-Auth-Token and X-Auth-Project-Id, on either port
+  kTokenAndRefresh,  // ... and X-Auth-RefreshToken
 };
 
 struct Call {
@@ -34,7 +34,7 @@ struct Route {
 const std::vector<Route>& Routes() {
   using S = ServiceState;
   static const std::vector<Route> routes = {
-      {"PUT", "/tlskey/refresh", Auth::TokenAndRefresh,
+      {"PUT", "/tlskey/refresh", Auth::kTokenAndRefresh,
        [](const ServiceApi& api, S& s, const Call& c) {
          if (s.Namespace().empty()) {
            return JsonReply(401, {{"code", "AUTH_WITH_NO_NAMESPACE"},
@@ -42,69 +42,70 @@ const std::vector<Route>& Routes() {
          }
          return api.IssueCertificates(c.caller.user, c.caller.space);
        }},
-      {"GET", "/registry/namespaces", Auth::Certificate, [](auto&, S& s, auto&) { return s.GetNamespace(); }},
-      {"PUT", "/registry/namespaces/{}", Auth::Token,
+      {"GET", "/registry/namespaces", Auth::kCertificate, [](auto&, S& s, auto&) { return s.GetNamespace(); }},
+      {"PUT", "/registry/namespaces/{}", Auth::kToken,
        [](auto&, S& s, const Call& c) { return s.SetNamespace(c.operands[0]); }},
 
-      {"GET", "/containers/groups", Auth::Certificate, [](auto&, S& s, auto&) { return s.ListGroups(); }},
-      {"POST", "/containers/groups", Auth::Certificate,
+      {"GET", "/containers/groups", Auth::kCertificate, [](auto&, S& s, auto&) { return s.ListGroups(); }},
+      {"POST", "/containers/groups", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.CreateGroup(c.request.body); }},
-      {"GET", "/containers/groups/{}", Auth::Certificate,
+      {"GET", "/containers/groups/{}", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.GetGroup(c.operands[0]); }},
-      {"PATCH", "/containers/groups/{}", Auth::Certificate,
+      {"PATCH", "/containers/groups/{}", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.UpdateGroup(c.operands[0], c.request.body); }},
-      {"DELETE", "/containers/groups/{}", Auth::Certificate,
+      {"DELETE", "/containers/groups/{}", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.DeleteGroup(c.operands[0]); }},
-      {"POST", "/containers/groups/{}/maproute", Auth::Certificate,
+      {"POST", "/containers/groups/{}/maproute", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.MapRoute(c.operands[0], c.request.body, true); }},
-      {"POST", "/containers/groups/{}/unmaproute", Auth::Certificate,
+      {"POST", "/containers/groups/{}/unmaproute", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.MapRoute(c.operands[0], c.request.body, false); }},
-      {"GET", "/containers/json", Auth::Certificate,
+      {"GET", "/containers/json", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.ListContainers(c.Query("group")); }},
 
-      {"GET", "/containers/floating-ips", Auth::Certificate,
+      {"GET", "/containers/floating-ips", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.ListIps(c.Query("all") == "true"); }},
-      {"POST", "/containers/floating-ips/request", Auth::Certificate, [](auto&, S& s, auto&) { return s.RequestIp(); }},
-      {"POST", "/containers/floating-ips/{}/release", Auth::Certificate,
+      {"POST", "/containers/floating-ips/request", Auth::kCertificate,
+       [](auto&, S& s, auto&) { return s.RequestIp(); }},
+      {"POST", "/containers/floating-ips/{}/release", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.ReleaseIp(c.operands[0]); }},
-      {"POST", "/containers/{}/floating-ips/{}/bind", Auth::Certificate,
+      {"POST", "/containers/{}/floating-ips/{}/bind", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.BindIp(c.operands[0], c.operands[1], true); }},
-      {"POST", "/containers/{}/floating-ips/{}/unbind", Auth::Certificate,
+      {"POST", "/containers/{}/floating-ips/{}/unbind", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.BindIp(c.operands[0], c.operands[1], false); }},
 
-      {"GET", "/containers/usage", Auth::Certificate, [](auto&, S& s, auto&) { return s.Usage(); }},
-      {"GET", "/containers/version", Auth::Certificate, [](auto&, S& s, auto&) { return s.Version(); }},
-      {"GET", "/containers/messages", Auth::Certificate, [](auto&, S& s, auto&) { return s.Messages(); }},
-      {"GET", "/containers/{}/status", Auth::Certificate,
+      {"GET", "/containers/usage", Auth::kCertificate, [](auto&, S& s, auto&) { return s.Usage(); }},
+      {"GET", "/containers/version", Auth::kCertificate, [](auto&, S& s, auto&) { return s.Version(); }},
+      {"GET", "/containers/messages", Auth::kCertificate, [](auto&, S& s, auto&) { return s.Messages(); }},
+      {"GET", "/containers/{}/status", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.ContainerStatus(c.operands[0]); }},
 
       // File-share paths come before the volume paths they would otherwise match.
-      {"GET", "/volumes/fs/json", Auth::Certificate, [](auto&, S& s, auto&) { return s.ListShares(); }},
-      {"GET", "/volumes/fs/flavors/json", Auth::Certificate, [](auto&, S& s, auto&) { return s.ShareFlavors(); }},
-      {"GET", "/volumes/fs/{}/json", Auth::Certificate,
+      {"GET", "/volumes/fs/json", Auth::kCertificate, [](auto&, S& s, auto&) { return s.ListShares(); }},
+      {"GET", "/volumes/fs/flavors/json", Auth::kCertificate, [](auto&, S& s, auto&) { return s.ShareFlavors(); }},
+      {"GET", "/volumes/fs/{}/json", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.GetShare(c.operands[0]); }},
-      {"POST", "/volumes/fs/create", Auth::Token,
+      {"POST", "/volumes/fs/create", Auth::kToken,
        [](auto&, S& s, const Call& c) { return s.CreateShare(c.request.body, c.caller); }},
-      {"DELETE", "/volumes/fs/{}", Auth::Token,
+      {"DELETE", "/volumes/fs/{}", Auth::kToken,
        [](auto&, S& s, const Call& c) { return s.DeleteShare(c.operands[0]); }},
 
-      {"GET", "/volumes/json", Auth::Certificate, [](auto&, S& s, auto&) { return s.ListVolumes(); }},
-      {"GET", "/volumes/{}/json", Auth::Certificate,
+      {"GET", "/volumes/json", Auth::kCertificate, [](auto&, S& s, auto&) { return s.ListVolumes(); }},
+      {"GET", "/volumes/{}/json", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.GetVolume(c.operands[0], std::nullopt); }},
-      {"GET", "/volumes/{}/{}/json", Auth::Certificate,
+      {"GET", "/volumes/{}/{}/json", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.GetVolume(c.operands[1], c.operands[0]); }},
-      {"POST", "/volumes/create", Auth::Certificate,
+      {"POST", "/volumes/create", Auth::kCertificate,
        [](auto&, S& s, const Call& c) {
          return s.CreateVolume(c.Query("name").value_or(""), c.Query("fsName").value_or(""), c.caller);
        }},
-      {"POST", "/volumes/{}", Auth::Certificate,
+      {"POST", "/volumes/{}", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.ModifyVolume(c.operands[0], c.request.body); }},
-      {"DELETE", "/volumes/{}", Auth::Certificate,
+      {"DELETE", "/volumes/{}", Auth::kCertificate,
        [](auto&, S& s, const Call& c) { return s.DeleteVolume(c.operands[0]); }},
 
-      {"PUT", "/service/reprovision/{}", Auth::Token,
+      {"PUT", "/service/reprovision/{}", Auth::kToken,
        [](auto&, S& s, const Call& c) { return s.Reprovision(c.operands[0]); }},
-      {"DELETE", "/service/instance", Auth::Token, [](auto&, S& s, auto&) { return s.DeleteInstance(); }},
+      {"DELETE", "/service/instance", Auth::kToken, [](auto&, S& s, auto&) { return s.DeleteInstance(); }},
   };
   return routes;
 }
@@ -112,7 +113,7 @@ const std::vector<Route>& Routes() {
 // nullopt when the caller may proceed; fills the caller's identity.
 std::optional<Reply> Authenticate(const ServiceState& state, Auth auth, const httplib::Request& request,
                                   const Peer& peer, Caller& caller) {
-  if (auth == Auth::Certificate && peer.tls) {
+  if (auth == Auth::kCertificate && peer.tls) {
     if (!peer.verified) {
       return ErrorReply(401, peer.certificate ? "The client certificate was not issued by this service."
                                               : "A client certificate is required.");
@@ -121,7 +122,7 @@ std::optional<Reply> Authenticate(const ServiceState& state, Auth auth, const ht
     return std::nullopt;
   }
   if (auto refused = CheckTokenHeaders(state, request)) return refused;
-  if (auth == Auth::TokenAndRefresh && request.get_header_value("X-Auth-RefreshToken").empty()) {
+  if (auth == Auth::kTokenAndRefresh && request.get_header_value("X-Auth-RefreshToken").empty()) {
     return ErrorReply(401, "X-Auth-RefreshToken is required.");
   }
   caller = {request.get_header_value("X-Auth-Project-Id"), peer.user};

@@ -53,7 +53,7 @@ void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId
     ui.Warn(T("The HttpHeaders entry of the Docker configuration file was not an object and has been replaced."));
   }
   // Replacing the mode with the content leaves no moment where the token is readable by others.
-  Result<void> written = WriteFileAtomically(path, IndentedJSON(*config), 0600, ExistingFileMode::Replace);
+  Result<void> written = WriteFileAtomically(path, IndentedJSON(*config), 0600, ExistingFileMode::kReplace);
   if (!written) ui.Warn(written.error().text());
 }
 
@@ -74,7 +74,7 @@ void DevInit(RunContext& run, const Args& all) {
   const ParsedURL parsed = UrlParsing(run.ccsHost);
   const std::string apiBase = parsed.url + "/" + kVerNum;
   const std::string devAddress = parsed.host + ":" + parsed.port;
-  const std::string registryHost(settings::DevRegistryHost);
+  const std::string registryHost(settings::kDevRegistryHost);
 
   RemoveLegacyConfigFile(run.ui);
   StoreRegistrySettings(run, registryHost);

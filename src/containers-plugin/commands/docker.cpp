@@ -63,7 +63,7 @@ Args EndpointOptions(const RunContext& run) {
 void ZtDocker(RunContext& run, const Args& args) {
   if (args.empty()) CommandFail(run.ui);  // the docker command word always comes first
   platform::ChildCommand docker{
-      .program = "docker", .args = EndpointOptions(run), .streams = platform::ChildStreams::ToOurOutput};
+      .program = "docker", .args = EndpointOptions(run), .streams = platform::ChildStreams::kToOurOutput};
   docker.args.insert(docker.args.end(), args.begin(), args.end());
 
   run.ui.Writer().Flush();

@@ -223,7 +223,8 @@ Result<std::vector<std::string>> ReadKVStrings(const std::vector<std::string>& f
 }
 
 bool IsPublicImage(std::string_view image) {
-  return std::find(settings::PublicImages.begin(), settings::PublicImages.end(), image) != settings::PublicImages.end();
+  return std::find(settings::kPublicImages.begin(), settings::kPublicImages.end(), image) !=
+         settings::kPublicImages.end();
 }
 
 std::string CompleteImageName(const std::string& image, const std::string& registryHost) {

@@ -167,7 +167,7 @@ void SayMessages(std::string_view body, UI& ui) {
   // No messages, no frame: also when the answer is an empty list written another way, or no list.
   if (!answer.is_array() || answer.empty()) return;
   const std::string heading = T("* SYSTEM MESSAGE *");
-  const std::string stars(calculateStringWidth(heading), '*');
+  const std::string stars(CalculateStringWidth(heading), '*');
   ui.Say(stars);
   ui.Say(heading);
   ui.Say(stars);
@@ -180,7 +180,7 @@ void GetInfo(RunContext& run, const Args& args) {
   if (ParseFormatOptions(args).json) return PrintInfoAsJson(run);
 
   UI& ui = run.ui;
-  const VersionType version = BuildPluginMetadata().Version;
+  const VersionType version = BuildPluginMetadata().version;
   const auto [registryHost, debugMode] = ReadRegistrySettings(run);
 
   std::unique_ptr<Table> table = ui.MakeTable({"", ""});
@@ -192,7 +192,7 @@ void GetInfo(RunContext& run, const Args& args) {
   table->Add({T("Skyloft api host/url"), PrintableText(run.cfApi)});
   if (!run.orgName.empty()) table->Add({T("Skyloft Org"), PrintableText(run.orgName + "(" + run.orgId + ")")});
   if (!run.spaceName.empty()) table->Add({T("Skyloft Space"), PrintableText(run.spaceName + "(" + run.spaceId + ")")});
-  table->Add({T("CCS CLI Version"), fmt::format("{}.{}.{}", version.Major, version.Minor, version.Build)});
+  table->Add({T("CCS CLI Version"), fmt::format("{}.{}.{}", version.major, version.minor, version.build)});
   RunParallel(*table, run, ui);
 }
 

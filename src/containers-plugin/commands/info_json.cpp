@@ -77,7 +77,7 @@ std::string UtcDateTime(std::chrono::system_clock::time_point point) {
 
 void PrintInfoAsJson(RunContext& run) {
   ScriptUI ui(run.ui, platform::StandardError());
-  const VersionType version = BuildPluginMetadata().Version;
+  const VersionType version = BuildPluginMetadata().version;
   const auto [registryHost, debugMode] = ReadRegistrySettings(run);
 
   DebugLog("spaceId", run.spaceId);

@@ -37,16 +37,16 @@ bool Contains(std::string_view text, std::string_view part) { return text.find(p
 // "x.stage1.prod.y". Addresses that already name production, or name staging without a following
 // label, stay as they are.
 std::string RewriteStagingHost(const std::string& host) {
-  if (!Contains(host, settings::StagingLabel) || Contains(host, settings::ProductionLabel)) return host;
-  const std::string cut = std::string(settings::StagingLabel) + ".";
+  if (!Contains(host, settings::kStagingLabel) || Contains(host, settings::kProductionLabel)) return host;
+  const std::string cut = std::string(settings::kStagingLabel) + ".";
   const std::size_t at = host.find(cut);
   if (at == std::string::npos) return host;
   const std::size_t after = at + cut.size();
-  return host.substr(0, after) + std::string(settings::ProductionLabel) + "." + host.substr(after);
+  return host.substr(0, after) + std::string(settings::kProductionLabel) + "." + host.substr(after);
 }
 
 bool IsNonProductionHost(std::string_view host) {
-  for (std::string_view marker : settings::NonProductionMarkers) {
+  for (std::string_view marker : settings::kNonProductionMarkers) {
     if (Contains(host, marker)) return true;
   }
   return false;
@@ -80,7 +80,7 @@ void ShowPrivateRepository(const RunContext& run, const std::string& certDir, co
   const RequestClient sent =
       SendApiRequest(run, {.method = "GET", .path = "/registry/namespaces", .certFolder = certDir}, run.ui);
   const std::optional<net::HttpResponse>& response = sent.Response();
-  if (!response || response->status_code != 200) {
+  if (!response || response->statusCode != 200) {
     run.ui.Warn(T("Failed to get your private Skyloft repository."));
     return;
   }
@@ -115,7 +115,7 @@ void Init(RunContext& run, const Args& all) {
   if (IsNonProductionHost(parsed.host)) StoreRegistrySettings(run, DerivedRegistryHost(run.ccsHost));
 
   run.headers["X-Auth-RefreshToken"] =
-      ReadCFConfigFile([&run](const Error& failure) { run.ui.Warn(failure.text()); }).RefreshToken;
+      ReadCFConfigFile([&run](const Error& failure) { run.ui.Warn(failure.text()); }).refreshToken;
   StoredCerts certs;
   {
     // One init of this home at a time asks for a set and stores it: the set stored last is the one
@@ -143,7 +143,7 @@ void Init(RunContext& run, const Args& all) {
       .program = "docker",
       .args = {"--tlsverify", "--tlscacert", certs.caPath, "--tlscert", certs.certPath, "--tlskey", certs.keyPath, "-H",
                endpoint.host + ":" + endpoint.port},
-      .streams = platform::ChildStreams::None,
+      .streams = platform::ChildStreams::kNone,
       .timeout = DockerProbeTimeout(),
   });
   if (!finalRun.started) FailDockerNotStarted(finalRun, run.ui);

@@ -152,7 +152,7 @@ StoredCerts FetchClientCertificates(const RunContext& run) {
       SendApiRequest(run, {.method = "PUT", .path = "/tlskey/refresh", .auth = Auth::kToken}, run.ui);
   if (!sent.Response()) run.ui.Failed(NoResponseMessage(sent.Errors()));
 
-  const int status = sent.Response()->status_code;
+  const int status = sent.Response()->statusCode;
   const std::string& body = sent.Response()->body;
   if (status != 201) {
     if (status == 401) {

@@ -82,7 +82,7 @@ void IPList(RunContext& run, const Args& all) {
     return;
   }
   ui.Say(T("Listing IP addresses in '{{.Org}}'...",
-           {{"Org", CommandColor(PrintableText(run.context->CurrentOrg().Name))}}));
+           {{"Org", CommandColor(PrintableText(run.context->CurrentOrg().name))}}));
   std::unique_ptr<Table> table = ui.MakeTable({T("IP Address"), T("Container ID")});
   for (const IPAddressRecord& address : addresses) table->Add({address.ipAddress, address.bindings.containerId});
   ui.Say(T("Number of allocated public IP addresses: {{.Number}}", {{"Number", std::to_string(addresses.size())}}) +

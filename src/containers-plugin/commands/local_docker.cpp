@@ -89,7 +89,7 @@ std::chrono::milliseconds DockerProbeTimeout() {
 bool LocalDockerAnswers() {
   return RunDocker({.program = "docker",
                     .args = {"info"},
-                    .streams = platform::ChildStreams::None,
+                    .streams = platform::ChildStreams::kNone,
                     .timeout = DockerProbeTimeout()})
       .Succeeded();
 }
@@ -135,7 +135,7 @@ void LoginToRegistry(UI& ui, const std::string& registryHost, const std::string&
   const platform::ChildOutcome login = RunDocker({
       .program = "docker",
       .args = {"login", "-u", "bearer", "--password-stdin", "--", registryHost},
-      .streams = platform::ChildStreams::Captured,
+      .streams = platform::ChildStreams::kCaptured,
       .input = tok + "|" + orgId,
   });
   if (!login.Succeeded()) {

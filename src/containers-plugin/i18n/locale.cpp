@@ -7,7 +7,7 @@ namespace zt {
 namespace {
 
 // "pt-BR" -> "pt_br": only the first hyphen separates language and region.
-std::string NormalizeLocale(std::string_view locale) {
+std::string NormalizedLocale(std::string_view locale) {
   std::string out(locale);
   if (auto dash = out.find('-'); dash != std::string::npos) out[dash] = '_';
   return ToLower(out);
@@ -16,7 +16,7 @@ std::string NormalizeLocale(std::string_view locale) {
 }  // namespace
 
 std::string SupportedLocale(std::string_view locale) {
-  const std::string normalised = NormalizeLocale(locale);
+  const std::string normalised = NormalizedLocale(locale);
   for (std::string_view supported : kSupportedLocales) {
     if (ToLower(supported) == normalised) return std::string(supported);
   }

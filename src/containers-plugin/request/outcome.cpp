@@ -127,7 +127,7 @@ const std::array<TransportExplanation, 5> kTransportExplanations = {{
     {ErrorKind::kAnswerTooLarge,
      [](const std::string& host, const net::TransferLimits& limits) {
        return T("The answer from {{.Host}} was refused: it is larger than {{.Size}} MiB.",
-                {{"Host", host}, {"Size", std::to_string(limits.max_answer_bytes >> 20)}});
+                {{"Host", host}, {"Size", std::to_string(limits.maxAnswerBytes >> 20)}});
      }},
 }};
 
@@ -203,8 +203,7 @@ std::string RejectedBodyMessage(const net::HttpResponse& response) {
   std::string message = "\n";
   if (response.body.find_first_not_of(" \t\r\n") == std::string::npos) {
     // Nothing to show but blank lines: the status is all the service said.
-    const std::string status =
-        response.status_text.empty() ? std::to_string(response.status_code) : response.status_text;
+    const std::string status = response.statusText.empty() ? std::to_string(response.statusCode) : response.statusText;
     message += T("The service answered {{.Status}} without a message.", {{"Status", PrintableText(status)}});
   } else {
     message += PrintableText(response.body);

@@ -233,11 +233,11 @@ RequestClient& RequestClient::Do() {
   response_.reset();
   if (!request) return *this;
 
-  request->client_cert_file = client_.certFile;
-  request->client_key_file = client_.keyFile;
-  request->extra_ca_file = client_.extraCaFile;
-  request->use_environment_proxy = client_.useEnvironmentProxy;
-  request->follow_redirects = true;
+  request->clientCertFile = client_.certFile;
+  request->clientKeyFile = client_.keyFile;
+  request->extraCaFile = client_.extraCaFile;
+  request->useEnvironmentProxy = client_.useEnvironmentProxy;
+  request->followRedirects = true;
   request->limits = LimitsOf(client_);
 
   Result<net::HttpResponse> response = [&]() -> Result<net::HttpResponse> {
@@ -253,7 +253,7 @@ RequestClient& RequestClient::Do() {
       logger_.Println("Error:", PrintableText(response.error().text()));
     } else {
       // The status text and the header values are the server's words, shown on a terminal.
-      logger_.Print("HTTP Response Status: " + PrintableText(response->status_text) + "\n");
+      logger_.Print("HTTP Response Status: " + PrintableText(response->statusText) + "\n");
       logger_.Print("HTTP Response Header: " + HeaderSetText(response->headers) + "\n");
     }
   }
@@ -263,9 +263,9 @@ RequestClient& RequestClient::Do() {
 
 ParseResult RequestClient::Parse() {
   if (!response_) ui_->Failed(NoResponseMessage(errors_));
-  const std::string& status = response_->status_text;
-  if (IsAcceptedStatus(response_->status_code)) return ParseResult{status, response_->body, errors_};
-  if (IsLoginProblemStatus(response_->status_code)) {
+  const std::string& status = response_->statusText;
+  if (IsAcceptedStatus(response_->statusCode)) return ParseResult{status, response_->body, errors_};
+  if (IsLoginProblemStatus(response_->statusCode)) {
     logger_.Print("Auth Error: " + PrintableText(response_->body) + " \n");
     ui_->Failed(LoginProblemMessage());
   }

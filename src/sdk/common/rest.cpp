@@ -46,7 +46,7 @@ std::string EscapeQuotes(std::string_view text) {
 }
 
 std::string ErrorResponse::Error() const {
-  return fmt::format("Error response from server. Status code: {}; message: {}", StatusCode, Message);
+  return fmt::format("Error response from server. Status code: {}; message: {}", statusCode, message);
 }
 
 Request& Request::Method(std::string name) {
@@ -123,13 +123,13 @@ Result<std::string> Request::BuildFormMultipart(Header& header) const {
   Result<std::string> failure = std::string();
   for (const auto& [field, files] : files_) {
     for (const auto& file : files) {
-      const std::string type = file.Type.empty() ? "application/octet-stream" : file.Type;
-      startPart(fmt::format("form-data; name=\"{}\"; filename=\"{}\"", EscapeQuotes(field), EscapeQuotes(file.Name)),
+      const std::string type = file.type.empty() ? "application/octet-stream" : file.type;
+      startPart(fmt::format("form-data; name=\"{}\"; filename=\"{}\"", EscapeQuotes(field), EscapeQuotes(file.name)),
                 &type);
-      if (file.Content) {
-        body += ReadAll(*file.Content);
-        if (file.Content->bad() && failure) {
-          failure = Fail(fmt::format("multipart: cannot read the content of {}", file.Name));
+      if (file.content) {
+        body += ReadAll(*file.content);
+        if (file.content->bad() && failure) {
+          failure = Fail(fmt::format("multipart: cannot read the content of {}", file.name));
         }
       }
     }
@@ -143,7 +143,7 @@ Result<std::string> Request::BuildFormMultipart(Header& header) const {
   body += (body.empty() ? "--" : "\r\n--") + boundary + "--\r\n";
   for (const auto& [field, files] : files_) {
     for (const auto& file : files) {
-      if (file.Content) CloseIfFile(*file.Content);
+      if (file.content) CloseIfFile(*file.content);
     }
   }
   if (!failure) return failure;
@@ -231,7 +231,7 @@ namespace detail {
 
 Result<nlohmann::json> DecodeFirstValue(const std::string& body) {
   if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
-    return Fail(std::string(ErrEmptyResponseBody), ErrorKind::kEmptyResponseBody);
+    return Fail(std::string(kErrEmptyResponseBody), ErrorKind::kEmptyResponseBody);
   }
   std::istringstream in(body);
   nlohmann::json value;
@@ -252,13 +252,13 @@ Outcome Client::Do(const Request& request, ResponseTarget* success, ResponseTarg
     outcome.result = std::unexpected(parts.error());
     return outcome;
   }
-  for (const auto& [name, values] : DefaultHeader) {
+  for (const auto& [name, values] : defaultHeader) {
     if (!parts->header.contains(name)) parts->header[name] = values;
   }
   if (!parts->header.contains("Accept")) parts->header["Accept"] = {"application/json"};
   if (!parts->header.contains("Content-Type")) parts->header["Content-Type"] = {"application/json"};
 
-  net::HttpTransport& transport = HTTPClient != nullptr ? *HTTPClient : net::DefaultTransport();
+  net::HttpTransport& transport = httpClient != nullptr ? *httpClient : net::DefaultTransport();
   auto sent =
       transport.Send(ToTransport(request.method_, std::move(parts->url), parts->header, std::move(parts->body)));
   if (!sent) {
@@ -267,7 +267,7 @@ Outcome Client::Do(const Request& request, ResponseTarget* success, ResponseTarg
   }
   outcome.response = std::move(*sent);
   const std::string& body = outcome.response->body;
-  const int status = outcome.response->status_code;
+  const int status = outcome.response->statusCode;
 
   if (status < 200 || status > 299) {
     if (!body.empty() && error != nullptr && error->Take(body)) return outcome;

@@ -28,9 +28,9 @@ using Header = std::map<std::string, std::vector<std::string>>;
 std::string EscapeQuotes(std::string_view text);
 
 struct File {
-  std::string Name;                       // file name sent in the part header
-  std::shared_ptr<std::istream> Content;  // read once, when the request is built
-  std::string Type;                       // empty: "application/octet-stream"
+  std::string name;                       // file name sent in the part header
+  std::shared_ptr<std::istream> content;  // read once, when the request is built
+  std::string type;                       // empty: "application/octet-stream"
 };
 
 // The custom body: none, bytes or text sent unchanged, a stream passed through, or a value
@@ -39,12 +39,12 @@ using BodyValue = std::variant<std::monostate, std::string, std::shared_ptr<std:
 
 // An unsuccessful answer that no error record could take.
 struct ErrorResponse {
-  int StatusCode = 0;
-  std::string Message;  // the raw answer body
+  int statusCode = 0;
+  std::string message;  // the raw answer body
   std::string Error() const;
 };
 
-inline constexpr std::string_view ErrEmptyResponseBody = "empty response body";
+inline constexpr std::string_view kErrEmptyResponseBody = "empty response body";
 
 class Request {
  public:
@@ -91,7 +91,7 @@ class ResponseTarget {
 };
 
 // Decodes the first JSON value of the body into a record with a nlohmann from_json.
-// A body with no data at all gives ErrEmptyResponseBody.
+// A body with no data at all gives kErrEmptyResponseBody.
 template <class T>
 class JsonTarget : public ResponseTarget {
  public:
@@ -118,20 +118,20 @@ struct Outcome {
   std::optional<net::HttpResponse> response;
   Result<void> result;
   std::optional<ErrorResponse> errorResponse;  // set with a failed `result` for an unsuccessful answer
-  bool ok() const { return result.has_value(); }
+  bool Ok() const { return result.has_value(); }
 };
 
 class Client {
  public:
-  net::HttpTransport* HTTPClient = nullptr;  // none: the default transport
-  Header DefaultHeader;
+  net::HttpTransport* httpClient = nullptr;  // none: the default transport
+  Header defaultHeader;
 
   // Safe to share between threads: a call changes no state of the client.
   Outcome Do(const Request& request, ResponseTarget* success = nullptr, ResponseTarget* error = nullptr) const;
 };
 
 namespace detail {
-// Parses the first JSON value of `body`; an all-blank body is ErrEmptyResponseBody.
+// Parses the first JSON value of `body`; an all-blank body is kErrEmptyResponseBody.
 Result<nlohmann::json> DecodeFirstValue(const std::string& body);
 }  // namespace detail
 

@@ -39,7 +39,7 @@ class DiskPersistor final : public Persistor {
 // created with mode 0700 first; a new file gets `mode`, an existing one keeps its own unless
 // `existing` says to replace it.
 Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0600,
-                                 ExistingFileMode existing = ExistingFileMode::Keep);
+                                 ExistingFileMode existing = ExistingFileMode::kKeep);
 
 // The two-space indented form every settings file is written in.
 std::string IndentedJSON(const nlohmann::ordered_json& document);

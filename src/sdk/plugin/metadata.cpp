@@ -6,13 +6,13 @@
 
 namespace zt {
 
-std::string VersionType::String() const { return fmt::format("{}.{}.{}", Major, Minor, Build); }
+std::string VersionType::String() const { return fmt::format("{}.{}.{}", major, minor, build); }
 
-std::string Command::FullName() const { return std::string(TrimSpace(Namespace + " " + Name)); }
+std::string Command::FullName() const { return std::string(TrimSpace(namespaceName + " " + name)); }
 
 std::vector<std::string> Command::FullNames() const {
   std::vector<std::string> names{FullName()};
-  if (!Alias.empty()) names.emplace_back(TrimSpace(Namespace + " " + Alias));
+  if (!alias.empty()) names.emplace_back(TrimSpace(namespaceName + " " + alias));
   return names;
 }
 

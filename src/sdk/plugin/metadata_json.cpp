@@ -157,31 +157,31 @@ class MetadataWriter {
 void WriteVersion(MetadataWriter& w, std::string_view name, const VersionType& v) {
   w.Key(name);
   w.Begin('{');
-  w.Member("Major", v.Major);
-  w.Member("Minor", v.Minor);
-  w.Member("Build", v.Build);
+  w.Member("Major", v.major);
+  w.Member("Minor", v.minor);
+  w.Member("Build", v.build);
   w.End('}');
 }
 
 void WriteCommand(MetadataWriter& w, const Command& c) {
   w.Item();
   w.Begin('{');
-  w.Member("Namespace", c.Namespace);
-  w.Member("Name", c.Name);
-  w.Member("Alias", c.Alias);
-  w.Member("Description", c.Description);
-  w.Member("Usage", c.Usage);
-  if (!c.Flags) {
+  w.Member("Namespace", c.namespaceName);
+  w.Member("Name", c.name);
+  w.Member("Alias", c.alias);
+  w.Member("Description", c.description);
+  w.Member("Usage", c.usage);
+  if (!c.flags) {
     w.Null("Flags");
   } else {
     w.Key("Flags");
     w.Begin('[');
-    for (const Flag& f : *c.Flags) {
+    for (const Flag& f : *c.flags) {
       w.Item();
       w.Begin('{');
-      w.Member("Name", f.Name);
-      w.Member("Description", f.Description);
-      w.Member("HasValue", f.HasValue);
+      w.Member("Name", f.name);
+      w.Member("Description", f.description);
+      w.Member("HasValue", f.hasValue);
       w.End('}');
     }
     w.End(']');
@@ -194,22 +194,22 @@ void WriteCommand(MetadataWriter& w, const Command& c) {
 std::string EncodeMetadata(const PluginMetadata& metadata) {
   MetadataWriter w;
   w.Begin('{');
-  w.Member("Name", metadata.Name);
-  WriteVersion(w, "Version", metadata.Version);
-  WriteVersion(w, "MinCliVersion", metadata.MinCliVersion);
+  w.Member("Name", metadata.name);
+  WriteVersion(w, "Version", metadata.version);
+  WriteVersion(w, "MinCliVersion", metadata.minCliVersion);
   w.Key("Namespaces");
   w.Begin('[');
-  for (const Namespace& ns : metadata.Namespaces) {
+  for (const Namespace& ns : metadata.namespaces) {
     w.Item();
     w.Begin('{');
-    w.Member("Name", ns.Name);
-    w.Member("Description", ns.Description);
+    w.Member("Name", ns.name);
+    w.Member("Description", ns.description);
     w.End('}');
   }
   w.End(']');
   w.Key("Commands");
   w.Begin('[');
-  for (const Command& c : metadata.Commands) WriteCommand(w, c);
+  for (const Command& c : metadata.commands) WriteCommand(w, c);
   w.End(']');
   w.End('}');
   return w.Take();

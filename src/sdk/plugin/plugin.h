@@ -12,41 +12,41 @@ namespace zt {
 class PluginContext;
 
 struct VersionType {
-  int32_t Major = 0;
-  int32_t Minor = 0;
-  int32_t Build = 0;
+  int32_t major = 0;
+  int32_t minor = 0;
+  int32_t build = 0;
   std::string String() const;  // "%d.%d.%d"
 };
 
 struct Flag {
-  std::string Name;
-  std::string Description;
-  bool HasValue = false;
+  std::string name;
+  std::string description;
+  bool hasValue = false;
 };
 
 struct Command {
-  std::string Namespace;
-  std::string Name;
-  std::string Alias;
-  std::string Description;
-  std::string Usage;
-  std::optional<std::vector<Flag>> Flags;  // absent: written as null
+  std::string namespaceName;
+  std::string name;
+  std::string alias;
+  std::string description;
+  std::string usage;
+  std::optional<std::vector<Flag>> flags;  // absent: written as null
 
   std::string FullName() const;
   std::vector<std::string> FullNames() const;
 };
 
 struct Namespace {
-  std::string Name;
-  std::string Description;
+  std::string name;
+  std::string description;
 };
 
 struct PluginMetadata {
-  std::string Name;
-  VersionType Version;
-  VersionType MinCliVersion;
-  std::vector<Namespace> Namespaces;
-  std::vector<Command> Commands;
+  std::string name;
+  VersionType version;
+  VersionType minCliVersion;
+  std::vector<Namespace> namespaces;
+  std::vector<Command> commands;
 };
 
 class Plugin {

@@ -31,7 +31,7 @@ class RepositoryPluginContext final : public PluginContext {
   std::string APIVersion() const override { return coreConfig_->APIVersion(); }
   std::string AccessToken() const override { return coreConfig_->AccessToken(); }
   std::string AuthenticationEndpoint() const override { return coreConfig_->AuthenticationEndpoint(); }
-  std::string ColorEnabled() const override { return getFromEnvOrConfig("SKYLOFT_COLOR", coreConfig_->ColorEnabled()); }
+  std::string ColorEnabled() const override { return GetFromEnvOrConfig("SKYLOFT_COLOR", coreConfig_->ColorEnabled()); }
   Organization CurrentOrg() const override { return Organization{coreConfig_->OrganizationFields()}; }
   Space CurrentSpace() const override { return Space{coreConfig_->SpaceFields()}; }
   std::string DopplerEndpoint() const override { return coreConfig_->DopplerEndpoint(); }
@@ -51,7 +51,7 @@ class RepositoryPluginContext final : public PluginContext {
     PreparePluginFolder();
     return pluginPath_;
   }
-  std::string Trace() const override { return getFromEnvOrConfig("SKYLOFT_TRACE", coreConfig_->Trace()); }
+  std::string Trace() const override { return GetFromEnvOrConfig("SKYLOFT_TRACE", coreConfig_->Trace()); }
   std::string UaaEndpoint() const override { return coreConfig_->UaaEndpoint(); }
   std::string UserEmail() const override { return coreConfig_->UserEmail(); }
   std::string UserGUID() const override { return coreConfig_->UserGUID(); }
@@ -88,7 +88,7 @@ class RepositoryPluginContext final : public PluginContext {
 
 }  // namespace
 
-std::string getFromEnvOrConfig(const std::string& variable, const std::string& configured) {
+std::string GetFromEnvOrConfig(const std::string& variable, const std::string& configured) {
   std::optional<std::string> value = platform::GetEnv(variable);
   return value && !value->empty() ? *value : configured;
 }

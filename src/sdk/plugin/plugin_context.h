@@ -58,7 +58,7 @@ class PluginContext : public ConfigChecker {
 };
 
 // The environment variable's value when it is set and non-empty, otherwise the configured value.
-std::string getFromEnvOrConfig(const std::string& variable, const std::string& configured);
+std::string GetFromEnvOrConfig(const std::string& variable, const std::string& configured);
 
 // Gives the plug-in's name when the context first needs it (for its folder and settings file).
 using PluginNameSource = std::function<std::string()>;

@@ -24,7 +24,7 @@ void RunCommand(Plugin& plugin, const std::vector<std::string>& args, bool usesL
     // ends the command there (printed, status 1).
     auto coreConfig = NewCoreConfig([](const Error& error) { throw Failure("Configuration error: " + error.message); });
     // The name comes from the metadata, whose translated texts are built only if it is needed.
-    context = NewPluginContext([&plugin] { return plugin.GetMetadata().Name; }, coreConfig);
+    context = NewPluginContext([&plugin] { return plugin.GetMetadata().name; }, coreConfig);
     if (usesLoginState) (void)coreConfig->APIEndpoint();  // the first query reads the whole file
   } catch (const Failure& failure) {
     throw Failure(failure.Text(), kConfigurationErrorStatus);

@@ -7,8 +7,8 @@
 
 namespace zt {
 
-std::string UserAskedForColors;
-bool TerminalSupportsColors = false;
+std::string userAskedForColors;
+bool terminalSupportsColors = false;
 
 namespace {
 // Set by InitColorSupport; read from any thread afterwards.
@@ -69,9 +69,9 @@ bool ColorsEnabled() {
   // A terminal that declares itself dumb shows escape sequences as text.
   const char* term = std::getenv("TERM");
   if (term != nullptr && std::string_view(term) == "dumb") return false;
-  if (UserAskedForColors == "false") return false;
-  if (UserAskedForColors == "true") return true;
-  return TerminalSupportsColors;
+  if (userAskedForColors == "false") return false;
+  if (userAskedForColors == "true") return true;
+  return terminalSupportsColors;
 }
 
 void InitColorSupport() { colorsOn.store(ColorsEnabled(), std::memory_order_relaxed); }

@@ -9,15 +9,15 @@ namespace zt {
 using Color = unsigned;
 
 // A host may set this to "true" or "false" before InitColorSupport runs; this plug-in never does.
-extern std::string UserAskedForColors;
+extern std::string userAskedForColors;
 // Whether standard output is a terminal; fixed at start-up (InitTerminal).
-extern bool TerminalSupportsColors;
+extern bool terminalSupportsColors;
 
 // Bold colour escape around the text when colours are on; the text itself when they are off.
 std::string ColorizeBold(std::string_view text, Color color);
 // Removes colour escape sequences, so that widths and comparisons see only the visible text.
 std::string Decolorize(std::string_view text);
-// The colour decision from SKYLOFT_COLOR, NO_COLOR, TERM=dumb, UserAskedForColors and the
+// The colour decision from SKYLOFT_COLOR, NO_COLOR, TERM=dumb, userAskedForColors and the
 // terminal test.
 bool ColorsEnabled();
 // Evaluates ColorsEnabled() and switches colouring on or off accordingly.

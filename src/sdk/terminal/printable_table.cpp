@@ -7,7 +7,7 @@
 
 namespace zt {
 
-std::size_t calculateStringWidth(std::string_view text) {
+std::size_t CalculateStringWidth(std::string_view text) {
   const std::string plain = Decolorize(text);
   std::size_t width = 0;
   for (std::size_t pos = 0; pos < plain.size();) {
@@ -21,48 +21,48 @@ std::size_t calculateStringWidth(std::string_view text) {
 }
 
 PrintableTable::PrintableTable(platform::TextWriter& writer, std::vector<std::string> headers)
-    : writer(writer), headers(std::move(headers)), maxSizes(this->headers.size(), 0) {}
+    : writer_(writer), headers_(std::move(headers)), maxSizes_(headers_.size(), 0) {}
 
-void PrintableTable::Add(const std::vector<std::string>& cells) { rows.push_back(cells); }
+void PrintableTable::Add(const std::vector<std::string>& cells) { rows_.push_back(cells); }
 
 void PrintableTable::Print() {
-  for (const auto& row : rows) measure(row);
-  measure(headers);
+  for (const auto& row : rows_) Measure(row);
+  Measure(headers_);
 
-  if (!headerPrinted) {
-    printRow(headers, true);
-    headerPrinted = true;
+  if (!headerPrinted_) {
+    PrintRow(headers_, true);
+    headerPrinted_ = true;
   }
-  for (const auto& row : rows) printRow(row, false);
-  rows.clear();
-  writer.Flush();
+  for (const auto& row : rows_) PrintRow(row, false);
+  rows_.clear();
+  writer_.Flush();
 }
 
-void PrintableTable::measure(const std::vector<std::string>& cells) {
-  for (std::size_t i = 0; i < cells.size() && i < maxSizes.size(); ++i) {
-    maxSizes[i] = std::max(maxSizes[i], calculateStringWidth(cells[i]));
+void PrintableTable::Measure(const std::vector<std::string>& cells) {
+  for (std::size_t i = 0; i < cells.size() && i < maxSizes_.size(); ++i) {
+    maxSizes_[i] = std::max(maxSizes_[i], CalculateStringWidth(cells[i]));
   }
 }
 
-std::string PrintableTable::cellValue(std::size_t column, std::string_view value) const {
+std::string PrintableTable::CellValue(std::size_t column, std::string_view value) const {
   std::string cell(value);
-  if (column + 1 < headers.size()) {
-    const std::size_t width = calculateStringWidth(value);
-    if (maxSizes[column] > width) cell.append(maxSizes[column] - width, ' ');
+  if (column + 1 < headers_.size()) {
+    const std::size_t width = CalculateStringWidth(value);
+    if (maxSizes_[column] > width) cell.append(maxSizes_[column] - width, ' ');
   }
   return cell + "   ";
 }
 
-void PrintableTable::printRow(const std::vector<std::string>& cells, bool isHeader) {
+void PrintableTable::PrintRow(const std::vector<std::string>& cells, bool isHeader) {
   std::string line;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (isHeader) {
-      line += cellValue(i, HeaderColor(cells[i]));
+      line += CellValue(i, HeaderColor(cells[i]));
     } else {
-      line += cellValue(i, i == 0 ? TableContentHeaderColor(cells[i]) : cells[i]);
+      line += CellValue(i, i == 0 ? TableContentHeaderColor(cells[i]) : cells[i]);
     }
   }
-  writer << line << '\n';
+  writer_ << line << '\n';
 }
 
 }  // namespace zt

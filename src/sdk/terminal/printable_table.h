@@ -13,7 +13,7 @@ namespace zt {
 
 // Visible width of a text: colour sequences count nothing, a code point of three UTF-8 bytes
 // (the CJK range) counts two columns, every other code point or stray byte one.
-std::size_t calculateStringWidth(std::string_view text);
+std::size_t CalculateStringWidth(std::string_view text);
 
 class PrintableTable final : public Table {
  public:
@@ -25,15 +25,15 @@ class PrintableTable final : public Table {
   void Print() override;
 
  private:
-  void measure(const std::vector<std::string>& cells);
-  std::string cellValue(std::size_t column, std::string_view value) const;
-  void printRow(const std::vector<std::string>& cells, bool isHeader);
+  void Measure(const std::vector<std::string>& cells);
+  std::string CellValue(std::size_t column, std::string_view value) const;
+  void PrintRow(const std::vector<std::string>& cells, bool isHeader);
 
-  platform::TextWriter& writer;
-  std::vector<std::string> headers;
-  bool headerPrinted = false;
-  std::vector<std::size_t> maxSizes;
-  std::vector<std::vector<std::string>> rows;
+  platform::TextWriter& writer_;
+  std::vector<std::string> headers_;
+  bool headerPrinted_ = false;
+  std::vector<std::size_t> maxSizes_;
+  std::vector<std::vector<std::string>> rows_;
 };
 
 }  // namespace zt

@@ -13,7 +13,7 @@ std::string FitToColumns(std::string_view text, std::size_t columns) {
   while (pos < text.size()) {
     const Utf8Sequence sequence = ReadUtf8Sequence(text, pos);
     const std::size_t size = sequence.valid ? sequence.size : 1;
-    const std::size_t cells = calculateStringWidth(text.substr(pos, size));
+    const std::size_t cells = CalculateStringWidth(text.substr(pos, size));
     if (width + cells > columns) break;
     width += cells;
     pos += size;
@@ -24,7 +24,7 @@ std::string FitToColumns(std::string_view text, std::size_t columns) {
 void ProgressLine::Show(std::string_view text) {
   if (!onTerminal_) return;
   const std::string line = FitToColumns(text, kMaxWidth);
-  const std::size_t width = calculateStringWidth(line);
+  const std::size_t width = CalculateStringWidth(line);
   // Blanks over what is left of a longer line before; the cursor stays at the end of the line.
   std::string update = "\r" + line;
   if (width < shownWidth_) update.append(shownWidth_ - width, ' ');

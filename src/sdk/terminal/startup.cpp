@@ -7,7 +7,7 @@
 namespace zt {
 
 void InitTerminal() {
-  TerminalSupportsColors = platform::IsTerminal(platform::kStdoutFd);
+  terminalSupportsColors = platform::IsTerminal(platform::kStdoutFd);
   // The colour-removal pattern is matched by hand and needs no preparation.
   StdUI();
   InitColorSupport();

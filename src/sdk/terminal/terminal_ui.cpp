@@ -24,41 +24,41 @@ bool IsYes(std::string_view answer) {
 
 }  // namespace
 
-TerminalUi::TerminalUi(platform::LineReader& in, platform::TextWriter& out, platform::TextWriter& promptOut, int echoFd)
-    : in(in), out(out), promptOut(promptOut), echoFd(echoFd) {}
+TerminalUI::TerminalUI(platform::LineReader& in, platform::TextWriter& out, platform::TextWriter& promptOut, int echoFd)
+    : in_(in), out_(out), promptOut_(promptOut), echoFd_(echoFd) {}
 
-void TerminalUi::writeLine(std::string_view text) {
-  out << text << '\n';
-  out.Flush();  // a failed write is ignored: there is nowhere left to report it
+void TerminalUI::WriteLine(std::string_view text) {
+  out_ << text << '\n';
+  out_.Flush();  // a failed write is ignored: there is nowhere left to report it
 }
 
-void TerminalUi::Say(std::string_view message) { writeLine(message); }
+void TerminalUI::Say(std::string_view message) { WriteLine(message); }
 
-void TerminalUi::Warn(std::string_view message) { writeLine(WarningColor(message)); }
+void TerminalUI::Warn(std::string_view message) { WriteLine(WarningColor(message)); }
 
-void TerminalUi::Ok() { writeLine(SuccessColor("OK")); }
+void TerminalUI::Ok() { WriteLine(SuccessColor("OK")); }
 
-void TerminalUi::Failed(std::string_view message) {
-  out << FailureColor("FAILED") << '\n' << message << '\n' << '\n';
-  out.Flush();
+void TerminalUI::Failed(std::string_view message) {
+  out_ << FailureColor("FAILED") << '\n' << message << '\n' << '\n';
+  out_.Flush();
   Logger().Print("FAILED");
   Logger().Print(message);
   throw QuietEnd();
 }
 
-void TerminalUi::Prompt(std::string_view message) { writeLine(PromptColor(message)); }
+void TerminalUI::Prompt(std::string_view message) { WriteLine(PromptColor(message)); }
 
-std::string TerminalUi::Ask(std::string_view prompt) {
-  promptOut << '\n' << prompt << PromptColor(">") << ' ';
-  promptOut.Flush();
+std::string TerminalUI::Ask(std::string_view prompt) {
+  promptOut_ << '\n' << prompt << PromptColor(">") << ' ';
+  promptOut_.Flush();
   // The reader keeps whatever arrived after this line for the next prompt.
   std::string line;
-  if (!in.ReadLine(line)) return "";  // no line end before the input ended
+  if (!in_.ReadLine(line)) return "";  // no line end before the input ended
   return std::string(TrimSpace(line));
 }
 
-std::string TerminalUi::AskForPassword(std::string_view prompt) {
-  auto echo = platform::InputEcho::Save(echoFd);
+std::string TerminalUI::AskForPassword(std::string_view prompt) {
+  auto echo = platform::InputEcho::Save(echoFd_);
   if (!echo) return "";
   const bool silent = echo->TurnOff();
   std::string answer = silent ? Ask(prompt) : "";
@@ -68,19 +68,19 @@ std::string TerminalUi::AskForPassword(std::string_view prompt) {
   return answer;
 }
 
-bool TerminalUi::Confirm(std::string_view prompt) { return IsYes(Ask(prompt)); }
+bool TerminalUI::Confirm(std::string_view prompt) { return IsYes(Ask(prompt)); }
 
-bool TerminalUi::ConfirmWithDefault(bool defaultValue, std::string_view prompt) {
+bool TerminalUI::ConfirmWithDefault(bool defaultValue, std::string_view prompt) {
   const std::string answer = Ask(prompt);
   if (answer.empty()) return defaultValue;
   return IsYes(answer);
 }
 
-int TerminalUi::SelectOne(const std::vector<std::string>& options, std::string_view prompt) {
+int TerminalUI::SelectOne(const std::vector<std::string>& options, std::string_view prompt) {
   Say("");
   Say(prompt);
-  for (std::size_t i = 0; i < options.size(); ++i) out << fmt::format("{}. {}\n", i + 1, options[i]);
-  out.Flush();
+  for (std::size_t i = 0; i < options.size(); ++i) out_ << fmt::format("{}. {}\n", i + 1, options[i]);
+  out_.Flush();
   for (;;) {
     const std::string answer = Ask("");
     Say("");
@@ -93,16 +93,16 @@ int TerminalUi::SelectOne(const std::vector<std::string>& options, std::string_v
   }
 }
 
-std::unique_ptr<Table> TerminalUi::MakeTable(const std::vector<std::string>& headers) {
-  return std::make_unique<PrintableTable>(out, headers);
+std::unique_ptr<Table> TerminalUI::MakeTable(const std::vector<std::string>& headers) {
+  return std::make_unique<PrintableTable>(out_, headers);
 }
 
-platform::TextWriter& TerminalUi::Writer() { return out; }
+platform::TextWriter& TerminalUI::Writer() { return out_; }
 
 std::unique_ptr<UI> NewUI(platform::LineReader& in, platform::TextWriter& out) {
   if (&out == &platform::StandardOutput()) platform::EnableColorSequences(platform::kStdoutFd);
   if (&out == &platform::StandardError()) platform::EnableColorSequences(platform::kStderrFd);
-  return std::make_unique<TerminalUi>(in, out, platform::StandardOutput());
+  return std::make_unique<TerminalUI>(in, out, platform::StandardOutput());
 }
 
 namespace {

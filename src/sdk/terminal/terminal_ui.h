@@ -14,12 +14,12 @@
 
 namespace zt {
 
-class TerminalUi final : public UI {
+class TerminalUI final : public UI {
  public:
   // `in` answers the prompts, `out` takes the messages, `promptOut` takes the text of Ask (the
   // process's standard output in production), and `echoFd` is the terminal whose echo is
   // switched off while a password is typed.
-  TerminalUi(platform::LineReader& in, platform::TextWriter& out, platform::TextWriter& promptOut,
+  TerminalUI(platform::LineReader& in, platform::TextWriter& out, platform::TextWriter& promptOut,
              int echoFd = platform::kStdinFd);
 
   void Say(std::string_view message) override;
@@ -36,12 +36,12 @@ class TerminalUi final : public UI {
   platform::TextWriter& Writer() override;
 
  private:
-  void writeLine(std::string_view text);
+  void WriteLine(std::string_view text);
 
-  platform::LineReader& in;
-  platform::TextWriter& out;
-  platform::TextWriter& promptOut;
-  int echoFd;
+  platform::LineReader& in_;
+  platform::TextWriter& out_;
+  platform::TextWriter& promptOut_;
+  int echoFd_;
 };
 
 // A terminal UI over the given reader and writer, its prompts on standard output; when the writer

@@ -10,14 +10,14 @@ namespace zt {
 namespace {
 
 struct UAATokenResponse {
-  std::string access_token;
-  std::string token_type;
-  std::string refresh_token;
+  std::string accessToken;
+  std::string tokenType;
+  std::string refreshToken;
 };
 
 struct UAAErrorResponse {
   std::string error;
-  std::string error_description;
+  std::string errorDescription;
 };
 
 // A member by its exact name, else by a name equal without regard to case, as JSON decoders of
@@ -38,20 +38,20 @@ void ReadText(const nlohmann::json& object, const std::string& name, std::string
 }
 
 void from_json(const nlohmann::json& json, UAATokenResponse& response) {
-  ReadText(json, "access_token", response.access_token);
-  ReadText(json, "token_type", response.token_type);
-  ReadText(json, "refresh_token", response.refresh_token);
+  ReadText(json, "access_token", response.accessToken);
+  ReadText(json, "token_type", response.tokenType);
+  ReadText(json, "refresh_token", response.refreshToken);
 }
 
 void from_json(const nlohmann::json& json, UAAErrorResponse& response) {
   ReadText(json, "error", response.error);
-  ReadText(json, "error_description", response.error_description);
+  ReadText(json, "error_description", response.errorDescription);
 }
 
 }  // namespace
 
 OAuthClientCredentials DefaultOAuthClientCredentials() {
-  return {std::string(settings::OAuthClientID), std::string(settings::OAuthClientSecret)};
+  return {std::string(settings::kOAuthClientID), std::string(settings::kOAuthClientSecret)};
 }
 
 Result<RefreshedTokens> UAATokenRefresher::Refresh(const std::string& oldRefreshToken) const {
@@ -67,15 +67,15 @@ Result<RefreshedTokens> UAATokenRefresher::Refresh(const std::string& oldRefresh
   rest::JsonTarget<UAATokenResponse> successTarget(tokens);
   rest::JsonTarget<UAAErrorResponse> errorTarget(failure);
   rest::Outcome outcome = client_.Do(request, &successTarget, &errorTarget);
-  if (!outcome.ok()) return std::unexpected(outcome.result.error());
+  if (!outcome.Ok()) return std::unexpected(outcome.result.error());
 
-  const int status = outcome.response->status_code;
+  const int status = outcome.response->statusCode;
   if (!failure.error.empty()) {
     if (failure.error == "invalid-token") {
-      return Fail(InvalidTokenError{failure.error_description}.Error(), ErrorKind::kInvalidToken);
+      return Fail(InvalidTokenError{failure.errorDescription}.Error(), ErrorKind::kInvalidToken);
     }
     return Fail(
-        fmt::format("Error response from server. StatusCode: {}; description: {}", status, failure.error_description));
+        fmt::format("Error response from server. StatusCode: {}; description: {}", status, failure.errorDescription));
   }
   if (status < 200 || status > 299) {
     // An unsuccessful answer whose error record names no error is still a failure: reporting it
@@ -83,7 +83,7 @@ Result<RefreshedTokens> UAATokenRefresher::Refresh(const std::string& oldRefresh
     rest::ErrorResponse unexplained{status, outcome.response->body};
     return Fail(unexplained.Error(), ErrorKind::kErrorResponse);
   }
-  return RefreshedTokens{fmt::format("{} {}", tokens.token_type, tokens.access_token), tokens.refresh_token};
+  return RefreshedTokens{fmt::format("{} {}", tokens.tokenType, tokens.accessToken), tokens.refreshToken};
 }
 
 std::unique_ptr<TokenRefresher> NewTokenRefresher(std::string uaaEndpoint) {

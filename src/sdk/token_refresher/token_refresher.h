@@ -16,8 +16,8 @@ struct RefreshedTokens {
 };
 
 struct InvalidTokenError {
-  std::string Description;
-  std::string Error() const { return "Invalid auth token: " + Description; }
+  std::string description;
+  std::string Error() const { return "Invalid auth token: " + description; }
 };
 
 class TokenRefresher {

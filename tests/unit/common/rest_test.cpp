@@ -8,7 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "unit/net/env_guard.h"
+#include "support/env_guard.h"
+#include "support/temp_folder.h"
 #include "unit/net/test_pki.h"
 #include "unit/net/test_server.h"
 
@@ -75,7 +76,7 @@ TEST(RestRequestTest, EncodesFormFieldsSortedByName) {
 }
 
 TEST(RestRequestTest, BuildsMultipartBodiesWithFilesFirstAndEscapedNames) {
-  testing::TempDir dir;
+  test::TempFolder dir;
   std::ofstream(dir.File("report.txt")) << "file body";
   auto on_disk = std::make_shared<std::ifstream>(dir.File("report.txt"));
   auto built =
@@ -166,17 +167,17 @@ class RestClientTest : public ::testing::Test {
     return Url("/status/" + std::to_string(status) + "/" + net::PathEscape(body));
   }
 
-  testing::EnvGuard env_;
+  test::EnvGuard env_;
   std::unique_ptr<testing::LocalServer> server_;
 };
 
 TEST_F(RestClientTest, AddsDefaultHeadersAndJsonHeadersTheRequestLacks) {
   Client client;
-  client.DefaultHeader = {{"X-Default", {"d1", "d2"}}, {"Accept", {"text/plain"}}};
+  client.defaultHeader = {{"X-Default", {"d1", "d2"}}, {"Accept", {"text/plain"}}};
   Record echoed;
   JsonTarget<Record> target(echoed);
   auto outcome = client.Do(Request(Url("/echo")).Method("GET").Set("accept", "application/xml"), &target);
-  ASSERT_TRUE(outcome.ok()) << outcome.result.error().message;
+  ASSERT_TRUE(outcome.Ok()) << outcome.result.error().message;
   auto headers = nlohmann::json::parse(echoed.name);
   EXPECT_EQ(headers["Accept"], "application/xml");
   EXPECT_EQ(headers["Content-Type"], "application/json") << "even a GET without a body carries it";
@@ -216,9 +217,9 @@ TEST_F(RestClientTest, TurnsAnswersIntoRecordsOrErrors) {
                                c.success_target ? &success_target : nullptr, c.error_target ? &error_target : nullptr);
     ASSERT_TRUE(outcome.response);
     if (c.error.empty()) {
-      EXPECT_TRUE(outcome.ok()) << outcome.result.error().message;
+      EXPECT_TRUE(outcome.Ok()) << outcome.result.error().message;
     } else {
-      ASSERT_FALSE(outcome.ok());
+      ASSERT_FALSE(outcome.Ok());
       EXPECT_NE(outcome.result.error().message.find(c.error), std::string::npos) << outcome.result.error().message;
       EXPECT_EQ(outcome.result.error().kind, c.error_kind);
     }
@@ -231,13 +232,13 @@ TEST_F(RestClientTest, CopiesTheBodyIntoAStreamTarget) {
   std::ostringstream out;
   StreamTarget target(out);
   auto outcome = Client{}.Do(Request(Answer(200, "plain text")).Method("GET"), &target);
-  ASSERT_TRUE(outcome.ok());
+  ASSERT_TRUE(outcome.Ok());
   EXPECT_EQ(out.str(), "plain text");
 }
 
 TEST_F(RestClientTest, ReturnsTransportFailuresWithoutAResponse) {
   auto outcome = Client{}.Do(Request("http://127.0.0.1:1/").Method("GET"));
-  ASSERT_FALSE(outcome.ok());
+  ASSERT_FALSE(outcome.Ok());
   EXPECT_FALSE(outcome.response);
   EXPECT_EQ(outcome.result.error().kind, ErrorKind::kConnectionRefused);  // nothing listens on port 1
 }

@@ -52,35 +52,35 @@ TEST_F(CFConfigFileTest, ReadsTheFileAsItStandsAndNeverWritesIt) {
   WriteAll(File(), kWrittenByTheTool);
   const CFConfigData c = Read();
   EXPECT_TRUE(warnings_.empty());
-  EXPECT_EQ(c.ConfigVersion, 2);
-  EXPECT_EQ(c.Target, "https://api.sky.localhost");
-  EXPECT_EQ(c.APIVersion, "2.150.0");
-  EXPECT_EQ(c.RefreshToken, "refresh-1");
-  EXPECT_EQ(c.OrganizationFields.GUID, "org-guid");
-  EXPECT_EQ(c.OrganizationFields.QuotaDefinition.MemoryLimit, 10240);
-  EXPECT_EQ(c.OrganizationFields.QuotaDefinition.InstanceMemoryLimit, -1);
-  EXPECT_EQ(c.SpaceFields.Name, "dev");
-  EXPECT_TRUE(c.SpaceFields.AllowSSH);
-  EXPECT_EQ(c.AsyncTimeout, 7u);
-  ASSERT_EQ(c.PluginRepos.size(), 1u);
-  EXPECT_EQ(c.PluginRepos[0].URL, "https://plugins.localhost");
-  EXPECT_EQ(c.MinCLIVersion, "6.23.0");
+  EXPECT_EQ(c.configVersion, 2);
+  EXPECT_EQ(c.target, "https://api.sky.localhost");
+  EXPECT_EQ(c.apiVersion, "2.150.0");
+  EXPECT_EQ(c.refreshToken, "refresh-1");
+  EXPECT_EQ(c.organizationFields.guid, "org-guid");
+  EXPECT_EQ(c.organizationFields.quotaDefinition.memoryLimit, 10240);
+  EXPECT_EQ(c.organizationFields.quotaDefinition.instanceMemoryLimit, -1);
+  EXPECT_EQ(c.spaceFields.name, "dev");
+  EXPECT_TRUE(c.spaceFields.allowSSH);
+  EXPECT_EQ(c.asyncTimeout, 7u);
+  ASSERT_EQ(c.pluginRepos.size(), 1u);
+  EXPECT_EQ(c.pluginRepos[0].url, "https://plugins.localhost");
+  EXPECT_EQ(c.minCLIVersion, "6.23.0");
   EXPECT_EQ(ReadAll(File()), kWrittenByTheTool);
 }
 
 TEST_F(CFConfigFileTest, MissingFileOrFolderIsAWarningAndStaysMissing) {
-  EXPECT_EQ(Read().RefreshToken, "");
+  EXPECT_EQ(Read().refreshToken, "");
   EXPECT_EQ(warnings_, std::vector<std::string>{"open " + File().string() + ": No such file or directory"});
   EXPECT_FALSE(fs::exists(File()));
   EXPECT_FALSE(fs::exists(File().parent_path()));
 
   WriteAll(home_.path() / "other" / ".cf" / "config.json", R"({"RefreshToken": "from-cf-home"})");
   home_.env.Set("CF_HOME", (home_.path() / "other").string());
-  EXPECT_EQ(Read().RefreshToken, "from-cf-home");
+  EXPECT_EQ(Read().refreshToken, "from-cf-home");
   EXPECT_TRUE(warnings_.empty());
 
   home_.env.Set("CF_HOME", (home_.path() / "nowhere").string());
-  EXPECT_EQ(Read().RefreshToken, "");
+  EXPECT_EQ(Read().refreshToken, "");
   EXPECT_EQ(warnings_,
             std::vector<std::string>{"Error locating CF_HOME folder '" + (home_.path() / "nowhere").string() + "'"});
 }
@@ -113,8 +113,8 @@ TEST_F(CFConfigFileTest, DamageIsReportedAndStopsTheReadingThere) {
     SCOPED_TRACE(c.name);
     WriteAll(File(), c.content);
     const CFConfigData read = Read();
-    EXPECT_EQ(read.RefreshToken, c.refreshToken);
-    EXPECT_EQ(read.Locale, c.locale);
+    EXPECT_EQ(read.refreshToken, c.refreshToken);
+    EXPECT_EQ(read.locale, c.locale);
     if (std::string(c.warning) == "*") {
       ASSERT_EQ(warnings_.size(), 1u);
       EXPECT_NE(warnings_[0], "");

@@ -59,8 +59,8 @@ TEST_F(RepositoryTest, FreshHomeGetsAHostFileWithEveryKeyAndTheDefaultRepository
 
 TEST_F(RepositoryTest, EmptyEndpointsReadAsTheOperatorsDefaultsButStayEmptyInTheFile) {
   auto config = Repository();
-  EXPECT_EQ(config->CLIInfoEndpoint(), settings::CLIInfoEndpoint);
-  EXPECT_EQ(config->CLIDownloadPage(), settings::CLIDownloadPage);
+  EXPECT_EQ(config->CLIInfoEndpoint(), settings::kCLIInfoEndpoint);
+  EXPECT_EQ(config->CLIDownloadPage(), settings::kCLIDownloadPage);
   config->SetTrace("true");
   EXPECT_EQ(json::parse(ReadAll(hostFile()))["CLIInfoEndpoint"], "");
   EXPECT_EQ(Repository()->Trace(), "true");
@@ -78,14 +78,14 @@ TEST_F(RepositoryTest, PluginReposAreFoundIgnoringCaseAppendedAndRemovedFirstMat
   auto config = Repository();
   auto [found, ok] = config->PluginRepo("skyloft");
   EXPECT_TRUE(ok);
-  EXPECT_EQ(found.Name, "Skyloft");
+  EXPECT_EQ(found.name, "Skyloft");
   EXPECT_FALSE(config->PluginRepo("other").second);
 
   config->SetPluginRepo({"Extra", "https://one.localhost"});
   config->SetPluginRepo({"Extra", "https://two.localhost"});
   config->UnSetPluginRepo("EXTRA");
   config->UnSetPluginRepo("nothing-by-that-name");
-  std::vector<PluginRepo> expected{{"Skyloft", std::string(settings::SkyloftPluginRepoURL)},
+  std::vector<PluginRepo> expected{{"Skyloft", std::string(settings::kSkyloftPluginRepoURL)},
                                    {"Extra", "https://two.localhost"}};
   EXPECT_EQ(config->PluginRepos(), expected);
   EXPECT_EQ(Repository()->PluginRepos(), expected);
@@ -149,7 +149,7 @@ TEST_F(RepositoryTest, CloudFoundryQueriesFollowTheFile) {
   EXPECT_TRUE(config->HasSpace());
   EXPECT_TRUE(config->IsLoggedIn());
   EXPECT_TRUE(config->IsSSLDisabled());
-  EXPECT_EQ(config->OrganizationFields().QuotaDefinition.MemoryLimitInMB, 1024);
+  EXPECT_EQ(config->OrganizationFields().quotaDefinition.memoryLimitInMB, 1024);
   EXPECT_EQ(config->SpaceFields(), (SpaceFields{"space-1", "dev", true}));
   EXPECT_EQ(config->DopplerEndpoint(), "wss://doppler.loggregator.localhost:443");
   EXPECT_EQ(config->Domain(), "eu.skyloft.localhost");

@@ -2,57 +2,31 @@
 // the configuration elsewhere are cleared; everything is restored and removed afterwards.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "support/env_guard.h"
+#include "support/temp_folder.h"
+
 namespace zt::testing {
-
-class ScopedEnv {
- public:
-  ~ScopedEnv() {
-    for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
-    }
-  }
-  void Set(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    else ::unsetenv(name.c_str());
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 class ScopedHome {
  public:
   ScopedHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zt-home-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-    env.Set("HOME", root_.string());
+    env.Set("HOME", folder_.path());
     env.Set("SKYLOFT_HOME", std::nullopt);
     env.Set("CF_HOME", std::nullopt);
   }
-  ~ScopedHome() {
-    std::error_code ec;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(root_, ec);
-  }
   const std::filesystem::path& path() const { return root_; }
 
-  ScopedEnv env;
+  test::EnvGuard env;
 
  private:
-  std::filesystem::path root_;
+  test::TempFolder folder_{"zt-home"};
+  std::filesystem::path root_ = folder_.path();
 };
 
 inline std::string ReadAll(const std::filesystem::path& path) {

@@ -32,7 +32,7 @@ class ContainersApiCallTest : public ::testing::Test {
 
 TEST_F(ContainersApiCallTest, NormalModePresentsTheCertificateAndNoTokenHeaders) {
   FakeTransport transport(Answer("200 OK", R"({"namespace":"ns"})"));
-  EXPECT_EQ(ContainersApiCall(run_, {.method = "GET", .path = "/registry/namespaces", .certFolder = certs_.Path()}),
+  EXPECT_EQ(ContainersApiCall(run_, {.method = "GET", .path = "/registry/namespaces", .certFolder = certs_.path()}),
             R"({"namespace":"ns"})");
   ASSERT_EQ(transport.Sent().size(), 1u);
   const net::HttpRequest sent = transport.Sent()[0];
@@ -40,9 +40,9 @@ TEST_F(ContainersApiCallTest, NormalModePresentsTheCertificateAndNoTokenHeaders)
   EXPECT_EQ(sent.url, "https://127.0.0.3:8443/v3/registry/namespaces");
   EXPECT_EQ(sent.body, "null");
   EXPECT_TRUE(sent.headers.empty());
-  EXPECT_EQ(sent.client_cert_file, certs_.Path() + "/cert.pem");
-  EXPECT_EQ(sent.extra_ca_file, certs_.Path() + "/ca.pem");
-  EXPECT_FALSE(sent.use_environment_proxy);
+  EXPECT_EQ(sent.clientCertFile, certs_.path() + "/cert.pem");
+  EXPECT_EQ(sent.extraCaFile, certs_.path() + "/ca.pem");
+  EXPECT_FALSE(sent.useEnvironmentProxy);
   EXPECT_EQ(sent.limits.exchange, std::chrono::seconds(4));
 }
 
@@ -50,7 +50,7 @@ TEST_F(ContainersApiCallTest, NormalModePresentsTheCertificateAndNoTokenHeaders)
 // certificate (there need not be one).
 TEST_F(ContainersApiCallTest, TokenAuthenticationSendsTheTokenHeadersAndNoCertificate) {
   FakeTransport transport(Answer("204 No Content"));
-  const std::string missing = certs_.Path() + "/none";
+  const std::string missing = certs_.path() + "/none";
   ContainersApiCall(run_,
                     {.method = "DELETE", .path = "/service/instance", .auth = Auth::kToken, .certFolder = missing});
   run_.devMode = true;
@@ -62,8 +62,8 @@ TEST_F(ContainersApiCallTest, TokenAuthenticationSendsTheTokenHeadersAndNoCertif
   for (const net::HttpRequest& sent : transport.Sent()) {
     EXPECT_EQ(HeaderValue(sent, "X-Auth-Token"), "tok");
     EXPECT_EQ(HeaderValue(sent, "X-Auth-Project-Id"), "space-1");
-    EXPECT_EQ(sent.client_cert_file, "");
-    EXPECT_TRUE(sent.use_environment_proxy);
+    EXPECT_EQ(sent.clientCertFile, "");
+    EXPECT_TRUE(sent.useEnvironmentProxy);
   }
 }
 
@@ -81,7 +81,7 @@ TEST_F(ContainersApiCallTest, ABodyGoesWithTheJsonHeadersOfThatRequestOnlyAndExt
   ContainersApiCall(run_, {.method = "PATCH",
                            .path = "/containers/groups/g",
                            .body = nlohmann::ordered_json{{"Memory", 64}},
-                           .certFolder = certs_.Path()});
+                           .certFolder = certs_.path()});
   ASSERT_EQ(transport.Sent().size(), 3u);
   EXPECT_EQ(transport.Sent()[0].body, R"({"Name":"g"})");
   EXPECT_EQ(HeaderValue(transport.Sent()[0], "Content-Type"), "application/json");
@@ -99,7 +99,7 @@ TEST_F(ContainersApiCallTest, ABodyGoesWithTheJsonHeadersOfThatRequestOnlyAndExt
 TEST_F(ContainersApiCallTest, TheRunsTraceSwitchTracesAndARejectedAnswerEndsTheCommand) {
   FakeTransport transport(Answer("404 Not Found", "no such group"));
   run_.debug = true;
-  EXPECT_THROW(ContainersApiCall(run_, {.method = "GET", .path = "/containers/groups/x", .certFolder = certs_.Path()}),
+  EXPECT_THROW(ContainersApiCall(run_, {.method = "GET", .path = "/containers/groups/x", .certFolder = certs_.path()}),
                QuietEnd);
   const std::string text = captured_.Text();
   EXPECT_NE(text.find("HTTP Request Url: https://127.0.0.3:8443/v3/containers/groups/x\n"), std::string::npos) << text;
@@ -107,9 +107,9 @@ TEST_F(ContainersApiCallTest, TheRunsTraceSwitchTracesAndARejectedAnswerEndsTheC
 
   // Unjudged, the same answer is the caller's to read.
   const RequestClient sent = SendApiRequest(
-      run_, {.method = "GET", .path = "/containers/groups/x", .certFolder = certs_.Path()}, captured_.ui);
+      run_, {.method = "GET", .path = "/containers/groups/x", .certFolder = certs_.path()}, captured_.ui);
   ASSERT_TRUE(sent.Response().has_value());
-  EXPECT_EQ(sent.Response()->status_code, 404);
+  EXPECT_EQ(sent.Response()->statusCode, 404);
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST_F(BatchCommandsTest, AnyFailureListsEveryItemInOneFailedBlock) {
 TEST_F(BatchCommandsTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
   test::TempFolder home;
   const std::optional<std::string> savedHome = platform::GetEnv("HOME");
-  platform::SetEnv("HOME", home.Path());
+  platform::SetEnv("HOME", home.path());
   run_.devMode = false;
   FakeTransport transport(Answer("204 No Content"));
   for (const BatchCommand& command : kBatchCommands) {
@@ -193,9 +193,9 @@ TEST_F(BatchCommandsTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
 TEST_F(BatchCommandsTest, TheRunsAuthenticationAndTimeOutReachEveryRequest) {
   test::TempFolder home;
   const std::optional<std::string> savedHome = platform::GetEnv("HOME");
-  platform::SetEnv("HOME", home.Path());
+  platform::SetEnv("HOME", home.path());
   // Outside developer mode the API address carries the port, and so does the certificate folder.
-  const std::string certs = home.Path() + "/.ztcli/certs/127.0.0.1:8080/space-1";
+  const std::string certs = home.path() + "/.ztcli/certs/127.0.0.1:8080/space-1";
   std::filesystem::create_directories(certs);
   std::ofstream(certs + "/cert.pem") << test::kCertPem;
   std::ofstream(certs + "/key.pem") << test::kKeyPem;
@@ -211,7 +211,7 @@ TEST_F(BatchCommandsTest, TheRunsAuthenticationAndTimeOutReachEveryRequest) {
   for (std::size_t i = 0; i < 12; ++i) {
     const net::HttpRequest& request = sent[i];
     const bool developer = i >= 6;
-    EXPECT_EQ(request.client_cert_file, developer ? "" : certs + "/cert.pem") << i;
+    EXPECT_EQ(request.clientCertFile, developer ? "" : certs + "/cert.pem") << i;
     EXPECT_EQ(test::HeaderValue(request, "X-Auth-Token"), developer ? "t0k" : "<absent>") << i;
     EXPECT_EQ(request.limits.exchange, std::chrono::seconds(developer ? 9 : 5)) << i;
   }

@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -21,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/split.h"
 #include "containers-plugin/command_table.h"
 #include "containers-plugin/dispatch.h"
 #include "containers-plugin/help.h"
@@ -34,11 +34,15 @@
 #include "sdk/terminal/ui.h"
 #include "sdk/trace/logger.h"
 #include "support/english_catalogue.h"
+#include "support/env_guard.h"
+#include "support/usage_failure.h"
+#include "support/temp_folder.h"
 
 namespace zt {
 namespace {
 
 namespace fs = std::filesystem;
+using test::UsageFailureText;
 
 // A context answering from plain fields; the settings store is a real one in a scratch folder.
 class FakeContext : public PluginContext {
@@ -64,8 +68,8 @@ class FakeContext : public PluginContext {
   std::string DopplerEndpoint() const override { return {}; }
   int HTTPTimeout() const override { return 0; }
   bool HasAPIEndpoint() const override { return !endpoint.empty() && !apiVersion.empty(); }
-  bool HasOrganization() const override { return !org.GUID.empty(); }
-  bool HasSpace() const override { return !space.GUID.empty(); }
+  bool HasOrganization() const override { return !org.guid.empty(); }
+  bool HasSpace() const override { return !space.guid.empty(); }
   bool IsLoggedIn() const override { return !accessToken.empty(); }
   bool IsSSLDisabled() const override { return false; }
   std::string Locale() const override { return {}; }
@@ -120,27 +124,16 @@ class DispatchTest : public ::testing::Test {
   static void SetUpTestSuite() { test::UseEnglishCatalogue(); }
 
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("zt-dispatch-" + std::to_string(std::random_device()()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     context_ = std::make_shared<FakeContext>(folder_);
     recorded.calls.clear();
     recorded.run.reset();
     recorded.action = [] {};
-    savedTrace_ = platform::GetEnv("SKYLOFT_TRACE");
-    platform::UnsetEnv("SKYLOFT_TRACE");
+    env_.Unset("SKYLOFT_TRACE");
     debugValue = false;
   }
   void TearDown() override {
-    if (savedTrace_) {
-      platform::SetEnv("SKYLOFT_TRACE", *savedTrace_);
-    } else {
-      platform::UnsetEnv("SKYLOFT_TRACE");
-    }
     debugValue = false;
     SetLogger(std::make_unique<NullLogger>());
-    fs::remove_all(folder_);
   }
 
   Outcome Run(const Args& args) {
@@ -157,10 +150,11 @@ class DispatchTest : public ::testing::Test {
     return outcome;
   }
 
-  fs::path folder_;
+  test::EnvGuard env_;
+  test::TempFolder tempFolder_{"zt-dispatch"};
+  fs::path folder_ = tempFolder_.path();
   std::shared_ptr<FakeContext> context_;
   std::vector<CommandRow> rows_ = RecordingTable();
-  std::optional<std::string> savedTrace_;
 };
 
 TEST_F(DispatchTest, EveryRouteReachesItsHandlerWithItsArguments) {
@@ -230,15 +224,6 @@ TEST_F(DispatchTest, EveryRouteReachesItsHandlerWithItsArguments) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.calls, std::vector<std::string>{c.call});
   }
-}
-
-std::string UsageFailureText(const std::string& usage) {
-  return "Incorrect Usage.\n"
-         "The command options or arguments were specified incorrectly. Review the following usage information "
-         "and try entering the command again.\n\n"
-         "USAGE:\n"
-         "   " +
-         usage + "\n\n";
 }
 
 TEST_F(DispatchTest, WrongArgumentCountIsAUsageFailureOfTheTypedWord) {
@@ -362,7 +347,7 @@ TEST_F(DispatchTest, HelpAndVersionOfThePlugInItself) {
   }
   Outcome version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, BuildPluginMetadata().Version.String() + "\n");
+  EXPECT_EQ(version.out, BuildPluginMetadata().version.String() + "\n");
   EXPECT_TRUE(version.calls.empty());
 }
 
@@ -563,23 +548,21 @@ TEST_F(CommandTable, NamesAreUniqueAndEveryRunnableRowIsReachedTypedInOneOrTwoWo
 
 TEST_F(CommandTable, MetadataAndOverviewShowTheRows) {
   std::vector<std::string> offered;
-  std::vector<int> places;
   for (const CommandRow& row : Commands()) {
     if (!row.hidden) offered.push_back(std::string(row.name));
-    if (row.overviewPlace > 0) {
-      places.push_back(row.overviewPlace);
-      EXPECT_FALSE(row.overviewDescription.empty()) << row.name;
-      EXPECT_FALSE(row.hidden) << row.name;
-    }
   }
   std::vector<std::string> listed;
-  for (const Command& command : BuildPluginMetadata().Commands) listed.push_back(command.Name);
+  for (const Command& command : BuildPluginMetadata().commands) listed.push_back(command.name);
   EXPECT_EQ(listed, offered);
 
-  // The overview numbers its rows 1..n without gaps, and lists every offered command but help and *.
-  std::ranges::sort(places);
-  EXPECT_EQ(places.size(), offered.size() - 2);
-  for (std::size_t i = 0; i < places.size(); ++i) EXPECT_EQ(places[i], static_cast<int>(i) + 1);
+  // The overview lists every offered command but help and *, each with a text of its own.
+  EXPECT_EQ(OverviewOrder().size(), offered.size() - 2);
+  for (std::string_view name : OverviewOrder()) {
+    const CommandRow* row = FindCommand(name);
+    ASSERT_NE(row, nullptr) << name;
+    EXPECT_FALSE(row->hidden) << name;
+    EXPECT_FALSE(OverviewDescriptionOf(*row).empty()) << name;
+  }
 }
 
 TEST_F(CommandTable, DockerWordsAreSingleWordsOfTheirOwn) {
@@ -682,6 +665,31 @@ TEST_F(CommandTable, OnlyHelpRunsWithoutALogin) {
     if (row.handler != nullptr) {
       EXPECT_EQ(row.needsLogin, row.name != "help") << row.name;
     }
+  }
+}
+
+// Whether a command line starts from the login state comes from the row it routes to: help and
+// help requests need none; a word that routes nowhere is answered after the login checks.
+TEST_F(CommandTable, OnlyHelpAndHelpRequestsStartWithoutTheLoginState) {
+  const struct {
+    Args line;
+    bool usesLogin;
+  } cases[] = {
+      {{}, false},
+      {{"help"}, false},
+      {{"help", "groups"}, false},
+      {{"help", "-v"}, false},
+      {{"groups", "--help"}, false},
+      {{"--version"}, false},
+      {{"groups"}, true},
+      {{"group-create", "a"}, true},
+      {{"group", "create", "a"}, true},
+      {{"help-me"}, true},
+      {{"gruops"}, true},
+      {{"ps", "--help"}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StartsFromLoginState(Commands(), c.line), c.usesLogin) << Joined(c.line, " ");
   }
 }
 

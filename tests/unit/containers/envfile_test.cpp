@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/environment.h"
+#include "support/env_guard.h"
+#include "support/temp_folder.h"
 
 namespace zt {
 namespace {
@@ -17,22 +18,17 @@ namespace fs = std::filesystem;
 class EnvFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zt-envfile-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-    platform::SetEnv("ZT_ENVFILE_SET", "x");
-    platform::UnsetEnv("ZT_ENVFILE_UNSET");
-  }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    platform::UnsetEnv("ZT_ENVFILE_SET");
+    env_.Set("ZT_ENVFILE_SET", "x");
+    env_.Unset("ZT_ENVFILE_UNSET");
   }
   std::string Write(const std::string& content) {
     std::string path = (dir_ / "env").string();
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
-  fs::path dir_;
+  test::EnvGuard env_;
+  test::TempFolder folder_{"zt-envfile"};
+  fs::path dir_ = folder_.path();
 };
 
 TEST_F(EnvFileTest, AcceptedLines) {

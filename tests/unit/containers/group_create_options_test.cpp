@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/request/fixtures.h"
+#include "support/temp_folder.h"
 
 namespace zt {
 namespace {
@@ -64,7 +64,7 @@ TEST(ImageNameTest, NamespacedAndPublicImagesGetTheRegistryHost) {
 class ReadKVStringsTest : public ::testing::Test {
  protected:
   test::TempFolder folder_;
-  std::string Path(const std::string& name) const { return folder_.Path() + "/" + name; }
+  std::string Path(const std::string& name) const { return folder_.path() + "/" + name; }
 };
 
 TEST_F(ReadKVStringsTest, FilesInOrderThenOverrides) {

@@ -23,28 +23,28 @@ class Catalogue : public ::testing::Test {
 
 TEST_F(Catalogue, HoldsSixtyUniqueEntriesOfTheZtNamespace) {
   const PluginMetadata m = BuildPluginMetadata();
-  EXPECT_EQ(m.Name, "Zanthe-Containers");
-  EXPECT_EQ(m.Version.String(), "1.0.0");
-  EXPECT_EQ(m.MinCliVersion.String(), "0.4.1");
-  ASSERT_EQ(m.Namespaces.size(), 1u);
-  EXPECT_EQ(m.Namespaces[0].Name, "zt");
-  EXPECT_EQ(m.Namespaces[0].Description, "Manage containers on Skyloft");
-  ASSERT_EQ(m.Commands.size(), 60u);
+  EXPECT_EQ(m.name, "Zanthe-Containers");
+  EXPECT_EQ(m.version.String(), "1.0.0");
+  EXPECT_EQ(m.minCliVersion.String(), "0.4.1");
+  ASSERT_EQ(m.namespaces.size(), 1u);
+  EXPECT_EQ(m.namespaces[0].name, "zt");
+  EXPECT_EQ(m.namespaces[0].description, "Manage containers on Skyloft");
+  ASSERT_EQ(m.commands.size(), 60u);
   std::set<std::string> names;
-  for (const Command& c : m.Commands) {
-    EXPECT_EQ(c.Namespace, "zt");
-    EXPECT_EQ(c.Alias, "");
-    EXPECT_FALSE(c.Flags.has_value());
-    EXPECT_TRUE(names.insert(c.Name).second) << c.Name;
-    if (c.Name != "*") {
-      EXPECT_FALSE(c.Description.empty()) << c.Name;
-      EXPECT_EQ(c.Usage.rfind("skyloft zt " + c.Name, 0), 0u) << c.Name;
+  for (const Command& c : m.commands) {
+    EXPECT_EQ(c.namespaceName, "zt");
+    EXPECT_EQ(c.alias, "");
+    EXPECT_FALSE(c.flags.has_value());
+    EXPECT_TRUE(names.insert(c.name).second) << c.name;
+    if (c.name != "*") {
+      EXPECT_FALSE(c.description.empty()) << c.name;
+      EXPECT_EQ(c.usage.rfind("skyloft zt " + c.name, 0), 0u) << c.name;
     }
   }
-  EXPECT_EQ(m.Commands.front().Name, "attach");
-  EXPECT_EQ(m.Commands[57].Name, "wait-status");
-  EXPECT_EQ(m.Commands[58].Name, "help");
-  EXPECT_EQ(m.Commands.back().Name, "*");
+  EXPECT_EQ(m.commands.front().name, "attach");
+  EXPECT_EQ(m.commands[57].name, "wait-status");
+  EXPECT_EQ(m.commands[58].name, "help");
+  EXPECT_EQ(m.commands.back().name, "*");
 }
 
 TEST_F(Catalogue, LookupsAreExactAndTranslated) {

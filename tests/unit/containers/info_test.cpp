@@ -94,7 +94,7 @@ TEST(InfoDateTimeTest, AZoneWithoutAbbreviationShowsItsOffsetTwice) {
 TEST(InfoMessagesTest, FrameSizedByTheHeadingThenOneLinePerMessage) {
   platform::StringLineReader in;
   platform::StringWriter out;
-  TerminalUi ui(in, out, out);
+  TerminalUI ui(in, out, out);
   SayMessages(R"([{"message":"Maintenance at 100%","created_date":"2026-12-01"},{"message":"Second"}])", ui);
   EXPECT_EQ(out.Text(),
             "******************\n* SYSTEM MESSAGE *\n******************\n"
@@ -103,7 +103,7 @@ TEST(InfoMessagesTest, FrameSizedByTheHeadingThenOneLinePerMessage) {
 
   for (const char* none : {"[]", "[ ]\n", "null", "", "not json"}) {
     platform::StringWriter quiet;
-    TerminalUi silentUi(in, quiet, quiet);
+    TerminalUI silentUi(in, quiet, quiet);
     SayMessages(none, silentUi);
     EXPECT_EQ(quiet.Text(), "") << none;
   }

@@ -44,7 +44,7 @@ class ScopedEnv {
 // A UI over string streams in place of the standard one.
 class CapturedStdUI {
  public:
-  CapturedStdUI() { SetStdUI(std::make_unique<TerminalUi>(in_, out_, out_)); }
+  CapturedStdUI() { SetStdUI(std::make_unique<TerminalUI>(in_, out_, out_)); }
   ~CapturedStdUI() { SetStdUI(nullptr); }
   std::string Output() const { return out_.Text(); }
 

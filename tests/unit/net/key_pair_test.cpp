@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <fstream>
 
+#include "support/temp_folder.h"
 #include "unit/net/test_pki.h"
 
 namespace zt::net {
@@ -20,7 +21,7 @@ class KeyPairTest : public ::testing::Test {
     testing::WritePem(dir.File("cert.pem"), mine.cert.get());
     testing::WritePem(dir.File("key.pem"), mine.key.get());
   }
-  testing::TempDir dir;
+  test::TempFolder dir;
   testing::TestCa ca{"ca"};
   testing::TestCa::Issued mine = ca.Issue("me", "");
   testing::TestCa::Issued other = ca.Issue("other", "");

@@ -9,16 +9,17 @@
 #include <memory>
 
 #include "net/curl_transport.h"
-#include "unit/net/env_guard.h"
+#include "support/env_guard.h"
+#include "support/temp_folder.h"
 #include "unit/net/test_server.h"
 
 namespace zt::net {
 namespace {
 
-using testing::EnvGuard;
+using test::EnvGuard;
+using test::TempFolder;
 using testing::LocalServer;
 using testing::RawCaptureServer;
-using testing::TempDir;
 using testing::TestCa;
 
 TEST(TransferFailureKindTest, FromTheFactsTheLibrariesReport) {
@@ -86,9 +87,9 @@ class TransportFailureTest : public ::testing::Test {
   std::string KindOf(const std::string& url) {
     HttpRequest request{.method = "GET",
                         .url = url,
-                        .client_cert_file = dir_.File("cert.pem"),
-                        .client_key_file = dir_.File("key.pem"),
-                        .extra_ca_file = dir_.File("service-ca.pem")};
+                        .clientCertFile = dir_.File("cert.pem"),
+                        .clientKeyFile = dir_.File("key.pem"),
+                        .extraCaFile = dir_.File("service-ca.pem")};
     auto response = transport_.Send(request);
     return response ? "answered"
                     : std::to_string(static_cast<int>(response.error().kind)) + " (" + response.error().message + ")";
@@ -96,7 +97,7 @@ class TransportFailureTest : public ::testing::Test {
 
   EnvGuard env_;
   CurlTransport transport_;
-  TempDir dir_;
+  TempFolder dir_;
   TestCa serviceCa_{"service ca"};
   TestCa otherCa_{"other ca"};
   TestCa clientCa_{"client ca"};

@@ -7,17 +7,18 @@
 
 #include "net/curl_api.h"
 #include "net/curl_transport.h"
-#include "unit/net/env_guard.h"
+#include "support/env_guard.h"
+#include "support/temp_folder.h"
 #include "unit/net/test_server.h"
 
 namespace zt::net {
 namespace {
 
-using testing::EnvGuard;
+using test::EnvGuard;
+using test::TempFolder;
 using testing::LocalServer;
 using testing::RawCaptureServer;
 using testing::SilentServer;
-using testing::TempDir;
 using testing::TestCa;
 
 constexpr const char* kOkAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Answer: yes\r\n\r\nhi";
@@ -77,8 +78,8 @@ TEST_F(TransportTest, ReportsStatusTextHeadersAndBodyOfTheFinalAnswerAfterRedire
   });
   auto response = transport_.Send({.method = "GET", .url = server->Url("http", "/old")});
   ASSERT_TRUE(response) << response.error().message;
-  EXPECT_EQ(response->status_code, 404);
-  EXPECT_EQ(response->status_text, "404 Not Found");
+  EXPECT_EQ(response->statusCode, 404);
+  EXPECT_EQ(response->statusText, "404 Not Found");
   EXPECT_EQ(response->body, "not here");
   EXPECT_EQ(std::count(response->headers.begin(), response->headers.end(),
                        std::pair<std::string, std::string>{"X-Where", "new"}),
@@ -86,9 +87,9 @@ TEST_F(TransportTest, ReportsStatusTextHeadersAndBodyOfTheFinalAnswerAfterRedire
   EXPECT_TRUE(std::none_of(response->headers.begin(), response->headers.end(),
                            [](const auto& h) { return h.first == "Location"; }));
 
-  auto not_followed = transport_.Send({.method = "GET", .url = server->Url("http", "/old"), .follow_redirects = false});
+  auto not_followed = transport_.Send({.method = "GET", .url = server->Url("http", "/old"), .followRedirects = false});
   ASSERT_TRUE(not_followed);
-  EXPECT_EQ(not_followed->status_text, "302 Found");
+  EXPECT_EQ(not_followed->statusText, "302 Found");
 }
 
 TEST_F(TransportTest, ConnectionFailureIsAnErrorNamingTheRequest) {
@@ -104,8 +105,7 @@ TEST_F(TransportTest, UsesTheEnvironmentProxyUnlessTheRequestSaysNone) {
     s.Get("/direct", [](const httplib::Request&, httplib::Response& res) { res.set_content("direct", "text/plain"); });
   });
 
-  auto direct =
-      transport_.Send({.method = "GET", .url = target->Url("http", "/direct"), .use_environment_proxy = false});
+  auto direct = transport_.Send({.method = "GET", .url = target->Url("http", "/direct"), .useEnvironmentProxy = false});
   ASSERT_TRUE(direct) << direct.error().message;
   EXPECT_EQ(direct->body, "direct");
 
@@ -173,7 +173,7 @@ TEST_F(TransportTest, FollowsRedirectsOnlyWithinTheOrigin) {
     auto response =
         transport_.Send({.method = "POST", .url = c.url, .headers = {{"X-Auth-Token", "t"}}, .body = "{\"a\":1}"});
     ASSERT_TRUE(response) << response.error().message;
-    EXPECT_EQ(response->status_code, c.status);
+    EXPECT_EQ(response->statusCode, c.status);
     EXPECT_EQ(seen, c.seen);
   }
   EXPECT_EQ(elsewhere_requests.load(), 0);
@@ -221,7 +221,7 @@ TEST_F(TransportTest, EveryLimitEndsAnExchangeThatWouldHangOrGrowForGood) {
        ErrorKind::kHandshakeTimeout},
       {"no connection", unreachable.Url("http", "/"), limited({.connect = milliseconds(300)}),
        ErrorKind::kConnectTimeout},
-      {"answer without end", endless->Url("http", "/endless"), limited({.max_answer_bytes = 1 << 20}),
+      {"answer without end", endless->Url("http", "/endless"), limited({.maxAnswerBytes = 1 << 20}),
        ErrorKind::kAnswerTooLarge},
   };
   for (const auto& c : cases) {
@@ -334,7 +334,7 @@ class TlsTransportTest : public TransportTest {
     });
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   TestCa server_ca_{"server ca"};
   TestCa other_ca_{"other ca"};
   TestCa client_ca_{"client ca"};
@@ -369,13 +369,13 @@ TEST_F(TlsTransportTest, KeepsOneConnectionPerOriginAndIdentity) {
       });
   const HttpRequest withCertificate{.method = "GET",
                                     .url = server->Url("https", "/who"),
-                                    .client_cert_file = dir_.File("cert.pem"),
-                                    .client_key_file = dir_.File("key.pem"),
-                                    .extra_ca_file = dir_.File("server-ca.pem")};
+                                    .clientCertFile = dir_.File("cert.pem"),
+                                    .clientKeyFile = dir_.File("key.pem"),
+                                    .extraCaFile = dir_.File("server-ca.pem")};
   const HttpRequest withoutCertificate = [&] {
     HttpRequest request = withCertificate;
-    request.client_cert_file.clear();
-    request.client_key_file.clear();
+    request.clientCertFile.clear();
+    request.clientKeyFile.clear();
     return request;
   }();
 
@@ -398,16 +398,16 @@ TEST_F(TlsTransportTest, PresentsTheClientCertificate) {
   auto server = Serve(true);
   HttpRequest request{.method = "GET",
                       .url = server->Url("https", "/who"),
-                      .client_cert_file = dir_.File("cert.pem"),
-                      .client_key_file = dir_.File("key.pem"),
-                      .extra_ca_file = dir_.File("server-ca.pem")};
+                      .clientCertFile = dir_.File("cert.pem"),
+                      .clientKeyFile = dir_.File("key.pem"),
+                      .extraCaFile = dir_.File("server-ca.pem")};
   auto response = transport_.Send(request);
   ASSERT_TRUE(response) << response.error().message;
-  EXPECT_EQ(response->status_text, "200 OK");
+  EXPECT_EQ(response->statusText, "200 OK");
   EXPECT_EQ(response->body, "tester");
 
-  request.client_cert_file.clear();
-  request.client_key_file.clear();
+  request.clientCertFile.clear();
+  request.clientKeyFile.clear();
   EXPECT_FALSE(transport_.Send(request)) << "the server demands a client certificate";
 }
 
@@ -415,12 +415,12 @@ TEST_F(TlsTransportTest, PresentsTheClientCertificate) {
 // bundle and folders, and the extra CA file adds to whatever roots there are.
 TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
   auto server = Serve(false);
-  TempDir unhashed;
+  TempFolder unhashed;
   testing::WritePem(unhashed.File("server.pem"), server_ca_.cert());
   // A rehashed folder is looked up by name only: the file under another name must not count.
-  TempDir hashed;
+  TempFolder hashed;
   testing::WritePem(hashed.File(fmt::format("{:08x}.0", X509_subject_name_hash(server_ca_.cert()))), server_ca_.cert());
-  TempDir hashed_other;
+  TempFolder hashed_other;
   testing::WritePem(hashed_other.File(fmt::format("{:08x}.0", X509_subject_name_hash(other_ca_.cert()))),
                     other_ca_.cert());
   testing::WritePem(hashed_other.File("server.pem"), server_ca_.cert());
@@ -433,10 +433,10 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
       {"platform roots do not know the test CA", "", "", "", false},
       {"SSL_CERT_FILE names the server's CA", dir_.File("server-ca.pem"), "", "", true},
       {"SSL_CERT_FILE names another CA", dir_.File("other-ca.pem"), "", "", false},
-      {"SSL_CERT_DIR holds the server's CA unhashed", "/nonexistent", unhashed.path().string(), "", true},
-      {"SSL_CERT_DIR holds the server's CA hashed", "/nonexistent", hashed.path().string(), "", true},
-      {"SSL_CERT_DIR is a list", "/nonexistent", "/nonexistent:" + hashed.path().string(), "", true},
-      {"a hashed SSL_CERT_DIR lacks the server's CA", "/nonexistent", hashed_other.path().string(), "", false},
+      {"SSL_CERT_DIR holds the server's CA unhashed", "/nonexistent", unhashed.path(), "", true},
+      {"SSL_CERT_DIR holds the server's CA hashed", "/nonexistent", hashed.path(), "", true},
+      {"SSL_CERT_DIR is a list", "/nonexistent", "/nonexistent:" + hashed.path(), "", true},
+      {"a hashed SSL_CERT_DIR lacks the server's CA", "/nonexistent", hashed_other.path(), "", false},
       {"extra CA is the server's", "", "", dir_.File("server-ca.pem"), true},
       {"extra CA adds to SSL_CERT_FILE", dir_.File("server-ca.pem"), "", dir_.File("other-ca.pem"), true},
       {"extra CA of another authority", dir_.File("other-ca.pem"), "", dir_.File("other-ca.pem"), false},
@@ -446,9 +446,8 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
     EnvGuard env;
     if (!c.cert_file.empty()) env.Set("SSL_CERT_FILE", c.cert_file);
     if (!c.cert_dir.empty()) env.Set("SSL_CERT_DIR", c.cert_dir);
-    auto response =
-        transport_.Send({.method = "GET", .url = server->Url("https", "/who"), .extra_ca_file = c.extra_ca});
-    EXPECT_EQ(response.has_value(), c.accepted) << (response ? response->status_text : response.error().message);
+    auto response = transport_.Send({.method = "GET", .url = server->Url("https", "/who"), .extraCaFile = c.extra_ca});
+    EXPECT_EQ(response.has_value(), c.accepted) << (response ? response->statusText : response.error().message);
   }
 }
 
@@ -456,7 +455,7 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
 TEST_F(TlsTransportTest, UnusableExtraCaIsAnError) {
   std::ofstream(dir_.File("empty-ca.pem")) << "no certificate here\n";
   for (const std::string name : {"absent.pem", "empty-ca.pem"}) {
-    auto response = transport_.Send({.method = "GET", .url = "https://127.0.0.1:1/", .extra_ca_file = dir_.File(name)});
+    auto response = transport_.Send({.method = "GET", .url = "https://127.0.0.1:1/", .extraCaFile = dir_.File(name)});
     ASSERT_FALSE(response) << name;
     EXPECT_NE(response.error().message.find(name), std::string::npos) << response.error().message;
   }

@@ -15,11 +15,12 @@
 
 #include "platform/environment.h"
 #include "platform/text_stream.h"
+#include "support/temp_folder.h"
 
 namespace zt::platform {
 namespace {
 
-ChildCommand Shell(const std::string& script, ChildStreams streams = ChildStreams::Captured, std::string input = {}) {
+ChildCommand Shell(const std::string& script, ChildStreams streams = ChildStreams::kCaptured, std::string input = {}) {
   return {"sh", {"-c", script, "sh"}, streams, std::move(input)};
 }
 
@@ -29,19 +30,6 @@ std::string ReadAll(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zt-child-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 TEST(ChildProcess, ReportsHowTheChildEnded) {
   const struct {
@@ -56,7 +44,7 @@ TEST(ChildProcess, ReportsHowTheChildEnded) {
       {"kill -9 $$", -1, "signal: killed"},
   };
   for (const auto& c : cases) {
-    ChildOutcome outcome = RunChild(Shell(c.script, ChildStreams::None));
+    ChildOutcome outcome = RunChild(Shell(c.script, ChildStreams::kNone));
     EXPECT_TRUE(outcome.started) << c.script;
     EXPECT_EQ(outcome.exitStatus, c.exitStatus) << c.script;
     EXPECT_EQ(outcome.errorText, c.errorText) << c.script;
@@ -66,7 +54,7 @@ TEST(ChildProcess, ReportsHowTheChildEnded) {
 }
 
 TEST(ChildProcess, AChildThatOutlivesItsTimeIsStopped) {
-  for (ChildStreams streams : {ChildStreams::None, ChildStreams::Captured, ChildStreams::ToOurOutput}) {
+  for (ChildStreams streams : {ChildStreams::kNone, ChildStreams::kCaptured, ChildStreams::kToOurOutput}) {
     ChildCommand command = Shell("echo started; exec sleep 600", streams);
     command.timeout = std::chrono::milliseconds(200);
     ChildOutcome outcome = RunChild(command);
@@ -74,7 +62,7 @@ TEST(ChildProcess, AChildThatOutlivesItsTimeIsStopped) {
     EXPECT_TRUE(outcome.timedOut);
     EXPECT_FALSE(outcome.Succeeded());
     EXPECT_EQ(outcome.errorText, "did not end within 1 s and was stopped");
-    if (streams == ChildStreams::Captured) {
+    if (streams == ChildStreams::kCaptured) {
       EXPECT_EQ(outcome.output, "started\n");
     }
   }
@@ -109,7 +97,7 @@ TEST(ChildProcess, ATerminationSignalIsPassedOnToTheChildAndWaitedFor) {
       {SIGHUP, "kill -HUP $PPID; exec sleep 5", -1, SIGHUP},
   };
   for (const auto& c : cases) {
-    ChildOutcome outcome = RunChild(Shell(c.script, ChildStreams::None));
+    ChildOutcome outcome = RunChild(Shell(c.script, ChildStreams::kNone));
     EXPECT_EQ(outcome.signalReceived, c.signal) << c.script;
     EXPECT_EQ(outcome.exitStatus, c.exitStatus) << c.script;
     EXPECT_EQ(outcome.signal, c.endedBy) << c.script;
@@ -118,11 +106,11 @@ TEST(ChildProcess, ATerminationSignalIsPassedOnToTheChildAndWaitedFor) {
     ::sigaction(c.signal, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL) << c.script;
   }
-  EXPECT_EQ(RunChild(Shell("exit 0", ChildStreams::None)).signalReceived, 0);
+  EXPECT_EQ(RunChild(Shell("exit 0", ChildStreams::kNone)).signalReceived, 0);
 }
 
 TEST(ChildProcess, AProgramNotOnTheSearchPathIsNotStarted) {
-  ChildOutcome outcome = RunChild({"zt-no-such-program", {"info"}, ChildStreams::None, ""});
+  ChildOutcome outcome = RunChild({"zt-no-such-program", {"info"}, ChildStreams::kNone, ""});
   EXPECT_FALSE(outcome.started);
   EXPECT_FALSE(outcome.Succeeded());
   EXPECT_FALSE(outcome.ExitedWith(1));
@@ -131,17 +119,17 @@ TEST(ChildProcess, AProgramNotOnTheSearchPathIsNotStarted) {
   EXPECT_EQ(outcome.ShellStatus(), 1);
 
   // Found, but not a program it may run.
-  TempDir dir;
+  test::TempFolder dir{"zt-child"};
   const std::string script = dir.path() + "/not-executable";
   std::ofstream(script) << "#!/bin/sh\nexit 0\n";
-  ChildOutcome refused = RunChild({script, {}, ChildStreams::None, ""});
+  ChildOutcome refused = RunChild({script, {}, ChildStreams::kNone, ""});
   EXPECT_FALSE(refused.started);
   EXPECT_EQ(refused.startFailure, "Permission denied");
 }
 
 TEST(ChildProcess, ArgumentsReachTheProgramExactlyAndAreNeverShellText) {
   const std::vector<std::string> args = {"%s|", "$HOME", "a b", "`touch x`", "'q'", ";", "", "*"};
-  ChildOutcome outcome = RunChild({"printf", args, ChildStreams::Captured, ""});
+  ChildOutcome outcome = RunChild({"printf", args, ChildStreams::kCaptured, ""});
   ASSERT_TRUE(outcome.Succeeded()) << outcome.errorText;
   EXPECT_EQ(outcome.output, "$HOME|a b|`touch x`|'q'|;||*|");
 }
@@ -154,7 +142,7 @@ TEST(ChildProcess, CapturesOutputAndErrorTogetherInOrderAlsoOnFailure) {
 }
 
 TEST(ChildProcess, WritesTheInputToTheChildAndClosesIt) {
-  ChildOutcome small = RunChild({"cat", {}, ChildStreams::Captured, "TOKEN|ORG"});
+  ChildOutcome small = RunChild({"cat", {}, ChildStreams::kCaptured, "TOKEN|ORG"});
   EXPECT_TRUE(small.Succeeded());
   EXPECT_EQ(small.output, "TOKEN|ORG");
 
@@ -162,21 +150,21 @@ TEST(ChildProcess, WritesTheInputToTheChildAndClosesIt) {
   std::string big(3 << 20, 'x');
   for (std::size_t i = 0; i < big.size(); i += 97) big[i] = '\n';
   // (What comes back beyond the captured output's limit is counted, not kept.)
-  ChildOutcome echoed = RunChild({"cat", {}, ChildStreams::Captured, big});
+  ChildOutcome echoed = RunChild({"cat", {}, ChildStreams::kCaptured, big});
   EXPECT_TRUE(echoed.Succeeded());
   EXPECT_EQ(echoed.output, big.substr(0, kCapturedOutputLimit));
   EXPECT_EQ(echoed.droppedBytes, big.size() - kCapturedOutputLimit);
 }
 
 TEST(ChildProcess, AChildThatIgnoresItsInputDoesNotEndUs) {
-  ChildOutcome outcome = RunChild(Shell("exec 0<&-; echo done", ChildStreams::Captured, std::string(1 << 20, 'x')));
+  ChildOutcome outcome = RunChild(Shell("exec 0<&-; echo done", ChildStreams::kCaptured, std::string(1 << 20, 'x')));
   EXPECT_TRUE(outcome.Succeeded()) << outcome.errorText;
   EXPECT_EQ(outcome.output, "done\n");
 }
 
 TEST(ChildProcess, WithoutInputTheChildReadsTheNullDevice) {
-  for (ChildStreams streams : {ChildStreams::None, ChildStreams::Captured}) {
-    TempDir dir;
+  for (ChildStreams streams : {ChildStreams::kNone, ChildStreams::kCaptured}) {
+    test::TempFolder dir{"zt-child"};
     const std::string file = dir.path() + "/fds";
     ChildOutcome outcome =
         RunChild({"sh",
@@ -186,7 +174,7 @@ TEST(ChildProcess, WithoutInputTheChildReadsTheNullDevice) {
     ASSERT_TRUE(outcome.Succeeded()) << outcome.errorText;
     std::string seen = ReadAll(file);
     EXPECT_TRUE(seen.starts_with("/dev/null\n")) << seen;
-    if (streams == ChildStreams::None) {
+    if (streams == ChildStreams::kNone) {
       EXPECT_EQ(seen, "/dev/null\n/dev/null\n/dev/null\n");
     }
   }
@@ -213,13 +201,13 @@ class StdoutToFile {
 };
 
 TEST(ChildProcess, PassThroughSendsOutputAndErrorToOurOutputAfterWhatWePrinted) {
-  TempDir dir;
+  test::TempFolder dir{"zt-child"};
   const std::string file = dir.path() + "/out";
   ChildOutcome outcome;
   {
     StdoutToFile redirect(file);
     StandardOutput() << "before\n";  // still buffered when the child starts
-    outcome = RunChild(Shell("echo out; echo err >&2; exit 2", ChildStreams::ToOurOutput));
+    outcome = RunChild(Shell("echo out; echo err >&2; exit 2", ChildStreams::kToOurOutput));
   }
   EXPECT_EQ(outcome.errorText, "exit status 2");
   EXPECT_EQ(ReadAll(file), "before\nout\nerr\n");

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
+
 namespace zt::platform {
 namespace {
 
@@ -47,22 +49,6 @@ TEST(JoinPath, JoinsAndCleansLexically) {
   }
 }
 
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zt-fs-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 unsigned ModeOf(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -85,13 +71,13 @@ TEST(WriteFileAtomically, ModeOfANewFileAndOfAReplacedOne) {
     ExistingFileMode existing;
     unsigned after;
   } cases[] = {
-      {"new", 0, 0600, ExistingFileMode::Keep, 0600},
-      {"new-with-replace", 0, 0644, ExistingFileMode::Replace, 0644},
-      {"kept", 0644, 0600, ExistingFileMode::Keep, 0644},
-      {"key-over-readable-file", 0644, 0600, ExistingFileMode::Replace, 0600},
-      {"widened", 0600, 0755, ExistingFileMode::Replace, 0755},
+      {"new", 0, 0600, ExistingFileMode::kKeep, 0600},
+      {"new-with-replace", 0, 0644, ExistingFileMode::kReplace, 0644},
+      {"kept", 0644, 0600, ExistingFileMode::kKeep, 0644},
+      {"key-over-readable-file", 0644, 0600, ExistingFileMode::kReplace, 0600},
+      {"widened", 0600, 0755, ExistingFileMode::kReplace, 0755},
   };
-  TemporaryFolder folder;
+  test::TempFolder folder{"zt-fs"};
   const mode_t mask = ::umask(022);
   for (const Case& c : cases) {
     const std::string path = folder.File(c.name);
@@ -129,7 +115,7 @@ constexpr uid_t kOtherUser = 4242;
 
 // Folders for secrets are 0700 whatever the mask; an existing one is judged, never changed.
 TEST(PrivateFolder, MadeOwnerOnlyUnderEveryMaskAndExistingOnesJudged) {
-  TemporaryFolder folder;
+  test::TempFolder folder{"zt-fs"};
   for (mode_t mask : {0000, 0002, 0022, 0077, 0277}) {
     ScopedUmask scoped(mask);
     const std::string path = folder.File("mask-" + std::to_string(mask) + "/.ztcli/certs");
@@ -177,7 +163,7 @@ TEST(PrivateFolder, MadeOwnerOnlyUnderEveryMaskAndExistingOnesJudged) {
 // A secret replaces whatever stands at its name, a link or another user's file, and never writes
 // through it: the new file is the writer's, with exactly the given mode.
 TEST(WriteSecretFile, ReplacesALinkOrAForeignFileInsteadOfWritingThroughIt) {
-  TemporaryFolder folder;
+  test::TempFolder folder{"zt-fs"};
   std::filesystem::create_directory(folder.File("mine"));
   std::filesystem::create_directory(folder.File("elsewhere"));
   const std::string victim = folder.File("elsewhere/victim");
@@ -211,7 +197,7 @@ TEST(WriteSecretFile, ReplacesALinkOrAForeignFileInsteadOfWritingThroughIt) {
 // A set of files replaces the folder at once: old files gone, new ones private, whatever stood at
 // the name (a folder, a link to a folder elsewhere, nothing) replaced and nothing left beside it.
 TEST(ReplaceFolder, SwapsInExactlyTheNewSetWhateverStoodThere) {
-  TemporaryFolder folder;
+  test::TempFolder folder{"zt-fs"};
   const std::string elsewhere = folder.File("elsewhere");
   std::filesystem::create_directory(elsewhere);
   std::ofstream(elsewhere + "/key.pem") << "theirs";
@@ -247,7 +233,7 @@ TEST(ReplaceFolder, SwapsInExactlyTheNewSetWhateverStoodThere) {
 }
 
 TEST(ReplaceFiles, ReplacesEachFileWholeAndLinksInsteadOfTheirTargets) {
-  TemporaryFolder folder;
+  test::TempFolder folder{"zt-fs"};
   std::ofstream(folder.File("target")) << "not to be touched";
   std::filesystem::create_symlink(folder.File("target"), folder.File("key.pem"));
   std::ofstream(folder.File("ca.pem")) << "a much longer old certificate authority";
@@ -261,7 +247,7 @@ TEST(ReplaceFiles, ReplacesEachFileWholeAndLinksInsteadOfTheirTargets) {
 
 // Only names shaped like the writers' temporaries are taken for what a killed writer left.
 TEST(RemoveStaleTemporaries, RemovesOnlyTheWritersTemporaries) {
-  TemporaryFolder folder;
+  test::TempFolder folder{"zt-fs"};
   const struct {
     const char* name;
     bool folder;
@@ -291,7 +277,7 @@ TEST(RemoveStaleTemporaries, RemovesOnlyTheWritersTemporaries) {
 
 // Certificate files: regular files within the bound only, and nothing that could block.
 TEST(ReadRegularFile, RefusesWhatIsNotASmallRegularFileWithoutWaiting) {
-  TemporaryFolder folder;
+  test::TempFolder folder{"zt-fs"};
   std::ofstream(folder.File("exact")) << std::string(64, 'x');
   std::ofstream(folder.File("over")) << std::string(65, 'x');
   ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
@@ -330,7 +316,7 @@ bool LockIsFree(const std::string& folder) {
 }
 
 TEST(FolderLock, HeldUntilTheObjectGoes) {
-  TemporaryFolder folder;
+  test::TempFolder folder{"zt-fs"};
   const std::string path = folder.File("");
   {
     auto lock = FolderLock::Take(path);

@@ -13,25 +13,25 @@ TEST(Metadata, RecordOperations) {
   EXPECT_EQ((VersionType{-1, 22, 333}.String()), "-1.22.333");
 
   Command groups;
-  groups.Namespace = "zt";
-  groups.Name = "groups";
+  groups.namespaceName = "zt";
+  groups.name = "groups";
   EXPECT_EQ(groups.FullName(), "zt groups");
   EXPECT_EQ(groups.FullNames(), std::vector<std::string>{"zt groups"});
 
   Command bare;
-  bare.Name = "help";
-  bare.Alias = "h";
+  bare.name = "help";
+  bare.alias = "h";
   EXPECT_EQ(bare.FullName(), "help");
   EXPECT_EQ(bare.FullNames(), (std::vector<std::string>{"help", "h"}));
 }
 
 TEST(Metadata, EncodesCompactlyInRecordOrder) {
   PluginMetadata m;
-  m.Name = "P";
-  m.Version = {1, 0, 0};
-  m.MinCliVersion = {0, 4, 1};
-  m.Namespaces = {{"zt", "Manage"}};
-  m.Commands = {Command{"zt", "*", "", "", "", std::nullopt},
+  m.name = "P";
+  m.version = {1, 0, 0};
+  m.minCliVersion = {0, 4, 1};
+  m.namespaces = {{"zt", "Manage"}};
+  m.commands = {Command{"zt", "*", "", "", "", std::nullopt},
                 Command{"zt", "cp", "", "d", "a|-\n   b", std::vector<Flag>{{"f", "force", true}}}};
   EXPECT_EQ(EncodeMetadata(m),
             R"({"Name":"P","Version":{"Major":1,"Minor":0,"Build":0},"MinCliVersion":{"Major":0,"Minor":4,"Build":1},)"
@@ -43,7 +43,7 @@ TEST(Metadata, EncodesCompactlyInRecordOrder) {
 
 TEST(Metadata, EscapesHtmlSignificantCharactersQuotesAndBadUtf8) {
   PluginMetadata m;
-  m.Name = "<a href=\"x\">&</a>\t\\ \xE2\x80\xA8 \xC3\xA9 \xFF";
+  m.name = "<a href=\"x\">&</a>\t\\ \xE2\x80\xA8 \xC3\xA9 \xFF";
   const std::string json = EncodeMetadata(m);
   const std::string want = R"({"Name":"\u003ca href=\"x\"\u003e\u0026\u003c/a\u003e\t\\ \u2028 )"
                            "\xC3\xA9 \xEF\xBF\xBD\"";
@@ -79,7 +79,7 @@ TEST(Metadata, EscapesTextsAsTheJsonLibraryDoes) {
       "\xE6\xE6\x97\xA5"};
   for (const std::string& text : texts) {
     PluginMetadata m;
-    m.Name = text;
+    m.name = text;
     const std::string json = EncodeMetadata(m);
     const std::string name = json.substr(8, json.find(",\"Version\":") - 8);
     EXPECT_EQ(name, reference(text)) << ::testing::PrintToString(text);

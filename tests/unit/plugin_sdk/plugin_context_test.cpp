@@ -86,12 +86,12 @@ TEST_F(PluginContextTest, AnswersFromBothConfigurationFiles) {
   EXPECT_EQ(context->Username(), "ada");
   EXPECT_EQ(context->UserEmail(), "ada@zt.localhost");
   EXPECT_EQ(context->UserGUID(), "U-1");
-  EXPECT_EQ(context->CurrentOrg().GUID, "ORG-GUID");
-  EXPECT_EQ(context->CurrentOrg().Name, "the-org");
-  EXPECT_EQ(context->CurrentOrg().QuotaDefinition.MemoryLimitInMB, 2048);
-  EXPECT_EQ(context->CurrentSpace().GUID, "SPACE-GUID");
-  EXPECT_EQ(context->CurrentSpace().Name, "the-space");
-  EXPECT_TRUE(context->CurrentSpace().AllowSSH);
+  EXPECT_EQ(context->CurrentOrg().guid, "ORG-GUID");
+  EXPECT_EQ(context->CurrentOrg().name, "the-org");
+  EXPECT_EQ(context->CurrentOrg().quotaDefinition.memoryLimitInMB, 2048);
+  EXPECT_EQ(context->CurrentSpace().guid, "SPACE-GUID");
+  EXPECT_EQ(context->CurrentSpace().name, "the-space");
+  EXPECT_TRUE(context->CurrentSpace().allowSSH);
   EXPECT_TRUE(context->HasAPIEndpoint());
   EXPECT_TRUE(context->HasOrganization());
   EXPECT_TRUE(context->HasSpace());
@@ -105,8 +105,8 @@ TEST_F(PluginContextTest, AnswersFromBothConfigurationFiles) {
 TEST_F(PluginContextTest, WithoutATargetedSpaceTheSpaceIsEmpty) {
   WriteAll(CFFile(), R"({"ConfigVersion": 3, "Target": "https://api.zt.localhost", "APIVersion": "2"})");
   auto context = NewPluginContext("Zanthe-Containers", Repository());
-  EXPECT_EQ(context->CurrentSpace().GUID, "");
-  EXPECT_EQ(context->CurrentSpace().Name, "");
+  EXPECT_EQ(context->CurrentSpace().guid, "");
+  EXPECT_EQ(context->CurrentSpace().name, "");
   EXPECT_FALSE(context->HasSpace());
   EXPECT_FALSE(context->IsLoggedIn());
 }
@@ -179,7 +179,7 @@ TEST_F(PluginContextTest, SuccessfulRefreshStoresBothTokens) {
   auto reread = Repository();  // what the next run sees
   EXPECT_EQ(reread->AccessToken(), "bearer NEW-ACCESS");
   EXPECT_EQ(reread->RefreshToken(), "NEW-REFRESH");
-  EXPECT_EQ(reread->SpaceFields().GUID, "SPACE-GUID");
+  EXPECT_EQ(reread->SpaceFields().guid, "SPACE-GUID");
 }
 
 TEST_F(PluginContextTest, FailedRefreshLeavesTheStoredTokensAlone) {

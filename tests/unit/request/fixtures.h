@@ -3,8 +3,6 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,13 +15,14 @@
 #include "net/http_transport.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/terminal_ui.h"
+#include "support/temp_folder.h"
 
 namespace zt::test {
 
 inline net::HttpResponse Answer(std::string statusText, std::string body = {}, net::HeaderList headers = {}) {
   net::HttpResponse response;
-  response.status_code = std::stoi(statusText);
-  response.status_text = std::move(statusText);
+  response.statusCode = std::stoi(statusText);
+  response.statusText = std::move(statusText);
   response.body = std::move(body);
   response.headers = std::move(headers);
   return response;
@@ -68,7 +67,7 @@ inline std::string HeaderValue(const net::HttpRequest& request, const std::strin
 struct CapturedUI {
   platform::StringLineReader in;
   platform::StringWriter out;
-  TerminalUi ui{in, out, out};
+  TerminalUI ui{in, out, out};
   std::string Text() const { return Decolorize(out.Text()); }
 };
 
@@ -97,25 +96,5 @@ lHoDEsXhPACFVZ0EWWYKe1x9Tq2hRANCAATI8WjCUxtrvAVbCFYCfpkyWB6g53B8
 mkvLsFy9KGP6tlkpb+86wM4wmBilLlRDsfInKkhJMQMfrWHtM8YSebK5
 -----END PRIVATE KEY-----
 )";
-
-// A fresh folder below the system's temporary folder, removed again at the end of the test.
-class TempFolder {
- public:
-  TempFolder() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("zt-request-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string Path() const { return path_.string(); }
-  void Write(const std::string& name, const std::string& text) const { std::ofstream(path_ / name) << text; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace zt::test

@@ -96,7 +96,7 @@ TEST(RequestClient, OpenStartsAFreshRequestAndKeepsTheLogger) {
   ASSERT_EQ(transport.Sent().size(), 1u);
   EXPECT_TRUE(transport.Sent()[0].headers.empty());
   EXPECT_EQ(transport.Sent()[0].body, "null");
-  EXPECT_TRUE(transport.Sent()[0].use_environment_proxy);
+  EXPECT_TRUE(transport.Sent()[0].useEnvironmentProxy);
   EXPECT_EQ(captured.Text(), "") << "no trace";
   EXPECT_EQ(client.Logger().Prefix(), "[http-resp]");
 }
@@ -241,7 +241,7 @@ TEST(RequestClient, TheRunsHttpTimeoutLimitsEachExchange) {
   test::TempFolder certs;
   certs.Write("cert.pem", test::kCertPem);
   certs.Write("key.pem", test::kKeyPem);
-  limited.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(certs.Path(), captured.ui));
+  limited.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(certs.path(), captured.ui));
   EXPECT_EQ(limited.Client().timeout, std::chrono::seconds(7)) << "kept by the certificate client";
   limited.Do();
   EXPECT_EQ(transport.Sent().back().limits.exchange, std::chrono::seconds(7));
@@ -384,24 +384,24 @@ class RequestClientTls : public ::testing::Test {
 TEST_F(RequestClientTls, AValidKeyPairIsPresentedWithItsCaAndNoProxy) {
   folder_.Write("cert.pem", test::kCertPem);
   folder_.Write("key.pem", test::kKeyPem);
-  client_.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(folder_.Path(), captured_.ui));
-  EXPECT_EQ(client_.Client().certFile, folder_.Path() + "/cert.pem");
-  EXPECT_EQ(client_.Client().keyFile, folder_.Path() + "/key.pem");
+  client_.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(folder_.path(), captured_.ui));
+  EXPECT_EQ(client_.Client().certFile, folder_.path() + "/cert.pem");
+  EXPECT_EQ(client_.Client().keyFile, folder_.path() + "/key.pem");
   EXPECT_EQ(client_.Client().extraCaFile, "") << "no ca.pem in the folder: the platform's roots alone";
   EXPECT_FALSE(client_.Client().useEnvironmentProxy);
 
   folder_.Write("ca.pem", test::kCertPem);
-  client_.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(folder_.Path(), captured_.ui));
-  EXPECT_EQ(client_.Client().extraCaFile, folder_.Path() + "/ca.pem");
+  client_.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(folder_.path(), captured_.ui));
+  EXPECT_EQ(client_.Client().extraCaFile, folder_.path() + "/ca.pem");
 
   FakeTransport transport(Answer("200 OK"));
   client_.Do();
   ASSERT_EQ(transport.Sent().size(), 1u);
   const net::HttpRequest sent = transport.Sent()[0];
-  EXPECT_EQ(sent.client_cert_file, folder_.Path() + "/cert.pem");
-  EXPECT_EQ(sent.client_key_file, folder_.Path() + "/key.pem");
-  EXPECT_EQ(sent.extra_ca_file, folder_.Path() + "/ca.pem");
-  EXPECT_FALSE(sent.use_environment_proxy);
+  EXPECT_EQ(sent.clientCertFile, folder_.path() + "/cert.pem");
+  EXPECT_EQ(sent.clientKeyFile, folder_.path() + "/key.pem");
+  EXPECT_EQ(sent.extraCaFile, folder_.path() + "/ca.pem");
+  EXPECT_FALSE(sent.useEnvironmentProxy);
 }
 
 TEST_F(RequestClientTls, AMissingOrForeignKeyEndsTheCommandNamingInit) {
@@ -410,7 +410,7 @@ TEST_F(RequestClientTls, AMissingOrForeignKeyEndsTheCommandNamingInit) {
     if (*key) folder_.Write("key.pem", key);
     CapturedUI ui;
 
-    EXPECT_THROW(LoadClientCertificate(folder_.Path(), ui.ui), QuietEnd);
+    EXPECT_THROW(LoadClientCertificate(folder_.path(), ui.ui), QuietEnd);
     EXPECT_EQ(ui.Text(), "FAILED\nError on loading client key pair. Enter \"skyloft zt init\" to initialize it.\n\n");
   }
 }

@@ -23,8 +23,8 @@ class ColorState {
   }
   ~ColorState() {
     for (const auto& [name, value] : saved) SetOrUnset(name, value ? value->c_str() : nullptr);
-    UserAskedForColors.clear();
-    TerminalSupportsColors = false;
+    userAskedForColors.clear();
+    terminalSupportsColors = false;
     InitColorSupport();
   }
   void Set(const char* env, const std::string& asked, bool terminal, const char* noColor = nullptr,
@@ -32,8 +32,8 @@ class ColorState {
     SetOrUnset("SKYLOFT_COLOR", env);
     SetOrUnset("NO_COLOR", noColor);
     SetOrUnset("TERM", term);
-    UserAskedForColors = asked;
-    TerminalSupportsColors = terminal;
+    userAskedForColors = asked;
+    terminalSupportsColors = terminal;
     InitColorSupport();
   }
 

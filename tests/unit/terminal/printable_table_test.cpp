@@ -36,7 +36,7 @@ TEST(CalculateStringWidthTest, ThreeByteCodePointsCountTwo) {
       {"\xff\xfe", 2},              // stray bytes count one each
       {"\xe6\x97", 2},              // a three-byte sequence cut short
   };
-  for (const Case& c : cases) EXPECT_EQ(calculateStringWidth(c.text), c.width) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(CalculateStringWidth(c.text), c.width) << c.text;
 }
 
 TEST_F(PrintableTableTest, ColumnsArePaddedToTheWidestCellButNotTheLast) {

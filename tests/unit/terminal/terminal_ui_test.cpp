@@ -38,16 +38,16 @@ class TerminalUITest : public ::testing::Test {
     setenv("SKYLOFT_COLOR", on ? "true" : "false", 1);
     InitColorSupport();
   }
-  TerminalUi& WithInput(const std::string& input) {
+  TerminalUI& WithInput(const std::string& input) {
     in = platform::StringLineReader(input);
-    ui = std::make_unique<TerminalUi>(in, out, prompts);
+    ui = std::make_unique<TerminalUI>(in, out, prompts);
     return *ui;
   }
 
   platform::StringLineReader in;
   platform::StringWriter out;
   platform::StringWriter prompts;
-  std::unique_ptr<TerminalUi> ui;
+  std::unique_ptr<TerminalUI> ui;
 };
 
 TEST_F(TerminalUITest, MessagesAreWrittenAsTheyStand) {
@@ -153,7 +153,7 @@ TEST_F(TerminalUITest, PasswordIsEmptyAndNothingIsPrintedWithoutATerminal) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   in = platform::StringLineReader("secret\n");
-  TerminalUi term(in, out, prompts, pipeFds[0]);
+  TerminalUI term(in, out, prompts, pipeFds[0]);
   EXPECT_EQ(term.AskForPassword("Password"), "");
   EXPECT_EQ(out.Text(), "");
   EXPECT_EQ(prompts.Text(), "");
@@ -170,7 +170,7 @@ TEST_F(TerminalUITest, PasswordIsNotEchoedAndTheEchoComesBack) {
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   ASSERT_GE(slave, 0);
   platform::FdLineReader terminalIn(slave);
-  TerminalUi term(terminalIn, out, prompts, slave);
+  TerminalUI term(terminalIn, out, prompts, slave);
 
   // Types the password once the echo is off, as a user would after seeing the prompt.
   std::thread typist([&] {
@@ -203,7 +203,7 @@ TEST(StdUITest, ReplacementIsUsedUntilTheStandardOneIsPutBack) {
   UI& standard = StdUI();
   platform::StringLineReader in;
   platform::StringWriter out;
-  auto* capture = new TerminalUi(in, out, out);
+  auto* capture = new TerminalUI(in, out, out);
   EXPECT_EQ(SetStdUI(std::unique_ptr<UI>(capture)), nullptr);
   StdUI().Say("captured");
   EXPECT_EQ(out.Text(), "captured\n");

@@ -4,7 +4,7 @@
 
 #include "net/transport_failure.h"
 #include "sdk/token_refresher/basic_auth.h"
-#include "unit/net/env_guard.h"
+#include "support/env_guard.h"
 #include "unit/net/test_server.h"
 
 namespace zt {
@@ -35,7 +35,7 @@ class TokenRefresherTest : public ::testing::Test {
   }
   std::string Endpoint() { return uaa_->Url("http", "/uaa"); }
 
-  testing::EnvGuard env_;
+  test::EnvGuard env_;
   std::unique_ptr<testing::LocalServer> uaa_;
   int status_ = 200;
   std::string answer_;

@@ -14,6 +14,7 @@
 
 #include "sdk/trace/logger.h"
 #include "sdk/trace/logger_impl.h"
+#include "support/temp_folder.h"
 
 namespace zt {
 namespace {
@@ -29,14 +30,8 @@ std::string ReadFile(const fs::path& path) {
 
 class TraceFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("zt-trace-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  test::TempFolder folder{"zt-trace"};
+  fs::path dir = folder.path();
 };
 
 TEST(NewLoggerTest, SettingPicksTheKindWithoutRegardToCase) {

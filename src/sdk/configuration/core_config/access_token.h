@@ -8,9 +8,9 @@
 namespace zt {
 
 struct TokenInfo {
-  std::string Username;  // user_name
-  std::string Email;     // email
-  std::string UserGUID;  // user_id
+  std::string username;  // user_name
+  std::string email;     // email
+  std::string userGUID;  // user_id
 };
 
 // Decodes the token's payload, written in standard Base64 or in its URL-safe form, padded or

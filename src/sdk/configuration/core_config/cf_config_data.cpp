@@ -70,7 +70,7 @@ class Reading {
     return member;
   }
   bool Stopped() const { return !outcome_; }
-  Result<void> outcome() const { return outcome_; }
+  Result<void> Outcome() const { return outcome_; }
 
  private:
   Result<void> outcome_;
@@ -99,137 +99,137 @@ const ordered_json* Nested(const ordered_json* previous, std::string_view key) {
 
 CFConfigData DefaultCFConfigData() {
   CFConfigData data;
-  data.PluginRepos.push_back(
-      PluginRepo{std::string(settings::CFCommunityPluginRepoName), std::string(settings::CFCommunityPluginRepoURL)});
+  data.pluginRepos.push_back(
+      PluginRepo{std::string(settings::kCFCommunityPluginRepoName), std::string(settings::kCFCommunityPluginRepoURL)});
   return data;
 }
 
 Result<void> FromJSON(const ordered_json& document, CFConfigData& data) {
   if (!document.is_object()) return WrongKind("Config", "object", document);
   Reading reading;
-  reading.Read(document, "ConfigVersion", data.ConfigVersion);
-  reading.Read(document, "Target", data.Target);
-  reading.Read(document, "APIVersion", data.APIVersion);
-  reading.Read(document, "AuthorizationEndpoint", data.AuthorizationEndpoint);
-  reading.Read(document, "LoggregatorEndPoint", data.LoggregatorEndPoint);
-  reading.Read(document, "DopplerEndPoint", data.DopplerEndPoint);
-  reading.Read(document, "UaaEndpoint", data.UaaEndpoint);
-  reading.Read(document, "RoutingAPIEndpoint", data.RoutingAPIEndpoint);
-  reading.Read(document, "AccessToken", data.AccessToken);
-  reading.Read(document, "SSHOAuthClient", data.SSHOAuthClient);
-  reading.Read(document, "RefreshToken", data.RefreshToken);
+  reading.Read(document, "ConfigVersion", data.configVersion);
+  reading.Read(document, "Target", data.target);
+  reading.Read(document, "APIVersion", data.apiVersion);
+  reading.Read(document, "AuthorizationEndpoint", data.authorizationEndpoint);
+  reading.Read(document, "LoggregatorEndPoint", data.loggregatorEndPoint);
+  reading.Read(document, "DopplerEndPoint", data.dopplerEndPoint);
+  reading.Read(document, "UaaEndpoint", data.uaaEndpoint);
+  reading.Read(document, "RoutingAPIEndpoint", data.routingAPIEndpoint);
+  reading.Read(document, "AccessToken", data.accessToken);
+  reading.Read(document, "SSHOAuthClient", data.sshOAuthClient);
+  reading.Read(document, "RefreshToken", data.refreshToken);
   if (const ordered_json* organization = reading.Object(document, "OrganizationFields")) {
-    reading.Read(*organization, "GUID", data.OrganizationFields.GUID);
-    reading.Read(*organization, "Name", data.OrganizationFields.Name);
+    reading.Read(*organization, "GUID", data.organizationFields.guid);
+    reading.Read(*organization, "Name", data.organizationFields.name);
     if (const ordered_json* quota = reading.Object(*organization, "QuotaDefinition")) {
-      CFQuotaFields& q = data.OrganizationFields.QuotaDefinition;
-      reading.Read(*quota, "guid", q.GUID);
-      reading.Read(*quota, "name", q.Name);
-      reading.Read(*quota, "memory_limit", q.MemoryLimit);
-      reading.Read(*quota, "instance_memory_limit", q.InstanceMemoryLimit);
-      reading.Read(*quota, "total_routes", q.RoutesLimit);
-      reading.Read(*quota, "total_services", q.ServicesLimit);
-      reading.Read(*quota, "non_basic_services_allowed", q.NonBasicServicesAllowed);
-      reading.Read(*quota, "app_instance_limit", q.AppInstanceLimit);
-      reading.Read(*quota, "total_reserved_route_ports", q.ReservedRoutePorts);
+      CFQuotaFields& q = data.organizationFields.quotaDefinition;
+      reading.Read(*quota, "guid", q.guid);
+      reading.Read(*quota, "name", q.name);
+      reading.Read(*quota, "memory_limit", q.memoryLimit);
+      reading.Read(*quota, "instance_memory_limit", q.instanceMemoryLimit);
+      reading.Read(*quota, "total_routes", q.routesLimit);
+      reading.Read(*quota, "total_services", q.servicesLimit);
+      reading.Read(*quota, "non_basic_services_allowed", q.nonBasicServicesAllowed);
+      reading.Read(*quota, "app_instance_limit", q.appInstanceLimit);
+      reading.Read(*quota, "total_reserved_route_ports", q.reservedRoutePorts);
     }
   }
   if (const ordered_json* space = reading.Object(document, "SpaceFields")) {
-    reading.Read(*space, "GUID", data.SpaceFields.GUID);
-    reading.Read(*space, "Name", data.SpaceFields.Name);
-    reading.Read(*space, "AllowSSH", data.SpaceFields.AllowSSH);
+    reading.Read(*space, "GUID", data.spaceFields.guid);
+    reading.Read(*space, "Name", data.spaceFields.name);
+    reading.Read(*space, "AllowSSH", data.spaceFields.allowSSH);
   }
-  reading.Read(document, "SSLDisabled", data.SSLDisabled);
-  reading.Read(document, "AsyncTimeout", data.AsyncTimeout);
-  reading.Read(document, "Trace", data.Trace);
-  reading.Read(document, "ColorEnabled", data.ColorEnabled);
-  reading.Read(document, "Locale", data.Locale);
+  reading.Read(document, "SSLDisabled", data.sslDisabled);
+  reading.Read(document, "AsyncTimeout", data.asyncTimeout);
+  reading.Read(document, "Trace", data.trace);
+  reading.Read(document, "ColorEnabled", data.colorEnabled);
+  reading.Read(document, "Locale", data.locale);
   const ordered_json* repos = reading.Stopped() ? nullptr : FindMember(document, "PluginRepos");
   if (repos && !repos->is_null()) {
     if (!repos->is_array()) {
       reading.Keep(WrongKind("PluginRepos", "list", *repos));
     } else {
-      data.PluginRepos.clear();
+      data.pluginRepos.clear();
       for (const ordered_json& entry : *repos) {
         if (reading.Stopped()) break;
-        PluginRepo& repo = data.PluginRepos.emplace_back();
+        PluginRepo& repo = data.pluginRepos.emplace_back();
         if (entry.is_object()) {
-          reading.Read(entry, "Name", repo.Name);
-          reading.Read(entry, "URL", repo.URL);
+          reading.Read(entry, "Name", repo.name);
+          reading.Read(entry, "URL", repo.url);
         } else if (!entry.is_null()) {
           reading.Keep(WrongKind("PluginRepos", "list of objects", entry));
         }
       }
     }
   }
-  reading.Read(document, "MinCLIVersion", data.MinCLIVersion);
-  reading.Read(document, "MinRecommendedCLIVersion", data.MinRecommendedCLIVersion);
-  return reading.outcome();
+  reading.Read(document, "MinCLIVersion", data.minCLIVersion);
+  reading.Read(document, "MinRecommendedCLIVersion", data.minRecommendedCLIVersion);
+  return reading.Outcome();
 }
 
 ordered_json ToJSON(const CFConfigData& data, const ordered_json& previous) {
-  const CFQuotaFields& q = data.OrganizationFields.QuotaDefinition;
+  const CFQuotaFields& q = data.organizationFields.quotaDefinition;
   ordered_json quota = ordered_json::object();
-  if (!q.GUID.empty()) quota["guid"] = q.GUID;
-  quota["name"] = q.Name;
-  quota["memory_limit"] = q.MemoryLimit;
-  quota["instance_memory_limit"] = q.InstanceMemoryLimit;
-  quota["total_routes"] = q.RoutesLimit;
-  quota["total_services"] = q.ServicesLimit;
-  quota["non_basic_services_allowed"] = q.NonBasicServicesAllowed;
-  quota["app_instance_limit"] = q.AppInstanceLimit;
-  if (!q.ReservedRoutePorts.empty()) quota["total_reserved_route_ports"] = q.ReservedRoutePorts;
+  if (!q.guid.empty()) quota["guid"] = q.guid;
+  quota["name"] = q.name;
+  quota["memory_limit"] = q.memoryLimit;
+  quota["instance_memory_limit"] = q.instanceMemoryLimit;
+  quota["total_routes"] = q.routesLimit;
+  quota["total_services"] = q.servicesLimit;
+  quota["non_basic_services_allowed"] = q.nonBasicServicesAllowed;
+  quota["app_instance_limit"] = q.appInstanceLimit;
+  if (!q.reservedRoutePorts.empty()) quota["total_reserved_route_ports"] = q.reservedRoutePorts;
 
   const ordered_json* previousOrganization = Nested(&previous, "OrganizationFields");
   KeepUnmodelled(quota, Nested(previousOrganization, "QuotaDefinition"), kQuotaKeys);
   ordered_json organization{
-      {"GUID", data.OrganizationFields.GUID}, {"Name", data.OrganizationFields.Name}, {"QuotaDefinition", quota}};
+      {"GUID", data.organizationFields.guid}, {"Name", data.organizationFields.name}, {"QuotaDefinition", quota}};
   KeepUnmodelled(organization, previousOrganization, kOrganizationKeys);
   ordered_json space{
-      {"GUID", data.SpaceFields.GUID}, {"Name", data.SpaceFields.Name}, {"AllowSSH", data.SpaceFields.AllowSSH}};
+      {"GUID", data.spaceFields.guid}, {"Name", data.spaceFields.name}, {"AllowSSH", data.spaceFields.allowSSH}};
   KeepUnmodelled(space, Nested(&previous, "SpaceFields"), kSpaceKeys);
   ordered_json repos = ordered_json::array();
-  for (const PluginRepo& repo : data.PluginRepos) repos.push_back({{"Name", repo.Name}, {"URL", repo.URL}});
+  for (const PluginRepo& repo : data.pluginRepos) repos.push_back({{"Name", repo.name}, {"URL", repo.url}});
 
   ordered_json document{
       {"ConfigVersion", kCFConfigVersion},
-      {"Target", data.Target},
-      {"APIVersion", data.APIVersion},
-      {"AuthorizationEndpoint", data.AuthorizationEndpoint},
-      {"LoggregatorEndPoint", data.LoggregatorEndPoint},
-      {"DopplerEndPoint", data.DopplerEndPoint},
-      {"UaaEndpoint", data.UaaEndpoint},
-      {"RoutingAPIEndpoint", data.RoutingAPIEndpoint},
-      {"AccessToken", data.AccessToken},
-      {"SSHOAuthClient", data.SSHOAuthClient},
-      {"RefreshToken", data.RefreshToken},
+      {"Target", data.target},
+      {"APIVersion", data.apiVersion},
+      {"AuthorizationEndpoint", data.authorizationEndpoint},
+      {"LoggregatorEndPoint", data.loggregatorEndPoint},
+      {"DopplerEndPoint", data.dopplerEndPoint},
+      {"UaaEndpoint", data.uaaEndpoint},
+      {"RoutingAPIEndpoint", data.routingAPIEndpoint},
+      {"AccessToken", data.accessToken},
+      {"SSHOAuthClient", data.sshOAuthClient},
+      {"RefreshToken", data.refreshToken},
       {"OrganizationFields", organization},
       {"SpaceFields", space},
-      {"SSLDisabled", data.SSLDisabled},
-      {"AsyncTimeout", data.AsyncTimeout},
-      {"Trace", data.Trace},
-      {"ColorEnabled", data.ColorEnabled},
-      {"Locale", data.Locale},
+      {"SSLDisabled", data.sslDisabled},
+      {"AsyncTimeout", data.asyncTimeout},
+      {"Trace", data.trace},
+      {"ColorEnabled", data.colorEnabled},
+      {"Locale", data.locale},
       {"PluginRepos", repos},
-      {"MinCLIVersion", data.MinCLIVersion},
-      {"MinRecommendedCLIVersion", data.MinRecommendedCLIVersion},
+      {"MinCLIVersion", data.minCLIVersion},
+      {"MinRecommendedCLIVersion", data.minRecommendedCLIVersion},
   };
   KeepUnmodelled(document, &previous, kTopKeys);
   return document;
 }
 
 OrganizationFields ToOrganizationFields(const CFOrganizationFields& fields) {
-  const CFQuotaFields& q = fields.QuotaDefinition;
-  return OrganizationFields{fields.GUID, fields.Name,
-                            QuotaFields{q.GUID, q.Name, q.MemoryLimit, q.InstanceMemoryLimit, q.RoutesLimit,
-                                        q.ServicesLimit, q.AppInstanceLimit, q.NonBasicServicesAllowed}};
+  const CFQuotaFields& q = fields.quotaDefinition;
+  return OrganizationFields{fields.guid, fields.name,
+                            QuotaFields{q.guid, q.name, q.memoryLimit, q.instanceMemoryLimit, q.routesLimit,
+                                        q.servicesLimit, q.appInstanceLimit, q.nonBasicServicesAllowed}};
 }
 
 CFOrganizationFields ToCFOrganizationFields(const OrganizationFields& fields) {
-  const QuotaFields& q = fields.QuotaDefinition;
-  return CFOrganizationFields{fields.GUID, fields.Name,
-                              CFQuotaFields{q.GUID, q.Name, q.MemoryLimitInMB, q.InstanceMemoryLimitInMB, q.RoutesLimit,
-                                            q.ServicesLimit, q.NonBasicServicesAllowed, q.AppInstanceLimit, ""}};
+  const QuotaFields& q = fields.quotaDefinition;
+  return CFOrganizationFields{fields.guid, fields.name,
+                              CFQuotaFields{q.guid, q.name, q.memoryLimitInMB, q.instanceMemoryLimitInMB, q.routesLimit,
+                                            q.servicesLimit, q.nonBasicServicesAllowed, q.appInstanceLimit, ""}};
 }
 
 }  // namespace zt

@@ -17,45 +17,45 @@ namespace zt {
 inline constexpr int kCFConfigVersion = 3;
 
 struct CFQuotaFields {
-  std::string GUID;  // "guid", omitted when empty
-  std::string Name;
-  int64_t MemoryLimit = 0;
-  int64_t InstanceMemoryLimit = 0;
-  int RoutesLimit = 0;
-  int ServicesLimit = 0;
-  bool NonBasicServicesAllowed = false;
-  int AppInstanceLimit = 0;
-  std::string ReservedRoutePorts;  // numeric text, omitted when empty
+  std::string guid;  // "guid", omitted when empty
+  std::string name;
+  int64_t memoryLimit = 0;
+  int64_t instanceMemoryLimit = 0;
+  int routesLimit = 0;
+  int servicesLimit = 0;
+  bool nonBasicServicesAllowed = false;
+  int appInstanceLimit = 0;
+  std::string reservedRoutePorts;  // numeric text, omitted when empty
 };
 
 struct CFOrganizationFields {
-  std::string GUID;
-  std::string Name;
-  CFQuotaFields QuotaDefinition;
+  std::string guid;
+  std::string name;
+  CFQuotaFields quotaDefinition;
 };
 
 struct CFConfigData {
-  int ConfigVersion = kCFConfigVersion;
-  std::string Target;
-  std::string APIVersion;
-  std::string AuthorizationEndpoint;
-  std::string LoggregatorEndPoint;
-  std::string DopplerEndPoint;
-  std::string UaaEndpoint;
-  std::string RoutingAPIEndpoint;
-  std::string AccessToken;
-  std::string SSHOAuthClient;
-  std::string RefreshToken;
-  CFOrganizationFields OrganizationFields;
-  zt::SpaceFields SpaceFields;
-  bool SSLDisabled = false;
-  uint64_t AsyncTimeout = 0;
-  std::string Trace;
-  std::string ColorEnabled;
-  std::string Locale;
-  std::vector<PluginRepo> PluginRepos;
-  std::string MinCLIVersion;
-  std::string MinRecommendedCLIVersion;
+  int configVersion = kCFConfigVersion;
+  std::string target;
+  std::string apiVersion;
+  std::string authorizationEndpoint;
+  std::string loggregatorEndPoint;
+  std::string dopplerEndPoint;
+  std::string uaaEndpoint;
+  std::string routingAPIEndpoint;
+  std::string accessToken;
+  std::string sshOAuthClient;
+  std::string refreshToken;
+  CFOrganizationFields organizationFields;
+  zt::SpaceFields spaceFields;
+  bool sslDisabled = false;
+  uint64_t asyncTimeout = 0;
+  std::string trace;
+  std::string colorEnabled;
+  std::string locale;
+  std::vector<PluginRepo> pluginRepos;
+  std::string minCLIVersion;
+  std::string minRecommendedCLIVersion;
 };
 
 // The record of a new file: only the Cloud Foundry community plug-in repository.

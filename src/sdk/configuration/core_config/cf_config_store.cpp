@@ -63,7 +63,7 @@ Result<void> CFConfigStore::LoadFile() const {
   }
   fileDocument_ = std::move(*document);
   // Another version's content means something else; it reads as empty (and is replaced on write).
-  if (read.ConfigVersion == kCFConfigVersion) data_ = std::move(read);
+  if (read.configVersion == kCFConfigVersion) data_ = std::move(read);
   return folderMade;
 }
 

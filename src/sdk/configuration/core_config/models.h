@@ -7,34 +7,34 @@
 namespace zt {
 
 struct QuotaFields {
-  std::string GUID;
-  std::string Name;
-  int64_t MemoryLimitInMB = 0;
-  int64_t InstanceMemoryLimitInMB = 0;
-  int RoutesLimit = 0;
-  int ServicesLimit = 0;
-  int AppInstanceLimit = 0;
-  bool NonBasicServicesAllowed = false;
+  std::string guid;
+  std::string name;
+  int64_t memoryLimitInMB = 0;
+  int64_t instanceMemoryLimitInMB = 0;
+  int routesLimit = 0;
+  int servicesLimit = 0;
+  int appInstanceLimit = 0;
+  bool nonBasicServicesAllowed = false;
   bool operator==(const QuotaFields&) const = default;
 };
 
 struct OrganizationFields {
-  std::string GUID;
-  std::string Name;
-  QuotaFields QuotaDefinition;
+  std::string guid;
+  std::string name;
+  QuotaFields quotaDefinition;
   bool operator==(const OrganizationFields&) const = default;
 };
 
 struct SpaceFields {
-  std::string GUID;
-  std::string Name;
-  bool AllowSSH = false;
+  std::string guid;
+  std::string name;
+  bool allowSSH = false;
   bool operator==(const SpaceFields&) const = default;
 };
 
 struct PluginRepo {
-  std::string Name;
-  std::string URL;
+  std::string name;
+  std::string url;
   bool operator==(const PluginRepo&) const = default;
 };
 

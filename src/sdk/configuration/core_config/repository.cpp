@@ -137,29 +137,29 @@ class ConfigRepository final : public ReadWriter {
   // Host configuration file.
   std::string CLIInfoEndpoint() const override {
     return Read([](const SkyloftConfigData& d) {
-      return d.CLIInfoEndpoint.empty() ? std::string(settings::CLIInfoEndpoint) : d.CLIInfoEndpoint;
+      return d.cliInfoEndpoint.empty() ? std::string(settings::kCLIInfoEndpoint) : d.cliInfoEndpoint;
     });
   }
   std::string CLIDownloadPage() const override {
     return Read([](const SkyloftConfigData& d) {
-      return d.CLIDownloadPage.empty() ? std::string(settings::CLIDownloadPage) : d.CLIDownloadPage;
+      return d.cliDownloadPage.empty() ? std::string(settings::kCLIDownloadPage) : d.cliDownloadPage;
     });
   }
-  std::string CLILatestVersion() const override { return Read(&SkyloftConfigData::CLILatestVersion); }
-  std::string MinCLIVersion() const override { return Read(&SkyloftConfigData::MinCLIVersion); }
-  std::string MinRecommendedCLIVersion() const override { return Read(&SkyloftConfigData::MinRecommendedCLIVersion); }
-  std::vector<zt::PluginRepo> PluginRepos() const override { return Read(&SkyloftConfigData::PluginRepos); }
-  std::string Locale() const override { return Read(&SkyloftConfigData::Locale); }
-  std::string Trace() const override { return Read(&SkyloftConfigData::Trace); }
-  std::string ColorEnabled() const override { return Read(&SkyloftConfigData::ColorEnabled); }
-  int HTTPTimeout() const override { return Read(&SkyloftConfigData::HTTPTimeout); }
-  bool CheckCLIVersionDisabled() const override { return Read(&SkyloftConfigData::CheckCLIVersionDisabled); }
-  bool UsageStatsDisabled() const override { return Read(&SkyloftConfigData::UsageStatsDisabled); }
+  std::string CLILatestVersion() const override { return Read(&SkyloftConfigData::cliLatestVersion); }
+  std::string MinCLIVersion() const override { return Read(&SkyloftConfigData::minCLIVersion); }
+  std::string MinRecommendedCLIVersion() const override { return Read(&SkyloftConfigData::minRecommendedCLIVersion); }
+  std::vector<zt::PluginRepo> PluginRepos() const override { return Read(&SkyloftConfigData::pluginRepos); }
+  std::string Locale() const override { return Read(&SkyloftConfigData::locale); }
+  std::string Trace() const override { return Read(&SkyloftConfigData::trace); }
+  std::string ColorEnabled() const override { return Read(&SkyloftConfigData::colorEnabled); }
+  int HTTPTimeout() const override { return Read(&SkyloftConfigData::httpTimeout); }
+  bool CheckCLIVersionDisabled() const override { return Read(&SkyloftConfigData::checkCLIVersionDisabled); }
+  bool UsageStatsDisabled() const override { return Read(&SkyloftConfigData::usageStatsDisabled); }
 
   std::pair<zt::PluginRepo, bool> PluginRepo(const std::string& name) const override {
     return Read([&name](const SkyloftConfigData& d) {
-      for (const zt::PluginRepo& repo : d.PluginRepos) {
-        if (EqualsIgnoringCase(repo.Name, name)) return std::pair{repo, true};
+      for (const zt::PluginRepo& repo : d.pluginRepos) {
+        if (EqualsIgnoringCase(repo.name, name)) return std::pair{repo, true};
       }
       return std::pair{zt::PluginRepo{}, false};
     });
@@ -176,85 +176,85 @@ class ConfigRepository final : public ReadWriter {
   }
 
   void SetCLIInfoEndpoint(const std::string& v) override {
-    Write([&](auto& d) { d.CLIInfoEndpoint = v; });
+    Write([&](auto& d) { d.cliInfoEndpoint = v; });
   }
   void SetCLIDownloadPage(const std::string& v) override {
-    Write([&](auto& d) { d.CLIDownloadPage = v; });
+    Write([&](auto& d) { d.cliDownloadPage = v; });
   }
   void SetCLILatestVersion(const std::string& v) override {
-    Write([&](auto& d) { d.CLILatestVersion = v; });
+    Write([&](auto& d) { d.cliLatestVersion = v; });
   }
   void SetMinCLIVersion(const std::string& v) override {
-    Write([&](auto& d) { d.MinCLIVersion = v; });
+    Write([&](auto& d) { d.minCLIVersion = v; });
   }
   void SetMinRecommendedCLIVersion(const std::string& v) override {
-    Write([&](auto& d) { d.MinRecommendedCLIVersion = v; });
+    Write([&](auto& d) { d.minRecommendedCLIVersion = v; });
   }
   void SetPluginRepo(const zt::PluginRepo& repo) override {
-    Write([&](auto& d) { d.PluginRepos.push_back(repo); });
+    Write([&](auto& d) { d.pluginRepos.push_back(repo); });
   }
   void UnSetPluginRepo(const std::string& name) override {
     Write([&](SkyloftConfigData& d) {
-      auto match = std::find_if(d.PluginRepos.begin(), d.PluginRepos.end(),
-                                [&](const zt::PluginRepo& repo) { return EqualsIgnoringCase(repo.Name, name); });
-      if (match != d.PluginRepos.end()) d.PluginRepos.erase(match);
+      auto match = std::find_if(d.pluginRepos.begin(), d.pluginRepos.end(),
+                                [&](const zt::PluginRepo& repo) { return EqualsIgnoringCase(repo.name, name); });
+      if (match != d.pluginRepos.end()) d.pluginRepos.erase(match);
     });
   }
   void SetLocale(const std::string& v) override {
-    Write([&](auto& d) { d.Locale = v; });
+    Write([&](auto& d) { d.locale = v; });
   }
   void SetTrace(const std::string& v) override {
-    Write([&](auto& d) { d.Trace = v; });
+    Write([&](auto& d) { d.trace = v; });
   }
   void SetColorEnabled(const std::string& v) override {
-    Write([&](auto& d) { d.ColorEnabled = v; });
+    Write([&](auto& d) { d.colorEnabled = v; });
   }
   void SetHTTPTimeout(int v) override {
-    Write([&](auto& d) { d.HTTPTimeout = v; });
+    Write([&](auto& d) { d.httpTimeout = v; });
   }
   void SetCheckCLIVersionDisabled(bool v) override {
-    Write([&](auto& d) { d.CheckCLIVersionDisabled = v; });
+    Write([&](auto& d) { d.checkCLIVersionDisabled = v; });
   }
   void SetUsageStatsDisabled(bool v) override {
-    Write([&](auto& d) { d.UsageStatsDisabled = v; });
+    Write([&](auto& d) { d.usageStatsDisabled = v; });
   }
 
   // Cloud Foundry configuration file.
-  std::string APIEndpoint() const override { return CF().Target; }
-  std::string APIVersion() const override { return CF().APIVersion; }
+  std::string APIEndpoint() const override { return CF().target; }
+  std::string APIVersion() const override { return CF().apiVersion; }
   bool HasAPIEndpoint() const override {
     CFConfigData data = CF();
-    return !data.APIVersion.empty() && !data.Target.empty();
+    return !data.apiVersion.empty() && !data.target.empty();
   }
-  std::string AuthenticationEndpoint() const override { return CF().AuthorizationEndpoint; }
-  std::string LoggregatorEndpoint() const override { return CF().LoggregatorEndPoint; }
+  std::string AuthenticationEndpoint() const override { return CF().authorizationEndpoint; }
+  std::string LoggregatorEndpoint() const override { return CF().loggregatorEndPoint; }
   std::string DopplerEndpoint() const override {
-    std::string endpoint = CF().LoggregatorEndPoint;
+    std::string endpoint = CF().loggregatorEndPoint;
     if (size_t at = endpoint.find("loggregator"); at != std::string::npos) {
       endpoint.replace(at, std::string_view("loggregator").size(), "doppler");
     }
     return endpoint;
   }
-  std::string UaaEndpoint() const override { return CF().UaaEndpoint; }
-  std::string RoutingAPIEndpoint() const override { return CF().RoutingAPIEndpoint; }
-  std::string SSHOAuthClient() const override { return CF().SSHOAuthClient; }
-  std::string AccessToken() const override { return CF().AccessToken; }
-  std::string RefreshToken() const override { return CF().RefreshToken; }
-  zt::OrganizationFields OrganizationFields() const override { return ToOrganizationFields(CF().OrganizationFields); }
+  std::string UaaEndpoint() const override { return CF().uaaEndpoint; }
+  std::string RoutingAPIEndpoint() const override { return CF().routingAPIEndpoint; }
+  std::string SSHOAuthClient() const override { return CF().sshOAuthClient; }
+  std::string AccessToken() const override { return CF().accessToken; }
+  std::string RefreshToken() const override { return CF().refreshToken; }
+  zt::OrganizationFields OrganizationFields() const override { return ToOrganizationFields(CF().organizationFields); }
   bool HasOrganization() const override {
     CFConfigData data = CF();
-    return !data.OrganizationFields.GUID.empty() && !data.OrganizationFields.Name.empty();
+    return !data.organizationFields.guid.empty() && !data.organizationFields.name.empty();
   }
-  zt::SpaceFields SpaceFields() const override { return CF().SpaceFields; }
+  zt::SpaceFields SpaceFields() const override { return CF().spaceFields; }
   bool HasSpace() const override {
     CFConfigData data = CF();
-    return !data.SpaceFields.GUID.empty() && !data.SpaceFields.Name.empty();
+    return !data.spaceFields.guid.empty() && !data.spaceFields.name.empty();
   }
-  std::string Username() const override { return DecodeAccessToken(AccessToken()).Username; }
-  std::string UserGUID() const override { return DecodeAccessToken(AccessToken()).UserGUID; }
-  std::string UserEmail() const override { return DecodeAccessToken(AccessToken()).Email; }
+  std::string Username() const override { return DecodeAccessToken(AccessToken()).username; }
+  std::string UserGUID() const override { return DecodeAccessToken(AccessToken()).userGUID; }
+  std::string UserEmail() const override { return DecodeAccessToken(AccessToken()).email; }
   bool IsLoggedIn() const override { return !AccessToken().empty(); }
-  bool IsSSLDisabled() const override { return CF().SSLDisabled; }
+  bool IsSSLDisabled() const override { return CF().sslDisabled; }
 
   std::string Domain() const override {
     std::string endpoint = APIEndpoint();
@@ -267,43 +267,43 @@ class ConfigRepository final : public ReadWriter {
   }
 
   void SetAPIVersion(const std::string& v) override {
-    UpdateCF([&](auto& d) { d.APIVersion = v; });
+    UpdateCF([&](auto& d) { d.apiVersion = v; });
   }
   void SetAPIEndpoint(const std::string& v) override {
-    UpdateCF([&](auto& d) { d.Target = v; });
+    UpdateCF([&](auto& d) { d.target = v; });
   }
   void SetAuthenticationEndpoint(const std::string& v) override {
-    UpdateCF([&](auto& d) { d.AuthorizationEndpoint = v; });
+    UpdateCF([&](auto& d) { d.authorizationEndpoint = v; });
   }
   void SetLoggregatorEndpoint(const std::string& v) override {
-    UpdateCF([&](auto& d) { d.LoggregatorEndPoint = v; });
+    UpdateCF([&](auto& d) { d.loggregatorEndPoint = v; });
   }
   void SetDopplerEndpoint(const std::string& v) override {
-    UpdateCF([&](auto& d) { d.DopplerEndPoint = v; });
+    UpdateCF([&](auto& d) { d.dopplerEndPoint = v; });
   }
   void SetUaaEndpoint(const std::string& v) override {
-    UpdateCF([&](auto& d) { d.UaaEndpoint = v; });
+    UpdateCF([&](auto& d) { d.uaaEndpoint = v; });
   }
   void SetRoutingAPIEndpoint(const std::string& v) override {
-    UpdateCF([&](auto& d) { d.RoutingAPIEndpoint = v; });
+    UpdateCF([&](auto& d) { d.routingAPIEndpoint = v; });
   }
   void SetSSHOauthClient(const std::string& v) override {
-    UpdateCF([&](auto& d) { d.SSHOAuthClient = v; });
+    UpdateCF([&](auto& d) { d.sshOAuthClient = v; });
   }
   void SetAccessToken(const std::string& v) override {
-    UpdateCF([&](auto& d) { d.AccessToken = v; });
+    UpdateCF([&](auto& d) { d.accessToken = v; });
   }
   void SetRefreshToken(const std::string& v) override {
-    UpdateCF([&](auto& d) { d.RefreshToken = v; });
+    UpdateCF([&](auto& d) { d.refreshToken = v; });
   }
   void SetOrganizationFields(const zt::OrganizationFields& fields) override {
-    UpdateCF([&](auto& d) { d.OrganizationFields = ToCFOrganizationFields(fields); });
+    UpdateCF([&](auto& d) { d.organizationFields = ToCFOrganizationFields(fields); });
   }
   void SetSpaceFields(const zt::SpaceFields& fields) override {
-    UpdateCF([&](auto& d) { d.SpaceFields = fields; });
+    UpdateCF([&](auto& d) { d.spaceFields = fields; });
   }
   void SetSSLDisabled(bool v) override {
-    UpdateCF([&](auto& d) { d.SSLDisabled = v; });
+    UpdateCF([&](auto& d) { d.sslDisabled = v; });
   }
 
   void ReloadCFConfig() override {

@@ -42,14 +42,14 @@ std::optional<SemVer> SemVer::Parse(std::string_view text) {
     for (std::string_view identifier : Split(build, '.')) {
       if (!IdentifierChars(identifier)) return std::nullopt;
     }
-    version.Build = std::string(build);
+    version.build = std::string(build);
     text = text.substr(0, plus);
   }
   if (size_t dash = text.find('-'); dash != std::string_view::npos) {
     for (std::string_view identifier : Split(text.substr(dash + 1), '.')) {
       if (!IdentifierChars(identifier)) return std::nullopt;
       if (AllDigits(identifier) && !Number(identifier)) return std::nullopt;  // leading zero
-      version.PreRelease.emplace_back(identifier);
+      version.preRelease.emplace_back(identifier);
     }
     text = text.substr(0, dash);
   }
@@ -57,22 +57,22 @@ std::optional<SemVer> SemVer::Parse(std::string_view text) {
   if (numbers.size() != 3) return std::nullopt;
   auto major = Number(numbers[0]), minor = Number(numbers[1]), patch = Number(numbers[2]);
   if (!major || !minor || !patch) return std::nullopt;
-  version.Major = *major;
-  version.Minor = *minor;
-  version.Patch = *patch;
+  version.major = *major;
+  version.minor = *minor;
+  version.patch = *patch;
   return version;
 }
 
 std::strong_ordering ComparePrecedence(const SemVer& a, const SemVer& b) {
-  if (auto order = a.Major <=> b.Major; order != 0) return order;
-  if (auto order = a.Minor <=> b.Minor; order != 0) return order;
-  if (auto order = a.Patch <=> b.Patch; order != 0) return order;
-  if (a.PreRelease.empty() || b.PreRelease.empty()) {
-    return a.PreRelease.empty() <=> b.PreRelease.empty();
+  if (auto order = a.major <=> b.major; order != 0) return order;
+  if (auto order = a.minor <=> b.minor; order != 0) return order;
+  if (auto order = a.patch <=> b.patch; order != 0) return order;
+  if (a.preRelease.empty() || b.preRelease.empty()) {
+    return a.preRelease.empty() <=> b.preRelease.empty();
   }
-  for (size_t i = 0; i < a.PreRelease.size() && i < b.PreRelease.size(); ++i) {
-    const std::string& x = a.PreRelease[i];
-    const std::string& y = b.PreRelease[i];
+  for (size_t i = 0; i < a.preRelease.size() && i < b.preRelease.size(); ++i) {
+    const std::string& x = a.preRelease[i];
+    const std::string& y = b.preRelease[i];
     const bool xNumeric = AllDigits(x), yNumeric = AllDigits(y);
     std::strong_ordering order = std::strong_ordering::equal;
     if (xNumeric && yNumeric) {
@@ -84,7 +84,7 @@ std::strong_ordering ComparePrecedence(const SemVer& a, const SemVer& b) {
     }
     if (order != 0) return order;
   }
-  return a.PreRelease.size() <=> b.PreRelease.size();
+  return a.preRelease.size() <=> b.preRelease.size();
 }
 
 }  // namespace zt

@@ -11,11 +11,11 @@
 namespace zt {
 
 struct SemVer {
-  uint64_t Major = 0;
-  uint64_t Minor = 0;
-  uint64_t Patch = 0;
-  std::vector<std::string> PreRelease;  // dot-separated identifiers
-  std::string Build;                    // ignored by precedence
+  uint64_t major = 0;
+  uint64_t minor = 0;
+  uint64_t patch = 0;
+  std::vector<std::string> preRelease;  // dot-separated identifiers
+  std::string build;                    // ignored by precedence
 
   // nullopt unless the text is a strict semantic version.
   static std::optional<SemVer> Parse(std::string_view text);

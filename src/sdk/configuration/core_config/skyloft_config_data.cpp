@@ -9,27 +9,27 @@ using nlohmann::ordered_json;
 
 SkyloftConfigData DefaultSkyloftConfigData() {
   SkyloftConfigData data;
-  data.PluginRepos.push_back(
-      PluginRepo{std::string(settings::SkyloftPluginRepoName), std::string(settings::SkyloftPluginRepoURL)});
+  data.pluginRepos.push_back(
+      PluginRepo{std::string(settings::kSkyloftPluginRepoName), std::string(settings::kSkyloftPluginRepoURL)});
   return data;
 }
 
 ordered_json ToJSON(const SkyloftConfigData& data) {
   ordered_json repos = ordered_json::array();
-  for (const PluginRepo& repo : data.PluginRepos) repos.push_back({{"Name", repo.Name}, {"URL", repo.URL}});
+  for (const PluginRepo& repo : data.pluginRepos) repos.push_back({{"Name", repo.name}, {"URL", repo.url}});
   return ordered_json{
-      {"CLIInfoEndpoint", data.CLIInfoEndpoint},
-      {"CLIDownloadPage", data.CLIDownloadPage},
-      {"CLILatestVersion", data.CLILatestVersion},
-      {"MinCLIVersion", data.MinCLIVersion},
-      {"MinRecommendedCLIVersion", data.MinRecommendedCLIVersion},
+      {"CLIInfoEndpoint", data.cliInfoEndpoint},
+      {"CLIDownloadPage", data.cliDownloadPage},
+      {"CLILatestVersion", data.cliLatestVersion},
+      {"MinCLIVersion", data.minCLIVersion},
+      {"MinRecommendedCLIVersion", data.minRecommendedCLIVersion},
       {"PluginRepos", repos},
-      {"Locale", data.Locale},
-      {"Trace", data.Trace},
-      {"ColorEnabled", data.ColorEnabled},
-      {"HTTPTimeout", data.HTTPTimeout},
-      {"CheckCLIVersionDisabled", data.CheckCLIVersionDisabled},
-      {"UsageStatsDisabled", data.UsageStatsDisabled},
+      {"Locale", data.locale},
+      {"Trace", data.trace},
+      {"ColorEnabled", data.colorEnabled},
+      {"HTTPTimeout", data.httpTimeout},
+      {"CheckCLIVersionDisabled", data.checkCLIVersionDisabled},
+      {"UsageStatsDisabled", data.usageStatsDisabled},
   };
 }
 
@@ -42,36 +42,36 @@ Result<void> FromJSON(const ordered_json& document, SkyloftConfigData& data) {
   auto keep = [&outcome](Result<void> step) {
     if (!step && outcome) outcome = step;
   };
-  keep(ReadField(document, "CLIInfoEndpoint", data.CLIInfoEndpoint));
-  keep(ReadField(document, "CLIDownloadPage", data.CLIDownloadPage));
-  keep(ReadField(document, "CLILatestVersion", data.CLILatestVersion));
-  keep(ReadField(document, "MinCLIVersion", data.MinCLIVersion));
-  keep(ReadField(document, "MinRecommendedCLIVersion", data.MinRecommendedCLIVersion));
+  keep(ReadField(document, "CLIInfoEndpoint", data.cliInfoEndpoint));
+  keep(ReadField(document, "CLIDownloadPage", data.cliDownloadPage));
+  keep(ReadField(document, "CLILatestVersion", data.cliLatestVersion));
+  keep(ReadField(document, "MinCLIVersion", data.minCLIVersion));
+  keep(ReadField(document, "MinRecommendedCLIVersion", data.minRecommendedCLIVersion));
   if (const ordered_json* repos = FindMember(document, "PluginRepos"); repos && !repos->is_null()) {
     if (!repos->is_array()) {
       keep(Fail("json: cannot read " + std::string(repos->type_name()) + " into field PluginRepos",
                 ErrorKind::kInvalidJson));
     } else {
-      data.PluginRepos.clear();
+      data.pluginRepos.clear();
       for (const ordered_json& entry : *repos) {
         PluginRepo repo;
         if (!entry.is_object() && !entry.is_null()) {
           keep(Fail("json: cannot read " + std::string(entry.type_name()) + " into a plug-in repository",
                     ErrorKind::kInvalidJson));
         } else if (entry.is_object()) {
-          keep(ReadField(entry, "Name", repo.Name));
-          keep(ReadField(entry, "URL", repo.URL));
+          keep(ReadField(entry, "Name", repo.name));
+          keep(ReadField(entry, "URL", repo.url));
         }
-        data.PluginRepos.push_back(std::move(repo));
+        data.pluginRepos.push_back(std::move(repo));
       }
     }
   }
-  keep(ReadField(document, "Locale", data.Locale));
-  keep(ReadField(document, "Trace", data.Trace));
-  keep(ReadField(document, "ColorEnabled", data.ColorEnabled));
-  keep(ReadField(document, "HTTPTimeout", data.HTTPTimeout));
-  keep(ReadField(document, "CheckCLIVersionDisabled", data.CheckCLIVersionDisabled));
-  keep(ReadField(document, "UsageStatsDisabled", data.UsageStatsDisabled));
+  keep(ReadField(document, "Locale", data.locale));
+  keep(ReadField(document, "Trace", data.trace));
+  keep(ReadField(document, "ColorEnabled", data.colorEnabled));
+  keep(ReadField(document, "HTTPTimeout", data.httpTimeout));
+  keep(ReadField(document, "CheckCLIVersionDisabled", data.checkCLIVersionDisabled));
+  keep(ReadField(document, "UsageStatsDisabled", data.usageStatsDisabled));
   return outcome;
 }
 

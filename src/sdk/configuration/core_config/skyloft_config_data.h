@@ -13,18 +13,18 @@
 namespace zt {
 
 struct SkyloftConfigData {
-  std::string CLIInfoEndpoint;
-  std::string CLIDownloadPage;
-  std::string CLILatestVersion;
-  std::string MinCLIVersion;
-  std::string MinRecommendedCLIVersion;
-  std::vector<PluginRepo> PluginRepos;
-  std::string Locale;
-  std::string Trace;
-  std::string ColorEnabled;
-  int HTTPTimeout = 0;
-  bool CheckCLIVersionDisabled = false;
-  bool UsageStatsDisabled = false;
+  std::string cliInfoEndpoint;
+  std::string cliDownloadPage;
+  std::string cliLatestVersion;
+  std::string minCLIVersion;
+  std::string minRecommendedCLIVersion;
+  std::vector<PluginRepo> pluginRepos;
+  std::string locale;
+  std::string trace;
+  std::string colorEnabled;
+  int httpTimeout = 0;
+  bool checkCLIVersionDisabled = false;
+  bool usageStatsDisabled = false;
 };
 
 // The record a new host configuration file starts from: only the default plug-in repository.
