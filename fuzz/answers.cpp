@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zt::fuzz::UseSilentUI();
 
   const zt::CreateInfo created = zt::DecodeCreateInfo(body);
-  Expect(created.Warnings.is_array(), "the warnings are not a list");
+  Expect(created.warnings.is_array(), "the warnings are not a list");
   try {
     (void)zt::IsTransient(body, zt::StdUI());
   } catch (const zt::QuietEnd&) {

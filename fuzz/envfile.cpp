@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& entry : *entries) {
     const std::size_t equals = entry.find('=');
     Expect(equals != std::string::npos, "an entry without '='");
-    Expect(entry.substr(0, equals).find_first_of(zt::whiteSpaces) == std::string::npos, "a name with white space");
+    Expect(entry.substr(0, equals).find_first_of(zt::kWhiteSpaces) == std::string::npos, "a name with white space");
   }
   return 0;
 }

@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          "a decoder lost or invented records");
   zt::PrintableTable table(out, {"IP", "Container", "Volume", "Share"});
   for (std::size_t i = 0; i < count; ++i) {
-    table.Add({addresses[i].Ipaddress, addresses[i].Bindings.Containerid, volumes[i].Volname, shares[i].Fsname,
-               shares[i].CreatedDate, std::to_string(shares[i].Capacity)});
+    table.Add({addresses[i].ipAddress, addresses[i].bindings.containerId, volumes[i].volName, shares[i].fsName,
+               shares[i].createdDate, std::to_string(shares[i].capacity)});
   }
   table.Print();
   return 0;

@@ -22,7 +22,7 @@ std::string ContainersApiBase(const RunContext& run) {
 
 Credentials CredentialsFor(const RunContext& run, Auth auth, std::string_view address, const std::string& certFolder,
                            UI& ui) {
-  if (auth == Auth::Token) return {};
+  if (auth == Auth::kToken) return {};
   const std::string folder = certFolder.empty() ? CertFolder(UrlParsing(address).host, run.spaceId) : certFolder;
   if (run.devMode) return {};
   return {LoadClientCertificate(folder, ui)};

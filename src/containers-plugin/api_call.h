@@ -27,10 +27,10 @@ namespace zt {
 enum class Auth {
   // The client certificate of the address's host and the run's space; in developer mode the
   // run's token headers instead.
-  ByMode,
+  kByMode,
   // The run's token headers in every mode, never a certificate: the operations the service
   // authorises by the user's token rather than by the space's certificate.
-  Token,
+  kToken,
 };
 
 struct ApiRequest {
@@ -39,11 +39,11 @@ struct ApiRequest {
   // Sent, with the JSON headers, only with POST and PATCH; without one the body is null.
   std::optional<nlohmann::ordered_json> body{};
   HeaderMap headers{};  // set after the authentication's and the JSON headers
-  Auth auth = Auth::ByMode;
+  Auth auth = Auth::kByMode;
   // A whole address to send to instead of the API base and path (a host the run does not know
   // yet as its API host).
   std::string address{};
-  // The folder of the key pair (Auth::ByMode outside developer mode); empty: the folder of the
+  // The folder of the key pair (Auth::kByMode outside developer mode); empty: the folder of the
   // address's host and the run's space.
   std::string certFolder{};
 };
@@ -57,7 +57,7 @@ struct Credentials {
 std::string ContainersApiBase(const RunContext& run);
 
 // The credentials with which the run sends to address with auth: the certificate folder is worked
-// out (and its names checked) for Auth::ByMode in every mode, and outside developer mode its key
+// out (and its names checked) for Auth::kByMode in every mode, and outside developer mode its key
 // pair is read and checked; a missing or broken pair ends the command through ui.
 Credentials CredentialsFor(const RunContext& run, Auth auth, std::string_view address, const std::string& certFolder,
                            UI& ui);

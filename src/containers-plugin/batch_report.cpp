@@ -18,15 +18,15 @@ struct ItemOutcome {
 };
 
 ItemOutcome OutcomeOf(const RequestClient& request) {
-  if (!request.response()) {
+  if (!request.Response()) {
     // With many requests at once, "check your network" alone hides causes such as running out of
     // open files: the reason goes with the item, unless the message already explains it.
-    if (auto explained = ExplainedNoResponse(request.errors())) return {*explained, true};
+    if (auto explained = ExplainedNoResponse(request.Errors())) return {*explained, true};
     std::string text = NetworkErrorMessage();
-    if (!request.errors().empty()) text += PrintableText(request.errors().back().Text()) + "\n";
+    if (!request.Errors().empty()) text += PrintableText(request.Errors().back().Text()) + "\n";
     return {text, true};
   }
-  const net::HttpResponse& response = *request.response();
+  const net::HttpResponse& response = *request.Response();
   if (IsAcceptedStatus(response.statusCode)) return {};
   if (IsLoginProblemStatus(response.statusCode)) return {LoginProblemMessage()};
   return {RejectedBodyMessage(response)};
@@ -65,7 +65,7 @@ void Report(const Batch& batch, const std::vector<ItemOutcome>& outcomes, UI& ui
 void SendBatch(const RunContext& run, const Batch& batch) {
   // Every item goes to the same host with the same key pair: both are worked out once, here.
   const std::string apiBase = ContainersApiBase(run);
-  const Credentials credentials = CredentialsFor(run, Auth::ByMode, apiBase, {}, run.ui);
+  const Credentials credentials = CredentialsFor(run, Auth::kByMode, apiBase, {}, run.ui);
   std::vector<ItemOutcome> outcomes(batch.items.size());
   RunConcurrently(
       batch.items.size(),

@@ -25,7 +25,7 @@ struct Batch {
   std::function<std::string(const std::string& item)> success;
 };
 
-// The requests authenticate alike (Auth::ByMode): the credentials are settled once, before any
+// The requests authenticate alike (Auth::kByMode): the credentials are settled once, before any
 // request is sent, so a missing or broken key pair ends the command with its one message. Then
 // every item's request is sent and its outcome filed under the item's position; nothing is
 // printed until every item has one. With no failed item: OK and the item's success text for each

@@ -135,40 +135,40 @@ Args HandlerArgs(const CommandRow& row, const Args& list) {
 }
 
 // What a help request asks for; the command line is not run.
-enum class HelpRequest { None, Overview, Version, Command };
+enum class HelpRequest { kNone, kOverview, kVersion, kCommand };
 
 // -h, -help or --help right after one of the plug-in's own command words asks for that
 // command's help (docker's words pass it on: docker answers); alone, for the overview.
 HelpRequest HelpRequestOf(std::span<const CommandRow> rows, const Args& args, const CommandRow*& row) {
   row = nullptr;
-  if (args.empty()) return HelpRequest::None;
-  if (args.size() == 1 && IsHelpWord(args[0])) return HelpRequest::Overview;
-  if (args.size() == 1 && args[0] == "--version") return HelpRequest::Version;
+  if (args.empty()) return HelpRequest::kNone;
+  if (args.size() == 1 && IsHelpWord(args[0])) return HelpRequest::kOverview;
+  if (args.size() == 1 && args[0] == "--version") return HelpRequest::kVersion;
   const CommandLine line = SplitCommandWord(args);
   row = RouteCommand(rows, line.word, line.list);
-  if (row == nullptr || row->docker) return HelpRequest::None;
+  if (row == nullptr || row->docker) return HelpRequest::kNone;
   const Args handlerArgs = HandlerArgs(*row, line.list);
-  return handlerArgs.size() >= 2 && IsHelpWord(handlerArgs[1]) ? HelpRequest::Command : HelpRequest::None;
+  return handlerArgs.size() >= 2 && IsHelpWord(handlerArgs[1]) ? HelpRequest::kCommand : HelpRequest::kNone;
 }
 
 // Answers a help request on standard output; nothing else happens: no login is needed, nothing
 // is sent and no file is written.
 void AnswerHelpRequest(HelpRequest request, const CommandRow* row, std::shared_ptr<PluginContext> context, UI& ui) {
   switch (request) {
-    case HelpRequest::Overview: {
+    case HelpRequest::kOverview: {
       RunContext run{ui};
       run.context = std::move(context);
       run.command = &HelpCommand();
       Help(run, {std::string(HelpCommand().name)});
       break;
     }
-    case HelpRequest::Version:
+    case HelpRequest::kVersion:
       ui.Say(PluginVersion());
       break;
-    case HelpRequest::Command:
+    case HelpRequest::kCommand:
       ui.Say(CommandHelp(*row));
       break;
-    case HelpRequest::None:
+    case HelpRequest::kNone:
       break;
   }
 }
@@ -178,7 +178,7 @@ void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext>
   SetLogger(NewLogger(context->Trace()));
 
   const CommandRow* helpRow = nullptr;
-  if (HelpRequest request = HelpRequestOf(rows, args, helpRow); request != HelpRequest::None) {
+  if (HelpRequest request = HelpRequestOf(rows, args, helpRow); request != HelpRequest::kNone) {
     AnswerHelpRequest(request, helpRow, std::move(context), StdUI());
     return;
   }
@@ -231,7 +231,7 @@ std::string ReplaceHostLabel(std::string_view address, std::string_view label, s
 bool IsHelpRequest(std::span<const CommandRow> rows, Args args) {
   (void)TakeVerboseSwitch(rows, args);
   const CommandRow* row = nullptr;
-  return HelpRequestOf(rows, args, row) != HelpRequest::None;
+  return HelpRequestOf(rows, args, row) != HelpRequest::kNone;
 }
 
 bool StartsFromLoginState(std::span<const CommandRow> rows, const Args& args) {

@@ -224,7 +224,7 @@ std::optional<bool> ParseTruthValue(std::string_view text) {
 FlagSet::FlagSet(std::string name) : name_(std::move(name)), output_(&platform::StandardError()) {}
 
 FlagSet::Bound FlagSet::Binding(bool& target) {
-  return {Kind::Bool, target ? "true" : "false", [&target](const std::string& text) -> std::optional<std::string> {
+  return {Kind::kBool, target ? "true" : "false", [&target](const std::string& text) -> std::optional<std::string> {
             std::optional<bool> value = ParseTruthValue(text);
             if (!value) return std::string(kParseError);
             target = *value;
@@ -233,7 +233,7 @@ FlagSet::Bound FlagSet::Binding(bool& target) {
 }
 
 FlagSet::Bound FlagSet::Binding(std::string& target) {
-  return {Kind::String, target, [&target](const std::string& text) -> std::optional<std::string> {
+  return {Kind::kString, target, [&target](const std::string& text) -> std::optional<std::string> {
             target = text;
             return std::nullopt;
           }};
@@ -241,7 +241,7 @@ FlagSet::Bound FlagSet::Binding(std::string& target) {
 
 FlagSet::Bound FlagSet::Binding(ArrayFlags& target) {
   // A list shows no default: its text form is always empty.
-  return {Kind::List, "", [&target](const std::string& text) -> std::optional<std::string> {
+  return {Kind::kList, "", [&target](const std::string& text) -> std::optional<std::string> {
             target.push_back(text);
             return std::nullopt;
           }};
@@ -249,7 +249,7 @@ FlagSet::Bound FlagSet::Binding(ArrayFlags& target) {
 
 FlagSet::Bound FlagSet::IntBinding(std::int64_t current, std::int64_t min, std::int64_t max,
                                    std::function<void(std::int64_t)> store) {
-  return {Kind::Int, std::to_string(current),
+  return {Kind::kInt, std::to_string(current),
           [min, max, store = std::move(store)](const std::string& text) -> std::optional<std::string> {
             std::int64_t value = 0;
             if (auto error = ParseIntegerLiteral(text, min, max, value)) return std::string(*error);
@@ -331,7 +331,7 @@ bool FlagSet::ParseOne(std::span<const std::string> args, std::size_t& pos) {
   }
   const Option& option = it->second;
 
-  if (option.kind == Kind::Bool) {
+  if (option.kind == Kind::kBool) {
     // A truth-valued option takes a value only in the "=" form.
     if (value) {
       if (auto error = option.set(*value)) {
@@ -358,25 +358,25 @@ std::string FlagSet::Defaults() const {
   for (const auto& [name, option] : options_) {
     std::string entry = "  -" + name;
     switch (option.kind) {
-      case Kind::Bool:
+      case Kind::kBool:
         break;
-      case Kind::String:
+      case Kind::kString:
         entry += " string";
         break;
-      case Kind::Int:
+      case Kind::kInt:
         entry += " int";
         break;
-      case Kind::List:
+      case Kind::kList:
         entry += " value";
         break;
     }
     // A one-letter truth-valued option keeps its help text on the same line.
     entry += entry.size() <= 4 ? "\t" : "\n    \t";
     entry += ReplaceAll(option.usage, "\n", "\n    \t");
-    bool zero = option.defaultText.empty() || (option.kind == Kind::Bool && option.defaultText == "false") ||
-                (option.kind == Kind::Int && option.defaultText == "0");
+    bool zero = option.defaultText.empty() || (option.kind == Kind::kBool && option.defaultText == "false") ||
+                (option.kind == Kind::kInt && option.defaultText == "0");
     if (!zero) {
-      entry += " (default " + (option.kind == Kind::String ? Quote(option.defaultText) : option.defaultText) + ")";
+      entry += " (default " + (option.kind == Kind::kString ? Quote(option.defaultText) : option.defaultText) + ")";
     }
     out += entry + "\n";
   }

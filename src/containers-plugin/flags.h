@@ -107,7 +107,7 @@ class FlagSet {
   [[noreturn]] void FailInvalidValue(std::string_view name, const std::string& value, std::string_view reason);
 
  private:
-  enum class Kind { Bool, String, Int, List };
+  enum class Kind { kBool, kString, kInt, kList };
   struct Option {
     std::string name;
     std::string usage;
@@ -151,7 +151,7 @@ class FlagSet {
   std::set<std::string, std::less<>> set_;
 };
 
-// A command's options declared once: Declare registers each of them on a FlagSet, bound to a
+// A command's options declared once: kDeclare registers each of them on a FlagSet, bound to a
 // member of Values.
 template <class Values>
 using OptionDeclaration = void (*)(FlagSet&, Values&);
@@ -168,16 +168,16 @@ std::vector<std::string> ParseOptions(OptionDeclaration<Values> declare, Values&
 
 // The FlagSet of a declaration, bound to values of its own: what help and the dispatcher read, and
 // what tests parse usage lines with. The row of a command in the table points at
-// OptionsOf<Values, Declare>.
+// OptionsOf<Values, kDeclare>.
 class DeclaredOptions {
  public:
   virtual ~DeclaredOptions() = default;
   virtual FlagSet& Flags() = 0;
 };
-template <class Values, OptionDeclaration<Values> Declare>
+template <class Values, OptionDeclaration<Values> kDeclare>
 std::unique_ptr<DeclaredOptions> OptionsOf() {
   struct Held : DeclaredOptions {
-    Held() { Declare(flags, values); }
+    Held() { kDeclare(flags, values); }
     FlagSet& Flags() override { return flags; }
     Values values{};
     FlagSet flags;

@@ -97,16 +97,16 @@ std::string JsonLine(const ordered_json& value) {
   return line;
 }
 
-void ScriptUI::writePlain(std::string_view text) {
+void ScriptUI::WritePlain(std::string_view text) {
   errors_ << Decolorize(text) << '\n';
   errors_.Flush();
 }
 
-void ScriptUI::Say(std::string_view message) { writePlain(message); }
+void ScriptUI::Say(std::string_view message) { WritePlain(message); }
 
-void ScriptUI::Warn(std::string_view message) { writePlain(message); }
+void ScriptUI::Warn(std::string_view message) { WritePlain(message); }
 
-void ScriptUI::Ok() { writePlain("OK"); }
+void ScriptUI::Ok() { WritePlain("OK"); }
 
 void ScriptUI::Failed(std::string_view message) {
   errors_ << "FAILED\n" << Decolorize(message) << "\n\n";
@@ -116,7 +116,7 @@ void ScriptUI::Failed(std::string_view message) {
   throw QuietEnd();
 }
 
-void ScriptUI::Prompt(std::string_view message) { writePlain(message); }
+void ScriptUI::Prompt(std::string_view message) { WritePlain(message); }
 
 std::unique_ptr<Table> ScriptUI::MakeTable(const std::vector<std::string>& headers) {
   return std::make_unique<PrintableTable>(errors_, headers);

@@ -84,7 +84,7 @@ class ScriptUI final : public UI {
   void WriteJson(std::string_view lines);
 
  private:
-  void writePlain(std::string_view text);
+  void WritePlain(std::string_view text);
 
   UI& inner_;
   platform::TextWriter& errors_;

@@ -88,7 +88,7 @@ void DevInit(RunContext& run, const Args& all) {
 
   // Developer mode may not be on yet: the host is the one just given, reached with the token headers.
   const std::string body =
-      ContainersApiCall(run, {.method = "GET", .auth = Auth::Token, .address = apiBase + "/registry/namespaces"});
+      ContainersApiCall(run, {.method = "GET", .auth = Auth::kToken, .address = apiBase + "/registry/namespaces"});
   run.ui.Prompt(T("Your private Skyloft repository is URL: {{.Host}}/{{.Namespace}}",
                   {{"Host", registryHost}, {"Namespace", NamespaceOf(body)}}));
 

@@ -130,7 +130,7 @@ Result<std::vector<std::string>> ParseEnvFile(const std::string& filename) {
     if (!*next) break;
     const std::string_view raw = rawLine;
 
-    std::string_view line = TrimLeft(raw, whiteSpaces);
+    std::string_view line = TrimLeft(raw, kWhiteSpaces);
     if (line.empty() || line.starts_with('#')) continue;
 
     // A NUL byte would cut the entry short wherever it is handed on as C text (the name, or the
@@ -141,7 +141,7 @@ Result<std::vector<std::string>> ParseEnvFile(const std::string& filename) {
 
     std::size_t equals = line.find('=');
     std::string_view variable = line.substr(0, equals);
-    if (variable.find_first_of(whiteSpaces) != std::string_view::npos) {
+    if (variable.find_first_of(kWhiteSpaces) != std::string_view::npos) {
       return std::unexpected(ErrBadEnvVariable(fmt::format("variable '{}' has white spaces", variable)));
     }
     if (equals != std::string_view::npos) {

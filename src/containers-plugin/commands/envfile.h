@@ -11,7 +11,7 @@
 namespace zt {
 
 // The white space that a variable name must not contain: blank and tab.
-inline constexpr std::string_view whiteSpaces = " \t";
+inline constexpr std::string_view kWhiteSpaces = " \t";
 
 // The failure of a variable name with white space in it (kind ErrorKind::kBadEnvVariable); its
 // text is "poorly formatted environment: " followed by the message.

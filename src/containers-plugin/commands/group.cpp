@@ -143,9 +143,9 @@ void GroupCreate(RunContext& run, const Args& args) {
   UI& ui = run.ui;
   ui.Ok();
   ui.Say(T("Group creation was requested."));
-  if (!created.Warnings.empty()) ui.Warn(PrintableText(PlainValueText(created.Warnings)));
+  if (!created.warnings.empty()) ui.Warn(PrintableText(PlainValueText(created.warnings)));
   ui.Say(T("Created group \"{{.Name}}\" (id: {{.ID}}).",
-           {{"Name", CommandColor(PrintableText(options.name))}, {"ID", CommandColor(PrintableText(created.ID))}}));
+           {{"Name", CommandColor(PrintableText(options.name))}, {"ID", CommandColor(PrintableText(created.id))}}));
   ui.Say(T("Minimum container instances: ") + options.min);
   ui.Say(T("Maximum container instances: ") + options.max);
   ui.Say(T("Desired container instances: ") + options.desired);
@@ -157,12 +157,12 @@ void GroupUpdate(RunContext& run, const Args& rest) {
   Instance& counts = options.counts;
   const ArrayFlags& env = options.env;
 
-  if (counts.Min.empty() && counts.Max.empty() && counts.Desired.empty() && env.empty()) {
+  if (counts.min.empty() && counts.max.empty() && counts.desired.empty() && env.empty()) {
     FailedWithUsage(run);
   }
   DebugLog("env-vars:", env);
   const std::string& groupName = rest.back();
-  for (std::string* count : {&counts.Desired, &counts.Max, &counts.Min}) NormaliseCount(*count, run.ui);
+  for (std::string* count : {&counts.desired, &counts.max, &counts.min}) NormaliseCount(*count, run.ui);
 
   const nlohmann::ordered_json body = {
       {"Environment", env.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(env)},

@@ -69,9 +69,9 @@ void DeclareGroupCreateOptions(FlagSet& flags, CreateOptions& o) {
 }
 
 void DeclareGroupUpdateOptions(FlagSet& flags, GroupUpdateOptions& o) {
-  flags.Var(o.counts.Min, "min", T("Minimum Instances"));
-  flags.Var(o.counts.Max, "max", T("Maximum Instances"));
-  flags.Var(o.counts.Desired, "desired", T("Desired Instances"));
+  flags.Var(o.counts.min, "min", T("Minimum Instances"));
+  flags.Var(o.counts.max, "max", T("Maximum Instances"));
+  flags.Var(o.counts.desired, "desired", T("Desired Instances"));
   flags.Var(o.env, "e", T("Environment Variables (shorthand)"));
 }
 
@@ -182,17 +182,17 @@ CreateInfo DecodeCreateInfo(const std::string& body) {
   CreateInfo info;
   std::optional<nlohmann::ordered_json> parsed = ParseBoundedOrderedJson(body);
   const nlohmann::ordered_json answer = parsed ? std::move(*parsed) : nlohmann::ordered_json();
-  (void)ReadField(answer, "Id", info.ID);
+  (void)ReadField(answer, "Id", info.id);
   if (const auto* warnings = FindMember(answer, "Warnings"); warnings && warnings->is_array())
-    info.Warnings = *warnings;
+    info.warnings = *warnings;
   return info;
 }
 
 nlohmann::json InstanceJson(const Instance& counts) {
   nlohmann::json object = nlohmann::json::object();
-  if (!counts.Desired.empty()) object["Desired"] = counts.Desired;
-  if (!counts.Max.empty()) object["Max"] = counts.Max;
-  if (!counts.Min.empty()) object["Min"] = counts.Min;
+  if (!counts.desired.empty()) object["Desired"] = counts.desired;
+  if (!counts.max.empty()) object["Max"] = counts.max;
+  if (!counts.min.empty()) object["Min"] = counts.min;
   return object;
 }
 

@@ -25,9 +25,9 @@ inline constexpr std::array<int, 9> kMemFlavors = {64, 128, 256, 512, 1024, 2048
 
 // Instance counts as decimal texts; an empty count is left out of the JSON object.
 struct Instance {
-  std::string Desired;
-  std::string Max;
-  std::string Min;
+  std::string desired;
+  std::string max;
+  std::string min;
 };
 nlohmann::json InstanceJson(const Instance& counts);
 
@@ -101,8 +101,8 @@ std::string PlainValueText(const nlohmann::ordered_json& value);
 // The service's answer to a creation request: the new group's id and its warnings. Whatever does
 // not decode stays empty.
 struct CreateInfo {
-  std::string ID;
-  nlohmann::ordered_json Warnings = nlohmann::ordered_json::array();
+  std::string id;
+  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
 };
 CreateInfo DecodeCreateInfo(const std::string& body);
 

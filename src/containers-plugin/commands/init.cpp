@@ -79,7 +79,7 @@ bool DockerConfigAllowsLogin(UI& ui) {
 void ShowPrivateRepository(const RunContext& run, const std::string& certDir, const std::string& registryHost) {
   const RequestClient sent =
       SendApiRequest(run, {.method = "GET", .path = "/registry/namespaces", .certFolder = certDir}, run.ui);
-  const std::optional<net::HttpResponse>& response = sent.response();
+  const std::optional<net::HttpResponse>& response = sent.Response();
   if (!response || response->statusCode != 200) {
     run.ui.Warn(T("Failed to get your private Skyloft repository."));
     return;

@@ -149,11 +149,11 @@ StoredCerts FetchClientCertificates(const RunContext& run) {
   run.ui.Say(T("Generating client certificates for Zanthe Containers..."));
   // The certificates are what this request fetches: it authenticates with the token headers.
   const RequestClient sent =
-      SendApiRequest(run, {.method = "PUT", .path = "/tlskey/refresh", .auth = Auth::Token}, run.ui);
-  if (!sent.response()) run.ui.Failed(NoResponseMessage(sent.errors()));
+      SendApiRequest(run, {.method = "PUT", .path = "/tlskey/refresh", .auth = Auth::kToken}, run.ui);
+  if (!sent.Response()) run.ui.Failed(NoResponseMessage(sent.Errors()));
 
-  const int status = sent.response()->statusCode;
-  const std::string& body = sent.response()->body;
+  const int status = sent.Response()->statusCode;
+  const std::string& body = sent.Response()->body;
   if (status != 201) {
     if (status == 401) {
       if (body.find("AUTH_WITH_NO_NAMESPACE") != std::string::npos) {

@@ -78,13 +78,13 @@ void IPList(RunContext& run, const Args& all) {
       DecodeIPList(ContainersApiCall(run, {"GET", "/containers/floating-ips?all=true"}), run.ui);
   UI& ui = run.ui;
   if (quiet) {
-    for (const IPAddressRecord& address : addresses) ui.Say(address.Ipaddress);
+    for (const IPAddressRecord& address : addresses) ui.Say(address.ipAddress);
     return;
   }
   ui.Say(T("Listing IP addresses in '{{.Org}}'...",
            {{"Org", CommandColor(PrintableText(run.context->CurrentOrg().name))}}));
   std::unique_ptr<Table> table = ui.MakeTable({T("IP Address"), T("Container ID")});
-  for (const IPAddressRecord& address : addresses) table->Add({address.Ipaddress, address.Bindings.Containerid});
+  for (const IPAddressRecord& address : addresses) table->Add({address.ipAddress, address.bindings.containerId});
   ui.Say(T("Number of allocated public IP addresses: {{.Number}}", {{"Number", std::to_string(addresses.size())}}) +
          "\n");
   table->Print();

@@ -10,12 +10,12 @@ namespace zt {
 class UI;
 
 struct IPBindings {
-  std::string Containerid;  // empty while the address is unbound
+  std::string containerId;  // empty while the address is unbound
 };
 
 struct IPAddressRecord {
-  std::string Ipaddress;
-  IPBindings Bindings;
+  std::string ipAddress;
+  IPBindings bindings;
 };
 
 using IPListStruct = std::vector<IPAddressRecord>;

@@ -24,7 +24,7 @@ void SetNamespace(RunContext& run, const Args& rest) {
   // Setting the namespace always authenticates with the token headers, never a certificate.
   // The name is one path segment, so no name can address another resource.
   const std::string body = ContainersApiCall(
-      run, {.method = "PUT", .path = "/registry/namespaces/" + EscapePathSegment(rest[1]), .auth = Auth::Token});
+      run, {.method = "PUT", .path = "/registry/namespaces/" + EscapePathSegment(rest[1]), .auth = Auth::kToken});
   run.ui.Say(PrintableText(NamespaceOf(body)));
 }
 

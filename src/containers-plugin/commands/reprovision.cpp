@@ -49,7 +49,7 @@ Args ParseForceFlags(const Args& all, bool& force) {
 // The service-instance operations always authenticate with the run's token headers and never
 // with the client certificate, in normal operation as in developer mode; they send no body.
 std::string ServiceInstanceCall(const RunContext& run, std::string_view method, std::string_view path) {
-  return ContainersApiCall(run, {.method = std::string(method), .path = std::string(path), .auth = Auth::Token});
+  return ContainersApiCall(run, {.method = std::string(method), .path = std::string(path), .auth = Auth::kToken});
 }
 
 // The answer indented by four blanks per level with its keys sorted; "null" when it is not JSON

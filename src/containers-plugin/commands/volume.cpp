@@ -81,13 +81,14 @@ void VolumeList(RunContext& run, const Args& all) {
   const VolumeRecords volumes = DecodeVolumes(ContainersApiCall(run, {"GET", "/volumes/json"}), run.ui);
   UI& ui = run.ui;
   if (!tableFormat) {
-    for (const VolumeRecord& volume : volumes) ui.Say(volume.Volname);
+    for (const VolumeRecord& volume : volumes) ui.Say(volume.volName);
     return;
   }
   std::unique_ptr<Table> table =
       ui.MakeTable({T("Name"), T("Space ID"), T("File System ID"), T("Host Path"), T("Other Space Visibility")});
   for (const VolumeRecord& volume : volumes) {
-    table->Add({volume.Volname, volume.Spaceguid, volume.Fsid, volume.Hostpath, Joined(volume.Vis, ",")});
+    table->Add(
+        {volume.volName, volume.spaceGuid, volume.fsId, volume.hostPath, Joined(volume.otherSpaceVisibility, ",")});
   }
   table->Print();
 }

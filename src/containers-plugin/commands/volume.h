@@ -10,11 +10,11 @@ namespace zt {
 class UI;
 
 struct VolumeRecord {
-  std::string Hostpath;
-  std::string Spaceguid;
-  std::string Volname;
-  std::string Fsid;
-  std::vector<std::string> Vis;  // the other spaces that can see the volume
+  std::string hostPath;
+  std::string spaceGuid;
+  std::string volName;
+  std::string fsId;
+  std::vector<std::string> otherSpaceVisibility;  // the other spaces that can see the volume
 };
 
 using VolumeRecords = std::vector<VolumeRecord>;

@@ -31,15 +31,15 @@ FileShareRecords DecodeShares(const std::string& body, UI& ui) {
   VisitRecords(
       body,
       [&](const nlohmann::ordered_json& record) {
-        shares.push_back({.Capacity = IntegerMember(record, "capacity"),
-                          .CreatedDate = TextMember(record, "created_date"),
-                          .Fsname = TextMember(record, "fsName"),
-                          .Hostpath = TextMember(record, "hostPath"),
-                          .Iops = NumberMember(record, "iops"),
-                          .Orderid = IntegerMember(record, "orderId"),
-                          .Spaceguid = TextMember(record, "spaceGuid"),
-                          .State = TextMember(record, "state"),
-                          .UpdatedDate = TextMember(record, "updated_date")});
+        shares.push_back({.capacity = IntegerMember(record, "capacity"),
+                          .createdDate = TextMember(record, "created_date"),
+                          .fsName = TextMember(record, "fsName"),
+                          .hostPath = TextMember(record, "hostPath"),
+                          .iops = NumberMember(record, "iops"),
+                          .orderId = IntegerMember(record, "orderId"),
+                          .spaceGuid = TextMember(record, "spaceGuid"),
+                          .state = TextMember(record, "state"),
+                          .updatedDate = TextMember(record, "updated_date")});
       },
       ui);
   return shares;
@@ -56,8 +56,8 @@ void VolumeFsList(RunContext& run, const Args& args) {
   const FileShareRecords shares = DecodeShares(ContainersApiCall(run, {"GET", "/volumes/fs/json"}), run.ui);
   std::unique_ptr<Table> table = run.ui.MakeTable({T("Name"), T("Size"), T("IOPS/GB"), T("Created"), T("State")});
   for (const FileShareRecord& share : shares) {
-    table->Add({share.Fsname, std::to_string(share.Capacity), fmt::format("{:.2f}", share.Iops), share.CreatedDate,
-                share.State});
+    table->Add({share.fsName, std::to_string(share.capacity), fmt::format("{:.2f}", share.iops), share.createdDate,
+                share.state});
   }
   table->Print();
 }
@@ -79,8 +79,9 @@ void VolumeFsCreate(RunContext& run, const Args& rest) {
 
   // Ordering and removing shares is authorised by the user's token rather than by the space's
   // client certificate, in every mode.
-  DebugLog("response body:",
-           ContainersApiCall(run, {.method = "POST", .path = "/volumes/fs/create", .body = body, .auth = Auth::Token}));
+  DebugLog(
+      "response body:",
+      ContainersApiCall(run, {.method = "POST", .path = "/volumes/fs/create", .body = body, .auth = Auth::kToken}));
   run.ui.Ok();
   run.ui.Say(T("Create filesystem request accepted: {{.FSName}}.", {{"FSName", PrintableText(name)}}));
 }
@@ -88,7 +89,7 @@ void VolumeFsCreate(RunContext& run, const Args& rest) {
 void VolumeFsRemove(RunContext& run, const Args& rest) {
   const std::string& name = rest.back();
   DebugLog("response body:",
-           ContainersApiCall(run, {.method = "DELETE", .path = SharePath(name), .auth = Auth::Token}));
+           ContainersApiCall(run, {.method = "DELETE", .path = SharePath(name), .auth = Auth::kToken}));
   run.ui.Ok();
   run.ui.Say(T("Filesystem '{{.FSName}}' was removed.", {{"FSName", PrintableText(name)}}));
 }

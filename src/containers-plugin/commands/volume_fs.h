@@ -11,15 +11,15 @@ namespace zt {
 class UI;
 
 struct FileShareRecord {
-  std::int64_t Capacity = 0;  // GB
-  std::string CreatedDate;
-  std::string Fsname;
-  std::string Hostpath;
-  double Iops = 0;  // per GB
-  std::int64_t Orderid = 0;
-  std::string Spaceguid;
-  std::string State;
-  std::string UpdatedDate;
+  std::int64_t capacity = 0;  // GB
+  std::string createdDate;
+  std::string fsName;
+  std::string hostPath;
+  double iops = 0;  // per GB
+  std::int64_t orderId = 0;
+  std::string spaceGuid;
+  std::string state;
+  std::string updatedDate;
 };
 
 // The file shares' own list: its records are not the volumes' records.

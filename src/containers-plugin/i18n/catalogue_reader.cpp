@@ -51,12 +51,12 @@ class Scanner {
     char* out = begin;
     while (pos_ < text_.size()) {
       // Plain characters are moved a run at a time (not at all until an escape has been decoded).
-      std::size_t run_end = pos_;
-      while (run_end < text_.size() && !kEndsARun[static_cast<unsigned char>(text_[run_end])]) ++run_end;
-      const std::size_t run = run_end - pos_;
+      std::size_t runEnd = pos_;
+      while (runEnd < text_.size() && !kEndsARun[static_cast<unsigned char>(text_[runEnd])]) ++runEnd;
+      const std::size_t run = runEnd - pos_;
       if (out != text_.data() + pos_) std::memmove(out, text_.data() + pos_, run);
       out += run;
-      pos_ = run_end;
+      pos_ = runEnd;
       if (pos_ >= text_.size()) break;
       char c = text_[pos_++];
       if (c == '"') return std::string_view(begin, static_cast<std::size_t>(out - begin));

@@ -42,7 +42,7 @@ class Translator {
   Translator() = default;
   Translator(std::string locale, Catalogue catalogue);
 
-  const std::string& locale() const { return locale_; }  // empty without a catalogue
+  const std::string& Locale() const { return locale_; }  // empty without a catalogue
   std::string Translate(std::string_view id, const TemplateValues& values) const;
 
  private:

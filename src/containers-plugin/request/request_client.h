@@ -77,16 +77,16 @@ class RequestClient {
 
   // The request as it will be sent, without the client's TLS settings.
   Result<net::HttpRequest> MakeRequest();
-  // Sends the request; build and transport failures are collected in errors().
+  // Sends the request; build and transport failures are collected in Errors().
   RequestClient& Do();
   // An accepted response's status and body; any other outcome ends the command.
   ParseResult Parse();
 
   // The response of the last Do, if one arrived; the failures collected since Open.
-  const std::optional<net::HttpResponse>& response() const { return response_; }
-  const std::vector<Error>& errors() const { return errors_; }
-  const HttpClient& client() const { return client_; }
-  LineLogger& logger() { return logger_; }
+  const std::optional<net::HttpResponse>& Response() const { return response_; }
+  const std::vector<Error>& Errors() const { return errors_; }
+  const HttpClient& Client() const { return client_; }
+  LineLogger& Logger() { return logger_; }
 
  private:
   UI* ui_;

@@ -57,28 +57,28 @@ class BatchCommandsTest : public ::testing::Test {
  protected:
   BatchCommandsTest() {
     test::UseEnglishCatalogue();
-    run.ccsHost = "http://127.0.0.1:8080";
-    run.spaceId = "space-1";
-    run.headers = {{"X-Auth-Token", "t0k"}, {"X-Auth-Project-Id", "space-1"}};
-    run.devMode = true;
+    run_.ccsHost = "http://127.0.0.1:8080";
+    run_.spaceId = "space-1";
+    run_.headers = {{"X-Auth-Token", "t0k"}, {"X-Auth-Project-Id", "space-1"}};
+    run_.devMode = true;
   }
 
   BatchRun Run(const BatchCommand& command, const std::vector<std::string>& items) {
-    captured.out.Clear();
+    captured_.out.Clear();
     Args args{command.word};
     args.insert(args.end(), items.begin(), items.end());
     BatchRun result;
     try {
-      command.handler(run, args);
+      command.handler(run_, args);
     } catch (const QuietEnd&) {
       result.failed = true;
     }
-    result.text = captured.Text();
+    result.text = captured_.Text();
     return result;
   }
 
-  CapturedUI captured;
-  RunContext run{captured.ui};
+  CapturedUI captured_;
+  RunContext run_{captured_.ui};
 };
 
 const std::vector<std::string> kBatchItems = {"a", "b", "c"};
@@ -107,13 +107,13 @@ TEST_F(BatchCommandsTest, TheReportFollowsTheNamesNotTheArrivalOrder) {
     for (const std::string& item : kBatchItems) expected += "OK\n" + command.success(item) + "\n";
     EXPECT_EQ(result.text, expected) << command.name;
   }
-  ASSERT_EQ(transport.sent().size(), 6u);
+  ASSERT_EQ(transport.Sent().size(), 6u);
   for (std::size_t i = 0; i < 6; ++i) {
     const BatchCommand& command = kBatchCommands[i / 3];
-    EXPECT_EQ(transport.sent()[i].method, command.method);
+    EXPECT_EQ(transport.Sent()[i].method, command.method);
     EXPECT_TRUE(
-        transport.sent()[i].url.starts_with("http://127.0.0.1:8080" + command.path(BatchItemOf(transport.sent()[i]))))
-        << transport.sent()[i].url;
+        transport.Sent()[i].url.starts_with("http://127.0.0.1:8080" + command.path(BatchItemOf(transport.Sent()[i]))))
+        << transport.Sent()[i].url;
   }
 }
 
@@ -168,7 +168,7 @@ TEST_F(BatchCommandsTest, AnyFailureListsEveryItemInOneFailedBlock) {
       EXPECT_TRUE(result.failed) << command.name << ": " << c.what;
       EXPECT_EQ(result.text, c.shown(command)) << command.name << ": " << c.what;
     }
-    EXPECT_EQ(transport.sent().size(), 2 * c.items.size()) << c.what;
+    EXPECT_EQ(transport.Sent().size(), 2 * c.items.size()) << c.what;
   }
 }
 
@@ -178,7 +178,7 @@ TEST_F(BatchCommandsTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
   test::TempFolder home;
   const std::optional<std::string> savedHome = platform::GetEnv("HOME");
   platform::SetEnv("HOME", home.path());
-  run.devMode = false;
+  run_.devMode = false;
   FakeTransport transport(Answer("204 No Content"));
   for (const BatchCommand& command : kBatchCommands) {
     const BatchRun result = Run(command, kBatchItems);
@@ -187,7 +187,7 @@ TEST_F(BatchCommandsTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
         << command.name;
   }
   if (savedHome) platform::SetEnv("HOME", *savedHome);
-  EXPECT_TRUE(transport.sent().empty());
+  EXPECT_TRUE(transport.Sent().empty());
 }
 
 TEST_F(BatchCommandsTest, TheRunsAuthenticationAndTimeOutReachEveryRequest) {
@@ -201,12 +201,12 @@ TEST_F(BatchCommandsTest, TheRunsAuthenticationAndTimeOutReachEveryRequest) {
   std::ofstream(certs + "/key.pem") << test::kKeyPem;
   FakeTransport transport(Answer("204 No Content"));
   for (const bool developer : {false, true}) {
-    run.devMode = developer;
-    run.httpTimeout = developer ? 9 : 5;
+    run_.devMode = developer;
+    run_.httpTimeout = developer ? 9 : 5;
     for (const BatchCommand& command : kBatchCommands) EXPECT_FALSE(Run(command, kBatchItems).failed) << command.name;
   }
   if (savedHome) platform::SetEnv("HOME", *savedHome);
-  const std::vector<net::HttpRequest> sent = transport.sent();
+  const std::vector<net::HttpRequest> sent = transport.Sent();
   ASSERT_EQ(sent.size(), 12u);
   for (std::size_t i = 0; i < 12; ++i) {
     const net::HttpRequest& request = sent[i];
@@ -249,7 +249,7 @@ TEST_F(BatchCommandsTest, NoMoreThan64RequestsAreInFlightAndEveryItemHasAnOutcom
       }
     }
   }
-  EXPECT_EQ(transport.sent().size(), 600u);
+  EXPECT_EQ(transport.Sent().size(), 600u);
   EXPECT_LE(mostAtOnce.load(), 64);
 }
 
@@ -260,9 +260,9 @@ TEST_F(BatchCommandsTest, OtherEndingsOfATaskEndTheCommandOnceEveryItemIsDone) {
   });
   for (const BatchCommand& command : kBatchCommands) {
     EXPECT_THROW(Run(command, kBatchItems), std::runtime_error) << command.name;
-    EXPECT_EQ(captured.Text(), "") << command.name;
+    EXPECT_EQ(captured_.Text(), "") << command.name;
   }
-  EXPECT_EQ(transport.sent().size(), 6u);  // the other tasks still ran to the end
+  EXPECT_EQ(transport.Sent().size(), 6u);  // the other tasks still ran to the end
 }
 
 }  // namespace

@@ -63,13 +63,13 @@ TEST(ImageNameTest, NamespacedAndPublicImagesGetTheRegistryHost) {
 
 class ReadKVStringsTest : public ::testing::Test {
  protected:
-  test::TempFolder folder;
-  std::string Path(const std::string& name) const { return folder.path() + "/" + name; }
+  test::TempFolder folder_;
+  std::string Path(const std::string& name) const { return folder_.path() + "/" + name; }
 };
 
 TEST_F(ReadKVStringsTest, FilesInOrderThenOverrides) {
-  folder.Write("one", "A=1\nB=2\n");
-  folder.Write("two", "# comment\nC=3");
+  folder_.Write("one", "A=1\nB=2\n");
+  folder_.Write("two", "# comment\nC=3");
   auto entries = ReadKVStrings({Path("one"), Path("two")}, {"D=4", "A=5"});
   ASSERT_TRUE(entries.has_value()) << entries.error().Text();
   EXPECT_EQ(*entries, (std::vector<std::string>{"A=1", "B=2", "C=3", "D=4", "A=5"}));
@@ -80,8 +80,8 @@ TEST_F(ReadKVStringsTest, FilesInOrderThenOverrides) {
 }
 
 TEST_F(ReadKVStringsTest, OneBadFileFailsTheWholeLookup) {
-  folder.Write("good", "A=1\n");
-  folder.Write("bad", "B =2\n");
+  folder_.Write("good", "A=1\n");
+  folder_.Write("bad", "B =2\n");
   auto missing = ReadKVStrings({Path("good"), Path("absent")}, {"D=4"});
   ASSERT_FALSE(missing.has_value());
   EXPECT_NE(missing.error().Text().find(Path("absent")), std::string::npos) << missing.error().Text();

@@ -16,7 +16,7 @@ class Catalogue : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     test::UseEnglishCatalogue();
-    ASSERT_EQ(CurrentTranslator().locale(), "en_US");
+    ASSERT_EQ(CurrentTranslator().Locale(), "en_US");
     InitHelpContent();
   }
 };

@@ -98,7 +98,7 @@ TEST(LocaleChoice, InitPicksConfiguredThenDetectedThenLanguageThenEnglish) {
   };
   for (const Case& c : cases) {
     Translator t = Init(c.configured, DetectorOver(c.env), FixtureCatalogues(c.available));
-    EXPECT_EQ(t.locale(), c.want) << c.configured;
+    EXPECT_EQ(t.Locale(), c.want) << c.configured;
     EXPECT_EQ(t.Translate("Hello {{.Name}}", {{"Name", "Bo"}}), std::string(c.want) + " Bo");
   }
 }
@@ -111,7 +111,7 @@ TEST(LocaleChoice, InitReadsOnlyTheChosenCatalogue) {
 
 TEST(LocaleChoice, NoCatalogueAtAllShowsTheIds) {
   Translator t = Init("", DetectorOver({}), FixtureCatalogues({}));
-  EXPECT_EQ(t.locale(), "");
+  EXPECT_EQ(t.Locale(), "");
   EXPECT_EQ(t.Translate("Hello {{.Name}}", {{"Name", "Bo"}}), "Hello {{.Name}}");
 }
 

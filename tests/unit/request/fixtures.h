@@ -44,7 +44,7 @@ class FakeTransport : public net::HttpTransport {
     return script_(request);
   }
 
-  std::vector<net::HttpRequest> sent() {
+  std::vector<net::HttpRequest> Sent() {
     std::lock_guard lock(mutex_);
     return sent_;
   }

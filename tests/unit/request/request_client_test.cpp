@@ -63,9 +63,9 @@ TEST(RequestClient, WithoutMethodNothingIsSentAndParseReportsTheNetwork) {
   CapturedUI captured;
   RequestClient client(captured.ui, 0);
   client.Open("", "https://h.localhost/v3/a").Do();
-  ASSERT_EQ(client.errors().size(), 1u);
-  EXPECT_EQ(client.errors()[0].Text(), "No method specified");
-  EXPECT_TRUE(transport.sent().empty());
+  ASSERT_EQ(client.Errors().size(), 1u);
+  EXPECT_EQ(client.Errors()[0].Text(), "No method specified");
+  EXPECT_TRUE(transport.Sent().empty());
   ExpectParseEndsCommand(client);
   EXPECT_EQ(captured.Text(),
             "FAILED\n\nError getting response, check your network connection.\nNo method specified\n\n\n");
@@ -78,8 +78,8 @@ TEST(RequestClient, SendsOneValuePerCanonicalName) {
   client.Get("https://h.localhost/v3/a").AddHeaders({{"accept", "text/plain"}, {"x-auth-token", "t"}});
   client.SetJson();  // "Accept" sorts before "accept": the later entry wins, as when set in turn
   client.Do();
-  ASSERT_EQ(transport.sent().size(), 1u);
-  EXPECT_EQ(transport.sent()[0].headers,
+  ASSERT_EQ(transport.Sent().size(), 1u);
+  EXPECT_EQ(transport.Sent()[0].headers,
             (net::HeaderList{{"Accept", "text/plain"}, {"Content-Type", "application/json"}, {"X-Auth-Token", "t"}}));
 }
 
@@ -89,16 +89,16 @@ TEST(RequestClient, OpenStartsAFreshRequestAndKeepsTheLogger) {
   RequestClient client(captured.ui, 0);
   client.Post("https://h.localhost/v3/a", nlohmann::ordered_json{{"a", 1}}).SetDebug(true).AddHeaders({{"A", "b"}});
   client.Open("", "https://h.localhost/v3/a").Do();  // no method: one error
-  client.logger().SetPrefix("[http-resp]");
+  client.Logger().SetPrefix("[http-resp]");
   captured.out.Clear();
   client.Get("https://h.localhost/v3/b").Do();
-  EXPECT_TRUE(client.errors().empty());
-  ASSERT_EQ(transport.sent().size(), 1u);
-  EXPECT_TRUE(transport.sent()[0].headers.empty());
-  EXPECT_EQ(transport.sent()[0].body, "null");
-  EXPECT_TRUE(transport.sent()[0].useEnvironmentProxy);
+  EXPECT_TRUE(client.Errors().empty());
+  ASSERT_EQ(transport.Sent().size(), 1u);
+  EXPECT_TRUE(transport.Sent()[0].headers.empty());
+  EXPECT_EQ(transport.Sent()[0].body, "null");
+  EXPECT_TRUE(transport.Sent()[0].useEnvironmentProxy);
   EXPECT_EQ(captured.Text(), "") << "no trace";
-  EXPECT_EQ(client.logger().Prefix(), "[http-resp]");
+  EXPECT_EQ(client.Logger().Prefix(), "[http-resp]");
 }
 
 TEST(RequestClient, ParseAcceptsOnlySuccessStatusesAndEndsTheCommandOtherwise) {
@@ -174,9 +174,9 @@ TEST(RequestClient, TransportFailureIsCollectedAndReportedAsTheNetworkMessage) {
   CapturedUI captured;
   RequestClient client(captured.ui, 0);
   client.Get("https://h.localhost/v3/a").Do();
-  ASSERT_EQ(client.errors().size(), 1u);
-  EXPECT_EQ(client.errors()[0].Text(), "connection refused");
-  EXPECT_FALSE(client.response().has_value());
+  ASSERT_EQ(client.Errors().size(), 1u);
+  EXPECT_EQ(client.Errors()[0].Text(), "connection refused");
+  EXPECT_FALSE(client.Response().has_value());
   ExpectParseEndsCommand(client);
   EXPECT_THAT(captured.Text(), HasSubstr("Error getting response, check your network connection."));
 }
@@ -234,18 +234,18 @@ TEST(RequestClient, TheRunsHttpTimeoutLimitsEachExchange) {
   CapturedUI captured;
   RequestClient client(captured.ui, 0);
   client.Get("https://h.localhost/v3/a").Do();
-  EXPECT_EQ(transport.sent().back().limits.exchange.count(), 0);
-  EXPECT_EQ(transport.sent().back().limits.stall, std::chrono::seconds(120));
+  EXPECT_EQ(transport.Sent().back().limits.exchange.count(), 0);
+  EXPECT_EQ(transport.Sent().back().limits.stall, std::chrono::seconds(120));
 
   RequestClient limited(captured.ui, 7);
   test::TempFolder certs;
   certs.Write("cert.pem", test::kCertPem);
   certs.Write("key.pem", test::kKeyPem);
   limited.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(certs.path(), captured.ui));
-  EXPECT_EQ(limited.client().timeout, std::chrono::seconds(7)) << "kept by the certificate client";
+  EXPECT_EQ(limited.Client().timeout, std::chrono::seconds(7)) << "kept by the certificate client";
   limited.Do();
-  EXPECT_EQ(transport.sent().back().limits.exchange, std::chrono::seconds(7));
-  EXPECT_EQ(transport.sent().back().limits.stall.count(), 0);
+  EXPECT_EQ(transport.Sent().back().limits.exchange, std::chrono::seconds(7));
+  EXPECT_EQ(transport.Sent().back().limits.stall.count(), 0);
   captured.out.Clear();
   ExpectParseEndsCommand(limited);
   EXPECT_EQ(captured.Text(),
@@ -276,13 +276,13 @@ TEST(RequestClient, ABodyWithTextThatIsNotUtf8IsRefusedBeforeSending) {
     RequestClient client(captured.ui, 0);
     client.Post("https://h.localhost/v3/a", c.data).Do();
     if (*c.shown == '\0') {
-      ASSERT_EQ(transport.sent().size(), 1u);
-      EXPECT_EQ(transport.sent()[0].body,
+      ASSERT_EQ(transport.Sent().size(), 1u);
+      EXPECT_EQ(transport.Sent()[0].body,
                 "{\"Name\":\"gr\xc3\xbc\xc3\x9f"
                 "e\",\"Memory\":64}");
       continue;
     }
-    EXPECT_TRUE(transport.sent().empty()) << c.shown;
+    EXPECT_TRUE(transport.Sent().empty()) << c.shown;
     ExpectParseEndsCommand(client);
     EXPECT_EQ(captured.Text(),
               std::string("FAILED\n\nThe value \"") + c.shown + "\" cannot be sent: it is not valid UTF-8 text.\n\n\n");
@@ -306,9 +306,9 @@ TEST(RequestClient, UnsendableRequestsNeverLeaveTheMachine) {
     CapturedUI captured;
     RequestClient client(captured.ui, 0);
     client.Get(c.url).AddHeaders(c.headers).Do();
-    EXPECT_TRUE(transport.sent().empty()) << c.url;
-    EXPECT_EQ(client.errors().size(), 1u) << c.url;
-    EXPECT_FALSE(client.response().has_value());
+    EXPECT_TRUE(transport.Sent().empty()) << c.url;
+    EXPECT_EQ(client.Errors().size(), 1u) << c.url;
+    EXPECT_FALSE(client.Response().has_value());
   }
 }
 
@@ -339,7 +339,7 @@ TEST(RequestClient, DebugTraceWritesFiveLinesInOrderAndNeverATokenValue) {
   EXPECT_THAT(got[4], MatchesRegex(resp + "HTTP Response Header: map\\[Content-Type:\\[application/json\\] "
                                           "X-Api-Key:\\[\\[PRIVATE DATA HIDDEN\\]\\] "
                                           "X-Auth-Token:\\[\\[PRIVATE DATA HIDDEN\\]\\]\\]"));
-  EXPECT_EQ(client.logger().Prefix(), "[http-resp]");
+  EXPECT_EQ(client.Logger().Prefix(), "[http-resp]");
 }
 
 // The status text and the header values of an answer are the server's words: the trace shows them
@@ -376,41 +376,41 @@ TEST(RequestClient, DebugTraceOfFailuresNamesTheError) {
 
 class RequestClientTls : public ::testing::Test {
  protected:
-  test::TempFolder folder;
-  CapturedUI captured;
-  RequestClient client{captured.ui, 0};
+  test::TempFolder folder_;
+  CapturedUI captured_;
+  RequestClient client_{captured_.ui, 0};
 };
 
 TEST_F(RequestClientTls, AValidKeyPairIsPresentedWithItsCaAndNoProxy) {
-  folder.Write("cert.pem", test::kCertPem);
-  folder.Write("key.pem", test::kKeyPem);
-  client.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(folder.path(), captured.ui));
-  EXPECT_EQ(client.client().certFile, folder.path() + "/cert.pem");
-  EXPECT_EQ(client.client().keyFile, folder.path() + "/key.pem");
-  EXPECT_EQ(client.client().extraCaFile, "") << "no ca.pem in the folder: the platform's roots alone";
-  EXPECT_FALSE(client.client().useEnvironmentProxy);
+  folder_.Write("cert.pem", test::kCertPem);
+  folder_.Write("key.pem", test::kKeyPem);
+  client_.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(folder_.path(), captured_.ui));
+  EXPECT_EQ(client_.Client().certFile, folder_.path() + "/cert.pem");
+  EXPECT_EQ(client_.Client().keyFile, folder_.path() + "/key.pem");
+  EXPECT_EQ(client_.Client().extraCaFile, "") << "no ca.pem in the folder: the platform's roots alone";
+  EXPECT_FALSE(client_.Client().useEnvironmentProxy);
 
-  folder.Write("ca.pem", test::kCertPem);
-  client.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(folder.path(), captured.ui));
-  EXPECT_EQ(client.client().extraCaFile, folder.path() + "/ca.pem");
+  folder_.Write("ca.pem", test::kCertPem);
+  client_.Get("https://h.localhost/v3/a").PresentCertificate(LoadClientCertificate(folder_.path(), captured_.ui));
+  EXPECT_EQ(client_.Client().extraCaFile, folder_.path() + "/ca.pem");
 
   FakeTransport transport(Answer("200 OK"));
-  client.Do();
-  ASSERT_EQ(transport.sent().size(), 1u);
-  const net::HttpRequest sent = transport.sent()[0];
-  EXPECT_EQ(sent.clientCertFile, folder.path() + "/cert.pem");
-  EXPECT_EQ(sent.clientKeyFile, folder.path() + "/key.pem");
-  EXPECT_EQ(sent.extraCaFile, folder.path() + "/ca.pem");
+  client_.Do();
+  ASSERT_EQ(transport.Sent().size(), 1u);
+  const net::HttpRequest sent = transport.Sent()[0];
+  EXPECT_EQ(sent.clientCertFile, folder_.path() + "/cert.pem");
+  EXPECT_EQ(sent.clientKeyFile, folder_.path() + "/key.pem");
+  EXPECT_EQ(sent.extraCaFile, folder_.path() + "/ca.pem");
   EXPECT_FALSE(sent.useEnvironmentProxy);
 }
 
 TEST_F(RequestClientTls, AMissingOrForeignKeyEndsTheCommandNamingInit) {
-  folder.Write("cert.pem", test::kCertPem);
+  folder_.Write("cert.pem", test::kCertPem);
   for (const char* key : {"", test::kOtherKeyPem, "not a key"}) {
-    if (*key) folder.Write("key.pem", key);
+    if (*key) folder_.Write("key.pem", key);
     CapturedUI ui;
 
-    EXPECT_THROW(LoadClientCertificate(folder.path(), ui.ui), QuietEnd);
+    EXPECT_THROW(LoadClientCertificate(folder_.path(), ui.ui), QuietEnd);
     EXPECT_EQ(ui.Text(), "FAILED\nError on loading client key pair. Enter \"skyloft zt init\" to initialize it.\n\n");
   }
 }
