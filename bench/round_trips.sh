@@ -28,7 +28,13 @@ mkdir -p "$locks"
 address=
 for n in $(seq 230 254) $(seq 2 229); do
   exec 9>"$locks/127.0.0.$n.lock"
-  if flock -n 9; then address=127.0.0.$n; break; fi
+  # The relay must stand on port 8443 of the address; a process that took it without the lock
+  # (a program of another checkout, say) leaves the address to it.
+  if flock -n 9 && python3 -c 'import socket, sys
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind((sys.argv[1], 8443))' "127.0.0.$n" 2>/dev/null; then
+    address=127.0.0.$n
+    break
+  fi
   exec 9>&-
 done
 [ -n "$address" ] || { echo "no free loopback address" >&2; exit 1; }
