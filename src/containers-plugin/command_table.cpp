@@ -289,7 +289,9 @@ constexpr bool OverviewMatchesTable() {
   }
   for (const CommandRow& row : kCommands) {
     const bool listed = std::ranges::find(kOverviewOrder, row.name) != kOverviewOrder.end();
-    const bool offered = !row.hidden && row.handler != nullptr && row.name != "help";
+    // (By name, not by handler: a function's address is no constant in every build, the
+    // sanitizers' among them.)
+    const bool offered = !row.hidden && row.name != "*" && row.name != "help";
     if (listed != offered) return false;
   }
   return true;
