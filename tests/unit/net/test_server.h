@@ -25,6 +25,10 @@ class LocalServer {
   using Setup = std::function<void(httplib::Server&)>;
 
   explicit LocalServer(std::unique_ptr<httplib::Server> server, const Setup& setup) : server_(std::move(server)) {
+    // The transport keeps its connections until the thread ends, and the server's stop waits for
+    // each kept connection to go idle for this long: a second instead of the library's five
+    // keeps a test from ending in a wait. Far longer than any pause between a test's requests.
+    server_->set_keep_alive_timeout(1);
     setup(*server_);
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
