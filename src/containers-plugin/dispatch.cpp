@@ -14,6 +14,7 @@
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/help.h"
 #include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/json_output.h"
 #include "containers-plugin/module_state.h"
 #include "containers-plugin/multi_cmd.h"
 #include "containers-plugin/request/request_client.h"
@@ -21,6 +22,7 @@
 #include "containers-plugin/usage.h"
 #include "containers-plugin/plugin_folders.h"
 #include "platform/environment.h"
+#include "platform/text_stream.h"
 #include "sdk/common/ending.h"
 #include "sdk/plugin/guards.h"
 #include "sdk/plugin/plugin_context.h"
@@ -173,7 +175,8 @@ void AnswerHelpRequest(HelpRequest request, const CommandRow* row, std::shared_p
   }
 }
 
-void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, Args args) {
+// `said` is where the text before the command's own output goes (a login guard's hint).
+void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, Args args, UI& said) {
   const bool verbose = ApplyVerboseSwitch(rows, args);
   SetLogger(NewLogger(context->Trace()));
 
@@ -191,10 +194,10 @@ void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext>
   run.devMode = icDev;
   run.debug = verbose || debugValue;
   if (row == nullptr || row->needsLogin) {
-    RequireAPIEndpoint(*run.context, run.ui, [] {
+    RequireAPIEndpoint(*run.context, said, [] {
       return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", GetCommandPrompt("api")}});
     });
-    RequireLogin(*run.context, run.ui, [] {
+    RequireLogin(*run.context, said, [] {
       return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", GetCommandPrompt("login")}});
     });
     DeriveRunValues(run);
@@ -248,11 +251,15 @@ void MultiCmd::Run(std::shared_ptr<PluginContext> context, const Args& args) {
 }
 
 void RunCommandLine(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, const Args& args) {
+  // In JSON mode standard output carries JSON alone: what is said before the command takes over,
+  // and a failure's text, go to standard error.
+  ScriptUI scriptUI(StdUI(), platform::StandardError());
+  UI& said = AsksForJson(args) ? static_cast<UI&>(scriptUI) : StdUI();
   try {
-    RunCommand(rows, std::move(context), args);
+    RunCommand(rows, std::move(context), args, said);
   } catch (...) {
     // The command's output is the terminal's now: a failure's text is said there.
-    throw Exit(EndingStatus(std::current_exception(), [](std::string_view text) { StdUI().Say(text); }));
+    throw Exit(EndingStatus(std::current_exception(), [&said](std::string_view text) { said.Say(text); }));
   }
   (void)CloseLogger();  // only a file logger has anything to close
 }

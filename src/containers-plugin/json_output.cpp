@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/trim.h"
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
@@ -69,6 +70,16 @@ FormatRequest ParseFormatOptions(std::span<const std::string> args) {
   request.operands = flags.ParseAfterWord(args);
   request.json = JsonRequested(options.format, flags);
   return request;
+}
+
+bool AsksForJson(std::span<const std::string> args) {
+  for (std::size_t at = 0; at < args.size() && args[at] != "--"; ++at) {
+    const std::string_view option = WithoutPrefix(WithoutPrefix(args[at], "-"), "-");
+    if (option.size() == args[at].size()) continue;  // no option
+    if (option == "format=json") return true;
+    if (option == "format" && at + 1 < args.size() && args[at + 1] == "json") return true;
+  }
+  return false;
 }
 
 bool JsonRequested(const std::string& format, FlagSet& flags) {

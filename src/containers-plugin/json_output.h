@@ -44,6 +44,12 @@ struct FormatRequest {
 };
 FormatRequest ParseFormatOptions(std::span<const std::string> args);
 
+// Whether a command line (its words and options) asks for JSON output: "--format json" or
+// "--format=json", with one dash or two, before a "--". It decides where the text said before the
+// command parses its own options goes (a login guard's hint, a failure): in JSON mode, to standard
+// error. The command's own parse is what counts for everything else.
+bool AsksForJson(std::span<const std::string> args);
+
 // Whether the value of --format asks for JSON: "json" does; "" (not given) and "text" ask for
 // the usual text. Any other value ends the command as a malformed option value does, through the
 // option set it was parsed with: the message and the option list on standard error, exit
