@@ -258,7 +258,7 @@ void RunCommandLine(std::span<const CommandRow> rows, std::shared_ptr<PluginCont
   try {
     RunCommand(rows, std::move(context), args, said);
   } catch (...) {
-    // The command's output is the terminal's now: a failure's text is said there.
+    // A failure's text is said where the command's other texts go.
     throw Exit(EndingStatus(std::current_exception(), [&said](std::string_view text) { said.Say(text); }));
   }
   (void)CloseLogger();  // only a file logger has anything to close
