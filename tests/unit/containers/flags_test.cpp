@@ -75,7 +75,7 @@ class FlagFailureTest : public ::testing::TestWithParam<FailureCase> {
   static void SetUpTestSuite() { test::UseEnglishCatalogue(); }
 };
 
-TEST_P(FlagFailureTest, PrintsMessageAndOptionListThenExitsWithStatusTwo) {
+TEST_P(FlagFailureTest, MessageOptionListAndStatusTwo) {
   GroupOptions o;
   int status = -1;
   try {
