@@ -263,8 +263,8 @@ void FlagSet::Register(std::string name, std::string usage, Bound bound) {
     throw std::logic_error("option name cannot be used on a command line: " + name);
   }
   if (options_.contains(name)) throw std::logic_error("option registered twice: " + name);
-  Option option{name, std::move(usage), bound.kind, std::move(bound.defaultText), std::move(bound.set), false, {},
-                false, {}};
+  Option option{
+      name, std::move(usage), bound.kind, std::move(bound.defaultText), std::move(bound.set), false, {}, false, {}};
   declared_.push_back(name);
   options_.emplace(std::move(name), std::move(option));
 }

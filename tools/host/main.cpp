@@ -73,8 +73,9 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "api") == 0) return zt::host::Api(rest);
   if (argc >= 2 && std::strcmp(argv[1], "login") == 0) return zt::host::Login(rest);
   if (argc < 2 || std::strcmp(argv[1], "zt") != 0) {
-    return Fail("usage: skyloft zt COMMAND [ARGUMENTS...]\n       skyloft api [URL]\n"
-                "       skyloft login [-u USER] [-o ORG] [-s SPACE]");
+    return Fail(
+        "usage: skyloft zt COMMAND [ARGUMENTS...]\n       skyloft api [URL]\n"
+        "       skyloft login [-u USER] [-o ORG] [-s SPACE]");
   }
   const std::string plugin = PluginPath();
   if (::access(plugin.c_str(), X_OK) != 0) {

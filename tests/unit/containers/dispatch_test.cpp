@@ -457,7 +457,8 @@ TEST_F(DispatchTest, PerRunValuesAndAuthenticationHeaders) {
       {"https://[::1]:9", "https://[::1]:9", "https://[::1]"},
       // In developer mode the endpoint is the service's own address.
       {"http://127.0.0.7:8080", "http://127.0.0.7:8080", "http://127.0.0.7:8080", true},
-      {"http://api.zt.localhost:8080", "https://api.zt.localhost:8080", "https://containers-api.zt.localhost:8080", true},
+      {"http://api.zt.localhost:8080", "https://api.zt.localhost:8080", "https://containers-api.zt.localhost:8080",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.endpoint);
