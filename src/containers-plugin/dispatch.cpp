@@ -91,7 +91,9 @@ void DeriveRunValues(RunContext& run) {
   // An endpoint registered over plain http is still reached over https.
   constexpr std::string_view kPlainApi = "http://api";
   if (run.cfApi.starts_with(kPlainApi)) run.cfApi = "https://api" + run.cfApi.substr(kPlainApi.size());
-  run.ccsHost = ReplaceHostLabel(run.cfApi, "api", "containers-api");
+  // The endpoint's port is the API endpoint's own: the containers service listens on its own port,
+  // which the request adds. In developer mode the endpoint's address is the service's, port and all.
+  run.ccsHost = ReplaceHostLabel(run.devMode ? run.cfApi : SchemeAndHost(run.cfApi), "api", "containers-api");
   run.tok = WithoutTokenType(context.AccessToken());
   run.email = context.Username();
   Organization org = context.CurrentOrg();

@@ -263,8 +263,8 @@ void FlagSet::Register(std::string name, std::string usage, Bound bound) {
     throw std::logic_error("option name cannot be used on a command line: " + name);
   }
   if (options_.contains(name)) throw std::logic_error("option registered twice: " + name);
-  Option option{name, std::move(usage), bound.kind, std::move(bound.defaultText), std::move(bound.set), false, {},
-                false};
+  Option option{
+      name, std::move(usage), bound.kind, std::move(bound.defaultText), std::move(bound.set), false, {}, false, {}};
   declared_.push_back(name);
   options_.emplace(std::move(name), std::move(option));
 }
@@ -272,6 +272,12 @@ void FlagSet::Register(std::string name, std::string usage, Bound bound) {
 void FlagSet::PairForms(const std::string& longName, const std::string& shortName) {
   options_.find(longName)->second.shortForm = shortName;
   options_.find(shortName)->second.isShortForm = true;
+}
+
+void FlagSet::SetHelpText(std::string_view name, std::string text) {
+  const auto option = options_.find(name);
+  if (option == options_.end()) throw std::logic_error("help text for an undeclared option: " + std::string(name));
+  option->second.helpText = std::move(text);
 }
 
 std::vector<OptionHelp> FlagSet::Describe() const {
@@ -282,7 +288,7 @@ std::vector<OptionHelp> FlagSet::Describe() const {
     const Option& option = options_.find(name)->second;
     if (option.isShortForm) continue;
     std::string forms = option.shortForm.empty() ? written(name) : written(option.shortForm) + ", " + written(name);
-    entries.push_back({std::move(forms), option.usage});
+    entries.push_back({std::move(forms), option.helpText.empty() ? option.usage : option.helpText});
   }
   return entries;
 }

@@ -84,6 +84,10 @@ class FlagSet {
     options_.find(registered)->second.takesTruthWord = true;
   }
 
+  // Help shows this text for the declared option instead of its usage text, which the option
+  // list of a parse error keeps as it is.
+  void SetHelpText(std::string_view name, std::string text);
+
   // Parses the options at the front of args and returns the operands that follow them. Ends the
   // command with exit status 2 on a parse error and for -h, -help or --help when they are not
   // registered.
@@ -118,6 +122,7 @@ class FlagSet {
     bool takesTruthWord = false;
     std::string shortForm;     // of a long form bound together with it
     bool isShortForm = false;  // listed with its long form
+    std::string helpText;      // help's own text, when it differs from the usage text
   };
   struct Bound {
     Kind kind;

@@ -29,6 +29,17 @@ std::string WithoutUserInfo(std::string_view address) {
   return std::string(address.substr(0, start)) + std::string(address.substr(start + at + 1));
 }
 
+std::string SchemeAndHost(std::string_view address) {
+  const std::size_t schemeEnd = address.find("://");
+  const std::size_t start = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
+  std::string_view authority = address.substr(start);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  // A bracketed IPv6 literal holds colons of its own: the port can only follow its "]".
+  const std::size_t hostEnd = authority.starts_with('[') ? authority.find(']') : 0;
+  const std::size_t colon = authority.find(':', hostEnd == std::string_view::npos ? 0 : hostEnd);
+  return std::string(address.substr(0, start)) + std::string(authority.substr(0, colon));
+}
+
 ParsedURL UrlParsing(std::string_view address) {
   // A password in the address must not become the port, the host or a folder name.
   const std::string withoutUserInfo = WithoutUserInfo(address);

@@ -11,6 +11,11 @@ namespace zt {
 // "https://host:1"), which is never shown, stored or used as a name; other addresses unchanged.
 std::string WithoutUserInfo(std::string_view address);
 
+// The scheme and host of an address, without its port, path, query or fragment
+// ("https://api.x:9/v2" becomes "https://api.x"; "https://[::1]:9" becomes "https://[::1]"). An
+// address without "://" is taken as a host with an optional port and path.
+std::string SchemeAndHost(std::string_view address);
+
 // An address split for the certificate folder: url always has a scheme; host is what follows the
 // scheme (and any user-info part, dropped from all three) up to the last ":" (the whole rest when
 // there is no port); port runs from that ":" to the next "/".

@@ -83,7 +83,7 @@ TEST_F(CommandLine, HelpShowsTheOptionsOfTheCommand) {
   EXPECT_EQ(Run({"help", "group-remove"}).out, expected);
   EXPECT_EQ(Run({"groups", "-help"}).out,
             "NAME:\n   groups - List all container groups\n\nUSAGE:\n   skyloft zt groups [-q]\n\n"
-            "OPTIONS:\n   -q         Short ID\n"
+            "OPTIONS:\n   -q         Only display the IDs of the container groups\n"
             "   --format   Output format: json (one JSON value per line, for scripts) or text\n\n\n");
 }
 

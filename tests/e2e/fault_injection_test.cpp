@@ -966,7 +966,7 @@ TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) 
                                                       strangerCa.cert());
        },
        "The service at " + other +
-           " refused our client certificate.\nRun 'skyloft zt init' to fetch your client "
+           " refused your client certificate.\nRun 'skyloft zt init' to fetch your client "
            "certificates again."},
   };
   for (const auto& row : rows) {

@@ -100,6 +100,45 @@ TEST_P(LocaleTest, CommandsNamedInTextsExist) {
 INSTANTIATE_TEST_SUITE_P(AllLocales, LocaleTest, ::testing::ValuesIn(kLocales),
                          [](const auto& info) { return std::string(info.param); });
 
+class LocaleTextsTest : public PluginTest {};
+
+// Texts of help, suggestions and failures as a native reader expects them: the terms and
+// punctuation of the catalogue's older entries, and the options of help described in the language.
+TEST_F(LocaleTextsTest, HelpSuggestionsAndFailuresReadAsNative) {
+  const struct {
+    const char* locale;
+    std::vector<std::string> args;
+    const char* regHost;  // the registry host the service sends init, when the row runs init
+    std::string shown;    // on standard output or standard error
+  } rows[] = {
+      {"zh_Hans", {"help", "groups"}, nullptr, "选项：\n   -q         仅显示容器组的 ID\n"},
+      {"zh_Hans", {"grups"}, nullptr, "您是指 'groups' 吗？"},
+      {"zh_Hans", {"groups", "--formt"}, nullptr, "flag provided but not defined: -formt\n您是指 --format 吗？"},
+      {"zh_Hans", {"init"}, "registry example", "服务发送的镜像仓库主机“registry example”不是主机名 (可带端口)。"},
+      {"zh_Hant",
+       {"help", "init"},
+       nullptr,
+       "選項：\n   --host        要使用的容器 API 主機 (代替從 API 端點推導出的主機)\n"},
+      {"zh_Hant", {"grups"}, nullptr, "您是指 'groups' 嗎？"},
+      {"zh_Hant", {"init"}, "registry example", "服務傳送的映像檔倉庫主機「registry example」不是主機名稱 (可帶埠)。"},
+      {"it_IT", {"grups"}, nullptr, "Forse si intendeva 'groups'?"},
+      {"it_IT", {"groups", "--formt"}, nullptr, "flag provided but not defined: -formt\nForse si intendeva --format?"},
+      {"it_IT", {"help", "groups"}, nullptr, "OPZIONI:\n   -q         Mostra solo gli ID dei gruppi di container\n"},
+      {"pt_BR", {"init"}, "registry example", "O host do registro \"registry example\" enviado pelo serviço"},
+      {"pt_BR",
+       {"help", "init"},
+       nullptr,
+       "   --host        Host da API de contêineres, em vez do derivado do endpoint de API\n"},
+  };
+  for (const auto& row : rows) {
+    const std::string name = std::string(row.locale) + " " + ::testing::PrintToString(row.args);
+    ConfigureLocale(Home(), row.locale);
+    if (row.regHost != nullptr) Service().Seed({{"regHost", row.regHost}});
+    ProcessResult r = RunPlugin(row.args, {.env = {{"SKYLOFT_COLOR", "false"}}});
+    EXPECT_NE((r.out + r.err).find(row.shown), std::string::npos) << name << "\n" << Describe(r);
+  }
+}
+
 class LocaleDetectionTest : public PluginTest {};
 
 TEST_F(LocaleDetectionTest, TheEnvironmentChoosesWhenNothingIsConfigured) {

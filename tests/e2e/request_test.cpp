@@ -31,15 +31,21 @@ class RequestClientE2E : public PluginTest {
 };
 
 TEST_F(RequestClientE2E, NormalModeUsesPort8443AndTheClientCertificateWithoutTokenHeaders) {
-  ProcessResult r = Run({"namespace-get"});
-  ASSERT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(r.out, "demo\n");
-  auto sent = Service().RequestsTo("GET", kNamespacesPath);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].scheme, "https");  // the emulator serves HTTPS on 8443 only
-  EXPECT_TRUE(sent[0].clientCertificateVerified);
-  EXPECT_FALSE(sent[0].HasHeader("X-Auth-Token"));
-  EXPECT_FALSE(sent[0].HasHeader("X-Auth-Project-Id"));
+  // A port or a path of the API endpoint is the endpoint's own: the service is reached on 8443.
+  for (const std::string& target : {Service().HttpsUrl(), Service().HttpsUrl() + ":9", Service().HttpsUrl() + ":9/"}) {
+    Home().WriteCfConfig(target, identity);
+    Service().ClearRequests();
+    ProcessResult r = Run({"namespace-get"});
+    ASSERT_EQ(r.status, 0) << target << "\n" << Describe(r);
+    EXPECT_EQ(r.out, "demo\n");
+    auto sent = Service().RequestsTo("GET", kNamespacesPath);
+    ASSERT_EQ(sent.size(), 1u) << target;
+    EXPECT_EQ(sent[0].scheme, "https");  // the emulator serves HTTPS on 8443 only
+    EXPECT_EQ(sent[0].Header("Host"), Service().Address() + ":8443") << target;
+    EXPECT_TRUE(sent[0].clientCertificateVerified);
+    EXPECT_FALSE(sent[0].HasHeader("X-Auth-Token"));
+    EXPECT_FALSE(sent[0].HasHeader("X-Auth-Project-Id"));
+  }
 }
 
 TEST_F(RequestClientE2E, DeveloperModeUsesThePlainPortAndTheTokenHeadersWithoutCertificate) {

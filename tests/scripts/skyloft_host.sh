@@ -34,6 +34,22 @@ expect "help of one command" 0 '^   group-create - Create a new container group$
 expect "status passes through" 1 "'Groups' is not a registered command" -- "$host" zt help Groups
 expect "arguments arrive unchanged" 1 "'a b' is not a registered command" -- "$host" zt help "a b"
 expect "other namespaces are refused" 1 'usage: skyloft zt' -- "$host" docker ps
+
+# The host's own api and login leave the login state the plug-in reads, as the plug-in's hints say.
+expect "login needs an endpoint" 1 "^No API endpoint set. Use 'skyloft api URL'" -- "$host" login
+expect "api sets the endpoint" 0 '^API endpoint: https://127.0.0.9$' -- "$host" api 127.0.0.9
+expect "the plug-in asks for a login" 1 "^Not logged in. Use 'skyloft login' to log in.$" -- "$host" zt group-inspect
+expect "login writes a demo login" 0 '^Logged in to https://127.0.0.9 as ann@example.com ' -- \
+  "$host" login -u ann@example.com -s web
+expect "the login is the user's alone" 0 '^600$' -- stat -c %a "$HOME/.cf/config.json"
+expect "the plug-in finds the login" 1 '^Incorrect Usage.$' -- "$host" zt group-inspect
+expect "api shows the endpoint" 0 '^API endpoint: https://127.0.0.9$' -- "$host" api
+expect "another endpoint ends the login" 0 "^Not logged in. Use 'skyloft login'" -- "$host" api https://127.0.0.8
+printf '[' >"$HOME/.cf/config.json"
+expect "a damaged state is named, not replaced" 1 'config.json is not a login state' -- "$host" login
+expect "and kept" 0 '^\[$' -- cat "$HOME/.cf/config.json"
+rm -rf "$HOME/.cf"
+
 SKYLOFT_ZT_PLUGIN=/nonexistent expect "missing plug-in" 1 'no plug-in at /nonexistent' -- "$host" zt help
 # tools/skyloft, the documented entry, runs the host of the source tree's build folder.
 if [ "$(realpath "$ZT_BUILD_DIR")" = "$(realpath "$ZT_SOURCE_DIR/build")" ]; then

@@ -1,6 +1,8 @@
 // skyloft: a minimal host tool that runs the zt plug-in the way the real host does.
 //
 //   skyloft zt WORD [ARGUMENTS...]
+//   skyloft api [URL]                            (login_state.h)
+//   skyloft login [-u USER] [-o ORG] [-s SPACE]
 //
 // Finds the plug-in (zanthe-containers beside this program, or $SKYLOFT_ZT_PLUGIN), checks that
 // its metadata offers WORD in the namespace zt (or the catch-all "*"), then replaces itself with
@@ -9,6 +11,7 @@
 // (metadata_cache.h), as a real host reads it once, at install.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,9 +19,11 @@
 #include <cstring>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "login_state.h"
 #include "metadata_cache.h"
 #include "metadata_request.h"
 #include "zt_commands.h"
@@ -64,7 +69,14 @@ std::expected<zt::host::CommandNames, std::string> ZtCommands(const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "zt") != 0) return Fail("usage: skyloft zt COMMAND [ARGUMENTS...]");
+  const std::span<char* const> rest(argv + std::min(argc, 2), argv + argc);
+  if (argc >= 2 && std::strcmp(argv[1], "api") == 0) return zt::host::Api(rest);
+  if (argc >= 2 && std::strcmp(argv[1], "login") == 0) return zt::host::Login(rest);
+  if (argc < 2 || std::strcmp(argv[1], "zt") != 0) {
+    return Fail(
+        "usage: skyloft zt COMMAND [ARGUMENTS...]\n       skyloft api [URL]\n"
+        "       skyloft login [-u USER] [-o ORG] [-s SPACE]");
+  }
   const std::string plugin = PluginPath();
   if (::access(plugin.c_str(), X_OK) != 0) {
     return Fail("skyloft: no plug-in at " + plugin + " (build it, or set SKYLOFT_ZT_PLUGIN)");

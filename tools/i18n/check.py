@@ -16,6 +16,8 @@ import os
 import re
 import sys
 
+# No compiled copy of messages.py is left beside it in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import messages  # noqa: E402
 

@@ -52,7 +52,8 @@ std::vector<std::string> PortTexts(const ordered_json& record) {
 }  // namespace
 
 void DeclareGroupListOptions(FlagSet& flags, ListOptions& o) {
-  flags.Var(o.quiet, "q", "Short ID");
+  flags.Var(o.quiet, "q", "Short ID");  // the parse error's option list keeps the untranslated text
+  flags.SetHelpText("q", T("Only display the IDs of the container groups"));
   flags.Var(o.format, "format", FormatOptionHelp());
 }
 

@@ -91,7 +91,8 @@ void ShowPrivateRepository(const RunContext& run, const std::string& certDir, co
 }  // namespace
 
 void DeclareInitOptions(FlagSet& flags, InitOptions& o) {
-  flags.Var(o.host, "host", "CCSAPI_HOST");
+  flags.Var(o.host, "host", "CCSAPI_HOST");  // the parse error's option list keeps the untranslated text
+  flags.SetHelpText("host", T("The containers API host, instead of the one derived from the API endpoint"));
   flags.Var(o.force, "force", T("Force"), "f", T("Force"));
 }
 

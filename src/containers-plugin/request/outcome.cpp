@@ -79,7 +79,7 @@ const std::array<TransportCause, 8> kTransportCauses = {{
      }},
     {ErrorKind::kClientCertificateRefused,
      [](std::string_view url) {
-       return T("The service at {{.Address}} refused our client certificate.", {{"Address", AddressOf(url)}}) + "\n" +
+       return T("The service at {{.Address}} refused your client certificate.", {{"Address", AddressOf(url)}}) + "\n" +
               T("Run 'skyloft zt init' to fetch your client certificates again.");
      }},
     {ErrorKind::kConnectionReset,

@@ -444,19 +444,29 @@ TEST_F(DispatchTest, PerRunValuesAndAuthenticationHeaders) {
     std::string endpoint;
     std::string cfApi;
     std::string ccsHost;
+    bool devMode = false;
   };
   const std::vector<Case> cases = {
       {"http://api.zt.localhost", "https://api.zt.localhost", "https://containers-api.zt.localhost"},
-      {"https://api.zt.localhost:443", "https://api.zt.localhost:443", "https://containers-api.zt.localhost:443"},
       {"http://apis.zt.localhost", "https://apis.zt.localhost", "https://apis.zt.localhost"},
-      {"https://127.0.0.7:8443", "https://127.0.0.7:8443", "https://127.0.0.7:8443"},
       {"https://x.api.zt.localhost", "https://x.api.zt.localhost", "https://x.api.zt.localhost"},
+      // The endpoint's port and path are the API endpoint's, not the containers service's.
+      {"https://api.zt.localhost:443", "https://api.zt.localhost:443", "https://containers-api.zt.localhost"},
+      {"https://127.0.0.213:9", "https://127.0.0.213:9", "https://127.0.0.213"},
+      {"https://api.zt.localhost:9/v2/", "https://api.zt.localhost:9/v2/", "https://containers-api.zt.localhost"},
+      {"https://[::1]:9", "https://[::1]:9", "https://[::1]"},
+      // In developer mode the endpoint is the service's own address.
+      {"http://127.0.0.7:8080", "http://127.0.0.7:8080", "http://127.0.0.7:8080", true},
+      {"http://api.zt.localhost:8080", "https://api.zt.localhost:8080", "https://containers-api.zt.localhost:8080",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.endpoint);
     recorded.calls.clear();
     context_->endpoint = c.endpoint;
+    icDev = c.devMode;
     Outcome outcome = Run({"info"});
+    icDev = false;
     EXPECT_EQ(outcome.calls, std::vector<std::string>{"info [info]"});
     ASSERT_TRUE(recorded.run);
     EXPECT_EQ(recorded.run->ccsHost, c.ccsHost);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -54,13 +56,26 @@ struct FailureCase {
   std::string message;  // the line before the option list; empty for the help request
 };
 
+// A case is named by its arguments: "3_name" for {"--name"}, each character that cannot be part of
+// a test name a "_".
+std::string FlagFailureCaseName(const ::testing::TestParamInfo<FailureCase>& info) {
+  std::string name = std::to_string(info.index);
+  for (const std::string& arg : info.param.args) {
+    name += '_';
+    for (char c : arg.substr(std::min(arg.find_first_not_of('-'), arg.size()))) {
+      name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+  }
+  return name;
+}
+
 // The suggestion after the first line is a translated text: English, whichever test runs first.
 class FlagFailureTest : public ::testing::TestWithParam<FailureCase> {
  protected:
   static void SetUpTestSuite() { test::UseEnglishCatalogue(); }
 };
 
-TEST_P(FlagFailureTest, PrintsMessageAndOptionListThenExitsWithStatusTwo) {
+TEST_P(FlagFailureTest, MessageOptionListAndStatusTwo) {
   GroupOptions o;
   int status = -1;
   try {
@@ -100,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{{"-Q"},
                                   "flag provided but not defined: -Q"},  // one letter is no near miss of another
                       FailureCase{{"-h"}, ""}, FailureCase{{"-help"}, ""}, FailureCase{{"--help"}, ""},
-                      FailureCase{{"-q", "--help=1", "img"}, ""}));
+                      FailureCase{{"-q", "--help=1", "img"}, ""}),
+    FlagFailureCaseName);
 
 TEST(FlagParseTest, ValuesAndOperands) {
   struct Case {

@@ -210,7 +210,7 @@ TEST(RequestClient, AFailureWithoutAnswerIsExplainedNamingTheHost) {
       {ErrorKind::kServerCertificateNotYetValid,
        network + "The certificate of h.localhost:8443 is not valid yet: check this computer's clock."},
       {ErrorKind::kClientCertificateRefused, network +
-                                                 "The service at h.localhost:8443 refused our client certificate.\n"
+                                                 "The service at h.localhost:8443 refused your client certificate.\n"
                                                  "Run 'skyloft zt init' to fetch your client certificates again."},
       {ErrorKind::kConnectionReset,
        network + "The connection to h.localhost:8443 was broken off before the answer was complete."},
