@@ -25,12 +25,6 @@ std::string TruthNote(bool CreateOptions::*member) { return DefaultNote(CreateOp
 std::string RouteNote() { return T("(default: no route; a route needs both -n and -d)"); }
 std::string UnchangedNote() { return T("(default: unchanged)"); }
 
-struct OptionNote {
-  std::string_view command;  // empty: every command with the option
-  std::string_view option;
-  std::string (*text)();
-};
-
 constexpr auto kNotes = std::to_array<OptionNote>({
     {"group-create", "name", [] { return T("(required)"); }},
     {"group-create", "hostname", RouteNote},
@@ -58,6 +52,8 @@ constexpr auto kNotes = std::to_array<OptionNote>({
 });
 
 }  // namespace
+
+std::span<const OptionNote> OptionNotes() { return kNotes; }
 
 std::string OptionNoteOf(std::string_view command, std::string_view option) {
   for (const OptionNote& note : kNotes) {

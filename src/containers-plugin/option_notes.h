@@ -3,10 +3,20 @@
 // texts themselves stay as they are: the option list after a parse error shows them alone.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace zt {
+
+struct OptionNote {
+  std::string_view command;  // empty: every command with the option
+  std::string_view option;   // the long name, without dashes
+  std::string (*text)();     // the translated note
+};
+
+// Every note, the first that fits an option is the one shown.
+std::span<const OptionNote> OptionNotes();
 
 // The translated note on the option `option` (its long name, without dashes) of the command, or
 // empty when it has none.

@@ -54,7 +54,8 @@ void FailWhenTheNameIsAGroup(const RunContext& run, const RequestClient& poll, c
                 T("{{.Name}} is a container group, not a container. To wait for one of its containers, list them "
                   "with '{{.Command}}'.",
                   {{"Name", PrintableText(name)},
-                   {"Command", CommandColor("skyloft zt group-instances " + PrintableText(name))}}));
+                   {"Command", CommandColor("skyloft zt group-instances " + PrintableText(name))}}) +
+                "\n");
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+// The examples and option notes of the help stay true to the command table: an example names a
+// command and options that exist, a note belongs to an option its command declares.
+#include "containers-plugin/help_examples.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "containers-plugin/command_table.h"
+#include "containers-plugin/option_notes.h"
+#include "support/english_catalogue.h"
+
+namespace zt {
+namespace {
+
+std::vector<std::string> ExampleWords(std::string_view line) {
+  std::istringstream in{std::string(line)};
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+TEST(HelpExamples, EachLineRunsAListedCommandWithOptionsItDeclares) {
+  for (const CommandExample& example : CommandExamples()) {
+    const CommandRow* shownBy = FindCommand(example.command);
+    ASSERT_NE(shownBy, nullptr) << example.command;
+    EXPECT_FALSE(shownBy->hidden) << example.command;
+    const std::vector<std::string> words = ExampleWords(example.line);
+    ASSERT_GE(words.size(), 3u) << example.line;
+    EXPECT_EQ(words[0], "skyloft");
+    EXPECT_EQ(words[1], "zt");
+    const CommandRow* runs = FindCommand(words[2]);
+    ASSERT_NE(runs, nullptr) << example.line;
+    EXPECT_FALSE(runs->hidden) << example.line;
+    for (std::size_t i = 3; i < words.size(); ++i) {
+      if (!words[i].starts_with('-')) continue;
+      const std::string name = words[i].substr(words[i].find_first_not_of('-'));
+      EXPECT_TRUE(DefinesOption(*runs, name)) << example.line << ": " << words[i];
+    }
+  }
+}
+
+TEST(HelpExamples, TheBlockListsACommandsExamplesInOrderAndIsEmptyWithoutAny) {
+  test::UseEnglishCatalogue();
+  EXPECT_EQ(ExamplesBlockOf("info"),
+            "EXAMPLES:\n   # The space's limits and what it uses\n   skyloft zt info\n"
+            "   # The same as JSON, for scripts\n   skyloft zt info --format json\n\n");
+  EXPECT_EQ(ExamplesBlockOf("logs"), "");
+  EXPECT_EQ(ExamplesBlockOf("Info"), "");
+}
+
+TEST(OptionNotes, EachBelongsToAnOptionItsCommandDeclares) {
+  for (const OptionNote& note : OptionNotes()) {
+    if (note.command.empty()) continue;
+    const CommandRow* row = FindCommand(note.command);
+    ASSERT_NE(row, nullptr) << note.command;
+    EXPECT_TRUE(DefinesOption(*row, note.option)) << note.command << " --" << note.option;
+  }
+}
+
+}  // namespace
+}  // namespace zt
