@@ -193,9 +193,12 @@ TEST_F(HelpAndMetadata, ConfiguredLocaleWithoutCatalogueFallsBackToEnglish) {
   WriteHostConfig(R"({"Locale":"nl_NL"})");
   ProcessResult r = Run({"help", "info"}, {{"LANG", "C.UTF-8"}});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "NAME:\n   info - Display information about Zanthe Containers\n\nUSAGE:\n   skyloft zt info\n\n"
-            "OPTIONS:\n   --format   Output format: json (one JSON value per line, for scripts) or text\n\n\n");
+  EXPECT_EQ(
+      r.out,
+      "NAME:\n   info - Display information about Zanthe Containers\n\nUSAGE:\n   skyloft zt info\n\n"
+      "OPTIONS:\n   --format   Output format: json (one JSON value per line, for scripts) or text (default text)\n\n"
+      "EXAMPLES:\n   # The space's limits and what it uses\n   skyloft zt info\n"
+      "   # The same as JSON, for scripts\n   skyloft zt info --format json\n\n\n");
 }
 
 TEST_F(HelpAndMetadata, ConfigurationErrorBeforeDispatchEndsWithStatusTwo) {
