@@ -111,7 +111,7 @@ std::string CommandHelp(const CommandRow& row) {
                         {"CommandDescription", DescriptionOf(row)},
                         {"CommandUsage", UsageOf(row)}});
   const std::vector<OptionHelp> options = OptionsHelpOf(row);
-  if (options.empty()) return text + ExamplesBlockOf(row.name);
+  if (options.empty()) return text + ExamplesBlockOf(row);
   // Option forms are ASCII: padding by bytes lines the help texts up.
   std::size_t width = 0;
   for (const OptionHelp& option : options) width = std::max(width, option.forms.size());
@@ -122,11 +122,11 @@ std::string CommandHelp(const CommandRow& row) {
     text += option.forms;
     text.append(width - option.forms.size() + 3, ' ');
     text += option.usage;
-    if (std::string note = OptionNoteOf(row.name, LongNameOf(option.forms)); !note.empty()) text += " " + note;
+    if (std::string note = OptionNoteOf(row, LongNameOf(option.forms)); !note.empty()) text += " " + note;
     text += '\n';
   }
   text += '\n';
-  return text + ExamplesBlockOf(row.name);
+  return text + ExamplesBlockOf(row);
 }
 
 std::string PluginVersion() { return kPluginVersion.String(); }

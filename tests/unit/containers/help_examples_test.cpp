@@ -1,5 +1,5 @@
-// The examples and option notes of the help stay true to the command table: an example names a
-// command and options that exist, a note belongs to an option its command declares.
+// The examples and option notes of the help stay true to the command table: an example runs a
+// command that exists with options it declares, a note belongs to an option its command declares.
 #include "containers-plugin/help_examples.h"
 
 #include <sstream>
@@ -23,40 +23,43 @@ std::vector<std::string> ExampleWords(std::string_view line) {
 }
 
 TEST(HelpExamples, EachLineRunsAListedCommandWithOptionsItDeclares) {
-  for (const CommandExample& example : CommandExamples()) {
-    const CommandRow* shownBy = FindCommand(example.command);
-    ASSERT_NE(shownBy, nullptr) << example.command;
-    EXPECT_FALSE(shownBy->hidden) << example.command;
-    const std::vector<std::string> words = ExampleWords(example.line);
-    ASSERT_GE(words.size(), 3u) << example.line;
-    EXPECT_EQ(words[0], "skyloft");
-    EXPECT_EQ(words[1], "zt");
-    const CommandRow* runs = FindCommand(words[2]);
-    ASSERT_NE(runs, nullptr) << example.line;
-    EXPECT_FALSE(runs->hidden) << example.line;
-    for (std::size_t i = 3; i < words.size(); ++i) {
-      if (!words[i].starts_with('-')) continue;
-      const std::string name = words[i].substr(words[i].find_first_not_of('-'));
-      EXPECT_TRUE(DefinesOption(*runs, name)) << example.line << ": " << words[i];
+  std::size_t examples = 0;
+  for (const CommandRow& row : Commands()) {
+    if (!row.examples.empty()) {
+      EXPECT_FALSE(row.hidden) << row.name;
+    }
+    for (const CommandExample& example : row.examples) {
+      ++examples;
+      const std::vector<std::string> words = ExampleWords(example.line);
+      ASSERT_GE(words.size(), 3u) << example.line;
+      EXPECT_EQ(words[0], "skyloft");
+      EXPECT_EQ(words[1], "zt");
+      const CommandRow* runs = FindCommand(words[2]);
+      ASSERT_NE(runs, nullptr) << example.line;
+      EXPECT_FALSE(runs->hidden) << example.line;
+      for (std::size_t i = 3; i < words.size(); ++i) {
+        if (!words[i].starts_with('-')) continue;
+        const std::string name = words[i].substr(words[i].find_first_not_of('-'));
+        EXPECT_TRUE(DefinesOption(*runs, name)) << example.line << ": " << words[i];
+      }
     }
   }
+  EXPECT_GT(examples, 0u) << "no row names its examples";
 }
 
-TEST(HelpExamples, TheBlockListsACommandsExamplesInOrderAndIsEmptyWithoutAny) {
+TEST(HelpExamples, TheBlockListsARowsExamplesInOrderAndIsEmptyWithoutAny) {
   test::UseEnglishCatalogue();
-  EXPECT_EQ(ExamplesBlockOf("info"),
+  EXPECT_EQ(ExamplesBlockOf(*FindCommand("info")),
             "EXAMPLES:\n   # The space's limits and what it uses\n   skyloft zt info\n"
             "   # The same as JSON, for scripts\n   skyloft zt info --format json\n\n");
-  EXPECT_EQ(ExamplesBlockOf("logs"), "");
-  EXPECT_EQ(ExamplesBlockOf("Info"), "");
+  EXPECT_EQ(ExamplesBlockOf(*FindCommand("logs")), "");
 }
 
 TEST(OptionNotes, EachBelongsToAnOptionItsCommandDeclares) {
-  for (const OptionNote& note : OptionNotes()) {
-    if (note.command.empty()) continue;
-    const CommandRow* row = FindCommand(note.command);
-    ASSERT_NE(row, nullptr) << note.command;
-    EXPECT_TRUE(DefinesOption(*row, note.option)) << note.command << " --" << note.option;
+  for (const CommandRow& row : Commands()) {
+    for (const OptionNote& note : row.optionNotes) {
+      EXPECT_TRUE(DefinesOption(row, note.option)) << row.name << " --" << note.option;
+    }
   }
 }
 
