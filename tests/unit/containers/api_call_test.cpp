@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/common/ending.h"
+#include "support/english_catalogue.h"
 #include "unit/request/fixtures.h"
 
 namespace zt {
@@ -17,6 +18,7 @@ using test::HeaderValue;
 class ContainersApiCallTest : public ::testing::Test {
  protected:
   ContainersApiCallTest() {
+    test::UseEnglishCatalogue();  // a rejection's status line is a template
     certs_.Write("cert.pem", test::kCertPem);
     certs_.Write("key.pem", test::kKeyPem);
     certs_.Write("ca.pem", test::kCertPem);
