@@ -5,8 +5,10 @@
 
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/commands/options.h"
+#include "containers-plugin/help_examples.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/json_output.h"
+#include "containers-plugin/option_notes.h"
 
 namespace zt {
 
@@ -42,7 +44,8 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .usage = N_("skyloft zt exec [OPTIONS] CONTAINER COMMAND [ARGUMENTS...]"),
      .overviewDescription = N_("Run a command in a running container"), .docker = true, .handler = ZtDocker},
     {.name = "groups", .description = N_("List all container groups"), .usage = "skyloft zt groups [-q]",
-     .fixedUsage = true, .handler = GroupList, .options = OptionsOf<ListOptions, DeclareGroupListOptions>},
+     .fixedUsage = true, .handler = GroupList, .options = OptionsOf<ListOptions, DeclareGroupListOptions>,
+     .examples = kGroupListExamples},
     {.name = "group-inspect", .description = N_("View the info of specified container group"),
      .usage = N_("skyloft zt group-inspect GROUP_NAME"), .minOperands = 1, .handler = GroupInspect,
      .options = OptionsOf<FormatOptions, DeclareFormatOptions>},  // counts its operands after its options
@@ -55,14 +58,17 @@ constexpr auto kCommands = std::to_array<CommandRow>({
                  "[--publish,-p PORT] [-P false|true] [--volume,-v VOLUME_NAME] [--min MIN_INSTANCE_COUNT] "
                  "[--max MAX_INSTANCE_COUNT] [--desired DESIRED_INSTANCE_COUNT] [--anti false|true] "
                  "[--bind SERVICE_INSTANCE_NAME] IMAGE_NAME [COMMAND [COMMAND ...]]"), .minOperands = 2,
-     .privilegedFrom = 2, .handler = GroupCreate, .options = OptionsOf<CreateOptions, DeclareGroupCreateOptions>},
+     .privilegedFrom = 2, .handler = GroupCreate, .options = OptionsOf<CreateOptions, DeclareGroupCreateOptions>,
+     .examples = kGroupCreateExamples, .optionNotes = kGroupCreateOptionNotes},
     {.name = "group-update", .description = N_("Update an existing container group"),
      .usage = N_("skyloft zt group-update [--min MIN_INSTANCE_COUNT] [--max MAX_INSTANCE_COUNT] "
                  "[--desired DESIRED_INSTANCE_COUNT] [-e ENV_KEY=ENV_VAL] GROUP_NAME"), .minOperands = 2,
-     .handler = GroupUpdate, .options = OptionsOf<GroupUpdateOptions, DeclareGroupUpdateOptions>},
+     .handler = GroupUpdate, .options = OptionsOf<GroupUpdateOptions, DeclareGroupUpdateOptions>,
+     .examples = kGroupUpdateExamples, .optionNotes = kGroupUpdateOptionNotes},
     {.name = "group-remove", .description = N_("Remove a container group"),
      .usage = N_("skyloft zt group-remove GROUP_NAME [GROUP_NAME2 [...]] [--force, -f]"), .minOperands = 1,
-     .handler = GroupRemove, .options = OptionsOf<ForceOptions, DeclareGroupRemoveOptions>},
+     .handler = GroupRemove, .options = OptionsOf<ForceOptions, DeclareGroupRemoveOptions>,
+     .examples = kGroupRemoveExamples},
     {.name = "images", .description = N_("List images (docker is required)"),
      .usage = N_("skyloft zt images [COMMAND OPTIONS] [ARGUMENTS...]"), .overviewDescription = N_("List images"),
      .docker = true, .handler = ZtDocker},
@@ -72,18 +78,21 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .overviewDescription = N_("Return low-level information on a container or image"), .docker = true,
      .handler = ZtDocker},
     {.name = "info", .description = N_("Display information about Zanthe Containers"), .usage = "skyloft zt info",
-     .fixedUsage = true, .handler = GetInfo, .options = OptionsOf<FormatOptions, DeclareFormatOptions>},
+     .fixedUsage = true, .handler = GetInfo, .options = OptionsOf<FormatOptions, DeclareFormatOptions>,
+     .examples = kInfoExamples},
     {.name = "init", .description = N_("Initialize Zanthe Containers CLI"), .usage = "skyloft zt init",
-     .fixedUsage = true, .handler = Init, .options = OptionsOf<InitOptions, DeclareInitOptions>},
+     .fixedUsage = true, .handler = Init, .options = OptionsOf<InitOptions, DeclareInitOptions>,
+     .optionNotes = kInitOptionNotes},
     {.name = "ips", .description = N_("List all IP addresses"), .usage = "skyloft zt ips [-q]", .fixedUsage = true,
      .handler = IPList, .options = OptionsOf<ListOptions, DeclareIPListOptions>},
     {.name = "ip-request", .description = N_("Request an IP address"), .usage = "skyloft zt ip-request [-q]",
-     .fixedUsage = true, .handler = IPRequest, .options = OptionsOf<QuietOptions, DeclareIPRequestOptions>},
+     .fixedUsage = true, .handler = IPRequest, .options = OptionsOf<QuietOptions, DeclareIPRequestOptions>,
+     .examples = kIPRequestExamples},
     {.name = "ip-release", .description = N_("Release an IP address"),
      .usage = N_("skyloft zt ip-release IP_ADDRESS [IP_ADDRESS2 [...]]"), .minOperands = 1, .handler = IPRelease},
     {.name = "ip-bind", .description = N_("Bind an IP address to a container instance"),
      .usage = N_("skyloft zt ip-bind IP_ADDRESS CONTAINER_INSTANCE_ID"), .minOperands = 2, .maxOperands = 2,
-     .handler = IPBind},
+     .handler = IPBind, .examples = kIPBindExamples},
     {.name = "ip-unbind", .description = N_("Unbind an IP address from a container instance"),
      .usage = N_("skyloft zt ip-unbind IP_ADDRESS CONTAINER_INSTANCE_ID"), .minOperands = 2, .maxOperands = 2,
      .handler = IPUnbind},
@@ -117,10 +126,12 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .docker = true, .handler = ZtDocker},
     {.name = "route-map", .description = N_("Map a route to container group"),
      .usage = N_("skyloft zt route-map [--hostname,-n HOST_NAME] [--domain,-d DOMAIN] GROUP_NAME"), .minOperands = 1,
-     .handler = RouteMap, .options = OptionsOf<RouteOptions, DeclareRouteOptions>},
+     .handler = RouteMap, .options = OptionsOf<RouteOptions, DeclareRouteOptions>,
+     .examples = kRouteMapExamples, .optionNotes = kRouteOptionNotes},
     {.name = "route-unmap", .description = N_("Unmap a route from container group"),
      .usage = N_("skyloft zt route-unmap [--hostname,-n HOST_NAME] [--domain,-d DOMAIN] GROUP_NAME"),
-     .minOperands = 1, .handler = RouteUnmap, .options = OptionsOf<RouteOptions, DeclareRouteOptions>},
+     .minOperands = 1, .handler = RouteUnmap, .options = OptionsOf<RouteOptions, DeclareRouteOptions>,
+     .optionNotes = kRouteOptionNotes},
     {.name = "reprovision", .description = N_("Delete a space from the Zanthe Containers service and recreate it"),
      .usage = N_("skyloft zt reprovision [TARGET_CLOUD_ID] [--force, -f]"), .handler = ReprovisionSpace,
      .options = OptionsOf<ForceOptions, DeclareProvisionOptions>},
@@ -169,7 +180,8 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .usage = N_("skyloft zt volume-inspect VOLUME_NAME [spaceId]"), .minOperands = 1, .handler = VolumeInspect,
      .options = OptionsOf<FormatOptions, DeclareFormatOptions>},  // counts its operands after its options
     {.name = "volume-create", .description = N_("Create a new volume"),
-     .usage = N_("skyloft zt volume-create VOLUME_NAME [FILESYSTEM_NAME]"), .minOperands = 1, .handler = VolumeCreate},
+     .usage = N_("skyloft zt volume-create VOLUME_NAME [FILESYSTEM_NAME]"), .minOperands = 1, .handler = VolumeCreate,
+     .examples = kVolumeCreateExamples},
     {.name = "volume-remove", .description = N_("Remove a volume"),
      .usage = N_("skyloft zt volume-remove VOLUME_NAME"), .minOperands = 1, .maxOperands = 1, .handler = VolumeRemove},
     {.name = "volume-fs", .description = N_("List filesystems"), .usage = "skyloft zt volume-fs", .fixedUsage = true,
@@ -182,7 +194,7 @@ constexpr auto kCommands = std::to_array<CommandRow>({
                  "sizes)\n"
                  "   FILESYSTEM_IO_PER_SECOND: filesystem I/O per second per GB "
                  "(permissible values are 0.25, 2 and 4)"), .minOperands = 3, .maxOperands = 3,
-     .handler = VolumeFsCreate},
+     .handler = VolumeFsCreate, .examples = kVolumeFsCreateExamples},
     {.name = "volume-fs-remove", .description = N_("Remove a filesystem"),
      .usage = N_("skyloft zt volume-fs-remove FILESYSTEM_NAME"), .minOperands = 1, .maxOperands = 1,
      .handler = VolumeFsRemove},
@@ -205,7 +217,8 @@ constexpr auto kCommands = std::to_array<CommandRow>({
      .handler = ZtDocker},
     {.name = "wait-status",
      .description = N_("Wait for a single container or container group to reach a non-transient state"),
-     .usage = N_("skyloft zt wait-status [NAME]"), .minOperands = 1, .onlyAsTyped = true, .handler = WaitStatus},
+     .usage = N_("skyloft zt wait-status [NAME]"), .minOperands = 1, .onlyAsTyped = true, .handler = WaitStatus,
+     .examples = kWaitStatusExamples},
     {.name = "devinit", .usage = "skyloft zt devinit --host HOST", .fixedUsage = true, .hidden = true,
      .handler = DevInit, .options = OptionsOf<DevInitOptions, DeclareDevInitOptions>},
     {.name = "help", .description = N_("Show help of Zanthe Containers plug-in"),

@@ -21,6 +21,19 @@ using CommandHandler = void (*)(RunContext& run, const Args& args);
 
 inline constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
+// A line of a command's EXAMPLES block in its help (help_examples.h holds them).
+struct CommandExample {
+  std::string_view purpose;  // message ID: what the line does
+  std::string_view line;     // the command line as typed, never translated
+};
+
+// What an option's help text leaves out, shown after it in the command's help: its default, unit
+// or the form of its value (option_notes.h holds them).
+struct OptionNote {
+  std::string_view option;  // the long name, without dashes
+  std::string (*text)();    // the translated note
+};
+
 struct CommandRow {
   std::string_view name;         // as typed, e.g. group-create
   std::string_view description;  // message ID of the catalogue; empty for the catch-all entry
@@ -45,6 +58,10 @@ struct CommandRow {
   // The command's options as its handler declares them (commands/options.h); none: it takes no
   // options of the plug-in's own.
   OptionsLister options = nullptr;
+  // For people learning the command: examples at the end of its help, and notes after its
+  // options' help texts.
+  std::span<const CommandExample> examples{};
+  std::span<const OptionNote> optionNotes{};
 };
 
 // Every command in the order of the catalogue the host reads.

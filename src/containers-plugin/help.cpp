@@ -8,7 +8,9 @@
 #include "base/operator_settings.h"
 #include "containers-plugin/command_table.h"
 #include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/help_examples.h"
 #include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/option_notes.h"
 #include "containers-plugin/suggestion.h"
 #include "containers-plugin/usage.h"
 #include "sdk/common/ending.h"
@@ -20,6 +22,13 @@ namespace zt {
 namespace {
 
 constexpr VersionType kPluginVersion{1, 0, 0};
+
+// The option's name without dashes, from its forms ("-m, --memory": memory).
+std::string_view LongNameOf(std::string_view forms) {
+  if (const std::size_t blank = forms.rfind(' '); blank != std::string_view::npos) forms.remove_prefix(blank + 1);
+  while (forms.starts_with('-')) forms.remove_prefix(1);
+  return forms;
+}
 
 std::string& HelpContentText() {
   static std::string text;
@@ -102,7 +111,7 @@ std::string CommandHelp(const CommandRow& row) {
                         {"CommandDescription", DescriptionOf(row)},
                         {"CommandUsage", UsageOf(row)}});
   const std::vector<OptionHelp> options = OptionsHelpOf(row);
-  if (options.empty()) return text;
+  if (options.empty()) return text + ExamplesBlockOf(row);
   // Option forms are ASCII: padding by bytes lines the help texts up.
   std::size_t width = 0;
   for (const OptionHelp& option : options) width = std::max(width, option.forms.size());
@@ -113,10 +122,11 @@ std::string CommandHelp(const CommandRow& row) {
     text += option.forms;
     text.append(width - option.forms.size() + 3, ' ');
     text += option.usage;
+    if (std::string note = OptionNoteOf(row, LongNameOf(option.forms)); !note.empty()) text += " " + note;
     text += '\n';
   }
   text += '\n';
-  return text;
+  return text + ExamplesBlockOf(row);
 }
 
 std::string PluginVersion() { return kPluginVersion.String(); }

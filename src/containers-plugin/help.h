@@ -29,7 +29,8 @@ void SayNotRegistered(std::string_view word, UI& ui);
 std::string_view MeantCommand(std::string_view word);
 
 // The help of one command, as `help COMMAND` and COMMAND --help show it: its name and
-// description, its usage and, when it has options, each option's forms and help text.
+// description, its usage, when it has options each option's forms, help text and note
+// (option_notes.h), and its examples (help_examples.h).
 std::string CommandHelp(const CommandRow& row);
 
 // The plug-in's version as the metadata gives it, e.g. 1.0.0.

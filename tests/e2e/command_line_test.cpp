@@ -78,13 +78,20 @@ TEST_F(CommandLine, HelpShowsTheOptionsOfTheCommand) {
   const std::string expected =
       "NAME:\n   group-remove - Remove a container group\n\n"
       "USAGE:\n   skyloft zt group-remove GROUP_NAME [GROUP_NAME2 [...]] [--force, -f]\n\n"
-      "OPTIONS:\n   -f, --force   Force Deletion\n\n\n";
+      "OPTIONS:\n   -f, --force   Force Deletion\n\n"
+      "EXAMPLES:\n"
+      "   # Remove the groups web and db\n   skyloft zt group-remove web db\n"
+      "   # Force the removal (options come before the names)\n   skyloft zt group-remove -f web\n\n\n";
   EXPECT_EQ(Run({"group-remove", "--help"}).out, expected);
   EXPECT_EQ(Run({"help", "group-remove"}).out, expected);
   EXPECT_EQ(Run({"groups", "-help"}).out,
             "NAME:\n   groups - List all container groups\n\nUSAGE:\n   skyloft zt groups [-q]\n\n"
             "OPTIONS:\n   -q         Only display the IDs of the container groups\n"
-            "   --format   Output format: json (one JSON value per line, for scripts) or text\n\n\n");
+            "   --format   Output format: json (one JSON value per line, for scripts) or text (default text)\n\n"
+            "EXAMPLES:\n"
+            "   # List the groups\n   skyloft zt groups\n"
+            "   # Only their IDs, one a line\n   skyloft zt groups -q\n"
+            "   # One JSON object a line, for scripts\n   skyloft zt groups --format json\n\n\n");
 }
 
 TEST_F(CommandLine, OverviewAndVersionWithoutALogin) {

@@ -131,7 +131,7 @@ TEST_F(DevInitTest, ARefusedLoginOrNamespaceLookupEndsTheCommandBeforeTheConfigu
       {{"method", "GET"}, {"path", "/v3/registry/namespaces"}, {"status", 500}, {"body", "boom"}, {"times", 1}});
   r = Run({"devinit", "--host", DevHost()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.out.ends_with("FAILED\n\nboom\n\n\n")) << Describe(r);
+  EXPECT_TRUE(r.out.ends_with("FAILED\n\nboom\nThe service answered 500 Internal Server Error.\n\n\n")) << Describe(r);
   EXPECT_FALSE(Home().Exists(".docker/config.json"));
 }
 

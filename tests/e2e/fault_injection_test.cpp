@@ -672,10 +672,42 @@ TEST_F(FaultInjection, ADockerProbeThatNeverAnswersIsGivenUp) {
                        "Containers API,\nhowever the local Docker daemon is not reachable"),
             std::string::npos)
       << Describe(r);
+  // The warning is followed by what did not answer: docker info itself, not the daemon alone.
+  EXPECT_NE(r.out.find("push or pull images.\ndocker info did not end within 1 s and was stopped.\n"),
+            std::string::npos)
+      << Describe(r);
   for (const auto& call : Docker().Calls()) EXPECT_NE(call.args[0], "login");
   const auto probe = Docker().HangingCall();
   ASSERT_TRUE(probe);
   EXPECT_NE(::kill(probe->pid, 0), 0) << "docker info left running";
+}
+
+// init's last docker run, and devinit's probe, stopped at their time limit: the message names the
+// program and its arguments (in the user's language), not only that something did not end.
+TEST_F(FaultInjection, ADockerStoppedAtItsTimeLimitIsNamedWithItsArguments) {
+  Docker().Hang("--tlsverify");
+  ProcessResult r = Run({"init"}, {.env = {{"ZT_DOCKER_PROBE_TIMEOUT", "1"}}, .timeout = std::chrono::seconds(30)});
+  if (!EndedOnItsOwn(r, "init, its last docker run never returns")) {
+    if (auto left = Docker().HangingCall()) ::kill(left->pid, SIGKILL);
+    return;
+  }
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  const std::string dir = CertDir();
+  EXPECT_TRUE(r.out.ends_with("FAILED\ndocker --tlsverify --tlscacert " + dir + "/ca.pem --tlscert " + dir +
+                              "/cert.pem --tlskey " + dir + "/key.pem -H " + Service().Address() +
+                              ":8443 did not end within 1 s and was stopped.\n\n"))
+      << Describe(r);
+
+  Docker().Hang("info");
+  r = Run({"devinit", "--host", Service().Address() + ":8080"},
+          {.env = {{"ZT_DOCKER_PROBE_TIMEOUT", "1"}, {"LANG", "de_DE.UTF-8"}}, .timeout = std::chrono::seconds(30)});
+  if (!EndedOnItsOwn(r, "devinit, docker info never returns")) {
+    if (auto left = Docker().HangingCall()) ::kill(left->pid, SIGKILL);
+    return;
+  }
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_TRUE(r.out.ends_with("\ndocker info wurde nicht innerhalb von 1 s beendet und wurde gestoppt.\n"))
+      << Describe(r);
 }
 
 TEST_F(FaultInjection, ASignalToThePluginReachesDockerWhoseStatusEndsIt) {

@@ -216,7 +216,7 @@ TEST_F(GroupCreateTest, RefusedCreationEndsThroughTheStandardCall) {
   Service().Override({{"method", "POST"}, {"path", "/v3/containers/groups"}, {"status", 409}, {"body", "exists"}});
   ProcessResult r = RunPlugin({"group-create", "--name", "w", "nginx"});
   EXPECT_EQ(r.status, 1) << Describe(r);
-  EXPECT_EQ(r.out, "FAILED\n\nexists\n\n\n");
+  EXPECT_EQ(r.out, "FAILED\n\nexists\nThe service answered 409 Conflict.\n\n\n");
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(GroupListTest, TextsFromTheServiceCannotDriveTheTerminal) {
       {{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 500}, {"body", "\x1b[2Jboom\r\n"}});
   r = RunPlugin({"groups"});
   EXPECT_EQ(r.status, 1) << Describe(r);
-  EXPECT_EQ(r.out, "FAILED\n\n?[2Jboom\r\n\n\n\n");
+  EXPECT_EQ(r.out, "FAILED\n\n?[2Jboom\r\nThe service answered 500 Internal Server Error.\n\n\n");
 }
 
 TEST_F(GroupListTest, UnknownOptionEndsWithStatusTwoBeforeAnyRequest) {
@@ -121,7 +121,7 @@ TEST_F(GroupListTest, RefusedListingPrintsNoTable) {
   Service().Override({{"method", "GET"}, {"path", "/v3/containers/groups"}, {"status", 500}, {"body", "boom"}});
   ProcessResult r = RunPlugin({"groups"});
   EXPECT_EQ(r.status, 1) << Describe(r);
-  EXPECT_EQ(r.out, "FAILED\n\nboom\n\n\n");
+  EXPECT_EQ(r.out, "FAILED\n\nboom\nThe service answered 500 Internal Server Error.\n\n\n");
 }
 
 TEST_F(GroupListTest, InspectPrintsTheRecordAsReceived) {

@@ -116,22 +116,39 @@ TEST_F(HelpAndMetadata, HelpOfOneWordAndItsFailures) {
        "[--env-file ENVIRONMENT_VARIABLE_FILE] [--publish,-p PORT] [-P false|true] [--volume,-v VOLUME_NAME] "
        "[--min MIN_INSTANCE_COUNT] [--max MAX_INSTANCE_COUNT] [--desired DESIRED_INSTANCE_COUNT] [--anti false|true] "
        "[--bind SERVICE_INSTANCE_NAME] IMAGE_NAME [COMMAND [COMMAND ...]]\n\n"
+       // Each option's help text as the option list after a parse error shows it, then what a
+       // newcomer needs besides: the unit, the default, the form of the value.
        "OPTIONS:\n"
-       "   --name           Group Name\n"
-       "   -n, --hostname   Host Name\n"
-       "   -d, --domain     Domain\n"
-       "   -m, --memory     Memory\n"
-       "   -e, --env        Environment Variables\n"
-       "   --env-file       Environment Variables File\n"
-       "   -p, --publish    publish port\n"
-       "   -v, --volume     Volume\n"
-       "   --min            Minimum Instances\n"
-       "   --max            Maximum Instances\n"
-       "   --desired        Desired Instances\n"
-       "   --auto           Auto Recovery\n"
-       "   --anti           Anti Affinity\n"
-       "   -P               Publish All Ports\n"
-       "   --bind           App\n\n\n"},
+       "   --name           Group Name (required)\n"
+       "   -n, --hostname   Host Name (default: no route; a route needs both -n and -d)\n"
+       "   -d, --domain     Domain (default: no route; a route needs both -n and -d)\n"
+       "   -m, --memory     Memory (MB; default 256; one of 64 128 256 512 1024 2048 4096 8192 16384)\n"
+       "   -e, --env        Environment Variables (KEY=VALUE; repeatable)\n"
+       "   --env-file       Environment Variables File (a file of KEY=VALUE lines; repeatable)\n"
+       "   -p, --publish    publish port (one port number, for example 80; default: none)\n"
+       "   -v, --volume     Volume (VOLUME_NAME:PATH; repeatable)\n"
+       "   --min            Minimum Instances (default 1)\n"
+       "   --max            Maximum Instances (default: the desired count)\n"
+       "   --desired        Desired Instances (default 2)\n"
+       "   --auto           Auto Recovery (default false)\n"
+       "   --anti           Anti Affinity (default false)\n"
+       "   -P               Publish All Ports (default false)\n"
+       "   --bind           App (the name of a service instance)\n\n"
+       "EXAMPLES:\n"
+       "   # Two instances of nginx with 512 MB each, serving port 80\n"
+       "   skyloft zt group-create --name web -m 512 -p 80 --desired 2 nginx:latest\n"
+       "   # With variables from the command line and a file, at the route web.example.net\n"
+       "   skyloft zt group-create --name web -e MODE=prod --env-file web.env -n web -d example.net nginx:latest\n"
+       "   # With the volume data mounted at /var/data\n"
+       "   skyloft zt group-create --name db -v data:/var/data postgres:16\n\n\n"},
+      // A command without options of its own shows its examples after the usage.
+      {{"help", "ip-bind"},
+       0,
+       "NAME:\n   ip-bind - Bind an IP address to a container instance\n\n"
+       "USAGE:\n   skyloft zt ip-bind IP_ADDRESS CONTAINER_INSTANCE_ID\n\n"
+       "EXAMPLES:\n"
+       "   # Find the ID of a container instance of the group web\n   skyloft zt group-instances web\n"
+       "   # Bind the address to that instance\n   skyloft zt ip-bind 198.51.100.7 4f1c2a9be07d\n\n\n"},
       {{"help", "logs"},
        0,
        "NAME:\n   logs - Fetch the logs of a container\n\nUSAGE:\n   skyloft zt logs [OPTIONS] CONTAINER\n\n\n"},
@@ -150,6 +167,18 @@ TEST_F(HelpAndMetadata, HelpOfOneWordAndItsFailures) {
   }
 }
 
+TEST_F(HelpAndMetadata, ExamplesAndOptionNotesSpeakTheUsersLanguage) {
+  ProcessResult r = Run({"info", "--help"}, {{"LANG", "ja_JP.UTF-8"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(
+      r.out.ends_with("   --format   出力形式: json (1 行に 1 つの JSON 値、スクリプト向け) または text "
+                      "(デフォルト text)\n\n"
+                      "例:\n"
+                      "   # スペースの制限と使用量\n   skyloft zt info\n"
+                      "   # スクリプト向けに、同じ内容を JSON で\n   skyloft zt info --format json\n\n\n"))
+      << r.out;
+}
+
 TEST_F(HelpAndMetadata, CommandTextsAreColouredOnATerminalUnlessSwitchedOff) {
   ProcessResult coloured = RunOnTerminal("help Groups", "");
   EXPECT_NE(coloured.out.find("See '\x1b[1;33mskyloft zt help\x1b[0m'."), std::string::npos) << coloured.out;
@@ -164,9 +193,12 @@ TEST_F(HelpAndMetadata, ConfiguredLocaleWithoutCatalogueFallsBackToEnglish) {
   WriteHostConfig(R"({"Locale":"nl_NL"})");
   ProcessResult r = Run({"help", "info"}, {{"LANG", "C.UTF-8"}});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "NAME:\n   info - Display information about Zanthe Containers\n\nUSAGE:\n   skyloft zt info\n\n"
-            "OPTIONS:\n   --format   Output format: json (one JSON value per line, for scripts) or text\n\n\n");
+  EXPECT_EQ(
+      r.out,
+      "NAME:\n   info - Display information about Zanthe Containers\n\nUSAGE:\n   skyloft zt info\n\n"
+      "OPTIONS:\n   --format   Output format: json (one JSON value per line, for scripts) or text (default text)\n\n"
+      "EXAMPLES:\n   # The space's limits and what it uses\n   skyloft zt info\n"
+      "   # The same as JSON, for scripts\n   skyloft zt info --format json\n\n\n");
 }
 
 TEST_F(HelpAndMetadata, ConfigurationErrorBeforeDispatchEndsWithStatusTwo) {

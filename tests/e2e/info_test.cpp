@@ -143,7 +143,7 @@ TEST_F(InfoCommand, AFailedQueryEndsTheCommandWithoutTheTable) {
     Service().Override({{"method", "GET"}, {"path", path}, {"status", 500}, {"body", "boom"}, {"times", 1}});
     ProcessResult r = Run();
     EXPECT_EQ(r.status, 1) << path << Describe(r);
-    EXPECT_EQ(r.out, "FAILED\n\nboom\n\n\n") << path;
+    EXPECT_EQ(r.out, "FAILED\n\nboom\nThe service answered 500 Internal Server Error.\n\n\n") << path;
   }
 }
 
@@ -155,12 +155,13 @@ TEST_F(InfoCommand, AFailedMessagesQueryEndsTheCommandAfterTheTable) {
   EXPECT_EQ(r.status, 1) << Describe(r);
   const std::size_t table = r.out.find("Public IPs bound ");
   ASSERT_NE(table, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.substr(r.out.find('\n', table) + 1), "FAILED\n\nboom\n\n\n");
+  EXPECT_EQ(r.out.substr(r.out.find('\n', table) + 1),
+            "FAILED\n\nboom\nThe service answered 500 Internal Server Error.\n\n\n");
 
   Service().Override({{"method", "GET"}, {"path", "/v3/containers/version"}, {"status", 500}, {"body", "down"}});
   ProcessResult both = Run();
   EXPECT_EQ(both.status, 1) << Describe(both);
-  EXPECT_EQ(both.out, "FAILED\n\ndown\n\n\n");
+  EXPECT_EQ(both.out, "FAILED\n\ndown\nThe service answered 500 Internal Server Error.\n\n\n");
 }
 
 TEST_F(InfoCommand, WhenSeveralQueriesFailTheFirstInWaitingOrderIsShownOnce) {

@@ -122,6 +122,7 @@ TEST_F(JsonOutput, EveryCommandPrintsWhatTheServiceSentAndNothingElse) {
 }
 
 TEST_F(JsonOutput, FailuresGoToStandardErrorWithoutColourAndLeaveStandardOutputEmpty) {
+  const std::string boom = "FAILED\n\nboom\nDer Dienst hat mit 500 Internal Server Error geantwortet.\n\n\n";
   const struct {
     std::vector<std::string> args;
     std::string path;
@@ -129,23 +130,28 @@ TEST_F(JsonOutput, FailuresGoToStandardErrorWithoutColourAndLeaveStandardOutputE
     std::string body;
     std::string err;
   } cases[] = {
-      // A refusal keeps its status and message; the answer's body is shown as in text mode.
-      {{"groups", "--format", "json"}, "/v3/containers/groups", 500, "boom", "FAILED\n\nboom\n\n\n"},
-      {{"group-inspect", "--format", "json", "web"}, "/v3/containers/groups/web", 404, "gone", "FAILED\n\ngone\n\n\n"},
-      {{"group-instances", "--format", "json", "web"},
-       "/v3/containers/json?group=web",
-       500,
-       "boom",
-       "FAILED\n\nboom\n\n\n"},
-      {{"ips", "-q", "--format", "json"}, "/v3/containers/floating-ips?all=true", 500, "boom", "FAILED\n\nboom\n\n\n"},
-      {{"volumes", "--format", "json"}, "/v3/volumes/json", 500, "boom", "FAILED\n\nboom\n\n\n"},
-      {{"volume-inspect", "--format", "json", "data"}, "/v3/volumes/data/json", 500, "boom", "FAILED\n\nboom\n\n\n"},
-      {{"volume-fs", "--format", "json"}, "/v3/volumes/fs/json", 500, "boom", "FAILED\n\nboom\n\n\n"},
-      {{"volume-fs-inspect", "--format", "json", "x"}, "/v3/volumes/fs/x/json", 500, "boom", "FAILED\n\nboom\n\n\n"},
-      {{"volume-fs-flavors", "--format", "json"}, "/v3/volumes/fs/flavors/json", 500, "boom", "FAILED\n\nboom\n\n\n"},
-      {{"namespace-get", "--format", "json"}, "/v3/registry/namespaces", 404, "none", "FAILED\n\nnone\n\n\n"},
-      {{"info", "--format", "json"}, "/v3/containers/usage", 500, "boom", "FAILED\n\nboom\n\n\n"},
-      {{"info", "--format", "json"}, "/v3/containers/messages", 500, "boom", "FAILED\n\nboom\n\n\n"},
+      // A refusal keeps its status and message; the answer's body is shown as in text mode, and a body
+      // that is not JSON is followed by the status (in German, as configured).
+      {{"groups", "--format", "json"}, "/v3/containers/groups", 500, "boom", boom},
+      {{"group-inspect", "--format", "json", "web"},
+       "/v3/containers/groups/web",
+       404,
+       "gone",
+       "FAILED\n\ngone\nDer Dienst hat mit 404 Not Found geantwortet.\n\n\n"},
+      {{"group-instances", "--format", "json", "web"}, "/v3/containers/json?group=web", 500, "boom", boom},
+      {{"ips", "-q", "--format", "json"}, "/v3/containers/floating-ips?all=true", 500, "boom", boom},
+      {{"volumes", "--format", "json"}, "/v3/volumes/json", 500, "boom", boom},
+      {{"volume-inspect", "--format", "json", "data"}, "/v3/volumes/data/json", 500, "boom", boom},
+      {{"volume-fs", "--format", "json"}, "/v3/volumes/fs/json", 500, "boom", boom},
+      {{"volume-fs-inspect", "--format", "json", "x"}, "/v3/volumes/fs/x/json", 500, "boom", boom},
+      {{"volume-fs-flavors", "--format", "json"}, "/v3/volumes/fs/flavors/json", 500, "boom", boom},
+      {{"namespace-get", "--format", "json"},
+       "/v3/registry/namespaces",
+       404,
+       "none",
+       "FAILED\n\nnone\nDer Dienst hat mit 404 Not Found geantwortet.\n\n\n"},
+      {{"info", "--format", "json"}, "/v3/containers/usage", 500, "boom", boom},
+      {{"info", "--format", "json"}, "/v3/containers/messages", 500, "boom", boom},
       // An accepted answer that is not JSON is no listing and no document; half a listing shows nothing.
       {{"groups", "-q", "--format", "json"}, "/v3/containers/groups", 200, kGroups + "[", ""},
       {{"group-inspect", "--format", "json", "web"}, "/v3/containers/groups/web", 200, "<html>Bad gateway</html>", ""},

@@ -41,13 +41,23 @@ TEST_F(ServiceInstanceCommands, OnlyATypedYesConfirms) {
       EXPECT_EQ(Service().RequestsTo("DELETE", "/v3/service/instance").size(), 1u);
     } else {
       EXPECT_EQ(r.status, 1) << Describe(r);
-      EXPECT_EQ(r.out, std::string(kUnprovisionPrompt) + "FAILED\nCanceling unprovision operation\n\n") << c.answer;
+      // The answer a script cannot give is named: -f skips the question.
+      EXPECT_EQ(r.out, std::string(kUnprovisionPrompt) +
+                           "FAILED\nCanceling unprovision operation\nUse -f to skip this question.\n\n")
+          << c.answer;
       EXPECT_TRUE(Service().Requests().empty()) << "nothing is sent after a refusal";
     }
   }
   ProcessResult refused = Run({"reprovision"}, "y\n");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.out, std::string(kReprovisionPrompt) + "FAILED\nCanceling reprovision operation\n\n");
+  EXPECT_EQ(refused.out, std::string(kReprovisionPrompt) +
+                             "FAILED\nCanceling reprovision operation\nUse -f to skip this question.\n\n");
+  ProcessResult german = RunPlugin({"reprovision"}, {.env = {{"SKYLOFT_COLOR", "false"}, {"LANG", "de_DE.UTF-8"}}});
+  EXPECT_EQ(german.status, 1);
+  EXPECT_TRUE(
+      german.out.ends_with("FAILED\nErneute Bereitstellung wird abgebrochen\nMit -f wird diese Frage "
+                           "übersprungen.\n\n"))
+      << german.out;
 }
 
 TEST_F(ServiceInstanceCommands, UnprovisionSendsDeleteWithTheTokenHeadersAndNoCertificate) {

@@ -68,8 +68,15 @@ TEST_F(RequestClientE2E, AnswersEndTheCommandAsTheirStatusSays) {
     const char* out;
   } cases[] = {
       {204, "", 0, "\n"},
-      {404, "no such namespace 100%s", 1, "FAILED\n\nno such namespace 100%s\n\n\n"},
-      {500, "<html>broken</html>", 1, "FAILED\n\n<html>broken</html>\n\n\n"},
+      // A body that is not JSON (a proxy's page, plain text) is followed by the status it came with.
+      {404, "no such namespace 100%s", 1,
+       "FAILED\n\nno such namespace 100%s\nThe service answered 404 Not Found.\n\n\n"},
+      {500, "<html>broken</html>", 1,
+       "FAILED\n\n<html>broken</html>\nThe service answered 500 Internal Server Error.\n\n\n"},
+      {503, "<html>\n<body>busy</body>\n</html>\n", 1,
+       "FAILED\n\n<html>\n<body>busy</body>\n</html>\nThe service answered 503 Service Unavailable.\n\n\n"},
+      // The service's own JSON message stands alone.
+      {409, R"({"message":"taken"})", 1, "FAILED\n\n{\"message\":\"taken\"}\n\n\n"},
   };
   for (const auto& c : cases) {
     Service().Override(
@@ -78,6 +85,14 @@ TEST_F(RequestClientE2E, AnswersEndTheCommandAsTheirStatusSays) {
     EXPECT_EQ(r.status, c.exitStatus) << Describe(r);
     EXPECT_EQ(r.out, c.out) << c.status;
   }
+}
+
+TEST_F(RequestClientE2E, TheStatusOfAPageThatIsNotJsonIsNamedInTheUsersLanguage) {
+  Service().Override(
+      {{"method", "GET"}, {"path", kNamespacesPath}, {"status", 503}, {"body", "<h1>busy</h1>"}, {"times", 1}});
+  ProcessResult r = Run({"namespace-get"}, {.env = {{"LANG", "de_DE.UTF-8"}}});
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_EQ(r.out, "FAILED\n\n<h1>busy</h1>\nDer Dienst hat mit 503 Service Unavailable geantwortet.\n\n\n");
 }
 
 TEST_F(RequestClientE2E, UnauthorisedWritesTheAuthErrorLineAndTheLoginMessage) {

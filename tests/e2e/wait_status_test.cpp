@@ -1,5 +1,6 @@
 // wait-status against the emulator: polling until the container is no longer transient.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "e2e/harness/plugin_test.h"
 
@@ -75,7 +76,32 @@ TEST_F(WaitStatusCommand, TheNameIsOnePathSegment) {
 TEST_F(WaitStatusCommand, AFailedPollEndsTheCommand) {
   ProcessResult r = Run({"wait-status", "missing"});  // the emulator knows no such container
   EXPECT_EQ(r.status, 1) << Describe(r);
-  EXPECT_TRUE(r.out.starts_with("FAILED\n")) << r.out;
+  EXPECT_EQ(r.out, "FAILED\n\n{\"message\":\"Container 'missing' was not found.\"}\n\n\n");
+}
+
+// The service knows containers by that path, not groups: a group's name is refused as an unknown
+// container. The refusal stays as it is; a line after it says what the name is and what to run.
+TEST_F(WaitStatusCommand, AGroupsNameIsPointedToItsInstances) {
+  Service().Seed({{"groups", nlohmann::json::array({{{"Id", "g-1"}, {"Name", "web"}, {"Port", 80}}})}});
+  const std::string refusal = "FAILED\n\n{\"message\":\"Container 'web' was not found.\"}\n";
+  const struct {
+    const char* lang;
+    std::string line;
+  } cases[] = {
+      {"en_US.UTF-8",
+       "web is a container group, not a container. To wait for one of its containers, list them with "
+       "'skyloft zt group-instances web'."},
+      {"fr_FR.UTF-8",
+       "web est un groupe de conteneurs, pas un conteneur. Pour attendre l'un de ses conteneurs, listez-les avec "
+       "'skyloft zt group-instances web'."},
+  };
+  for (const auto& c : cases) {
+    Service().ClearRequests();
+    ProcessResult r = RunPlugin({"wait-status", "web"}, {.env = {{"SKYLOFT_COLOR", "false"}, {"LANG", c.lang}}});
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_EQ(r.out, refusal + c.line + "\n\n\n") << c.lang;
+    EXPECT_EQ(Service().RequestsTo("GET", "/v3/containers/web/status").size(), 1u) << "no second poll";
+  }
 }
 
 TEST_F(WaitStatusCommand, WithoutANameItIsAUsageFailure) {

@@ -80,8 +80,8 @@ void DevInit(RunContext& run, const Args& all) {
   StoreRegistrySettings(run, registryHost);
 
   run.ui.Say(T("Checking local Docker configuration..."));
-  if (!LocalDockerAnswers()) {
-    WarnDockerUnreachable(run.ui);
+  if (const DockerProbe docker = ProbeLocalDocker(); !docker.answers) {
+    WarnDockerUnreachable(docker, run.ui);
     return;
   }
   LoginToRegistry(run.ui, registryHost, run.tok, run.orgId);

@@ -128,11 +128,11 @@ void Init(RunContext& run, const Args& all) {
   }
 
   run.ui.Say(T("Checking local Docker configuration..."));
-  const bool dockerAnswers = LocalDockerAnswers();
+  const DockerProbe docker = ProbeLocalDocker();
   if (!DockerConfigAllowsLogin(run.ui)) return;
   const std::string certDir = CertFolder(parsed.host, run.spaceId);
-  if (!dockerAnswers) {
-    WarnDockerUnreachable(run.ui);
+  if (!docker.answers) {
+    WarnDockerUnreachable(docker, run.ui);
   } else {
     LoginToRegistry(run.ui, certs.regHost, run.tok, run.orgId);
     ShowPrivateRepository(run, certDir, certs.regHost);
@@ -140,14 +140,16 @@ void Init(RunContext& run, const Args& all) {
   StoreRegistrySettings(run, certs.regHost);
   SayUsageInstructions(endpoint, certDir, run.ui);
 
-  const platform::ChildOutcome finalRun = RunDocker({
+  const platform::ChildCommand lastCommand{
       .program = "docker",
       .args = {"--tlsverify", "--tlscacert", certs.caPath, "--tlscert", certs.certPath, "--tlskey", certs.keyPath, "-H",
                endpoint.host + ":" + endpoint.port},
       .streams = platform::ChildStreams::kNone,
       .timeout = DockerProbeTimeout(),
-  });
+  };
+  const platform::ChildOutcome finalRun = RunDocker(lastCommand);
   if (!finalRun.started) FailDockerNotStarted(finalRun, run.ui);
+  if (finalRun.timedOut) run.ui.Failed(StoppedChildText(lastCommand));
   if (!finalRun.Succeeded()) Check(Fail(finalRun.errorText), run.ui);
 }
 

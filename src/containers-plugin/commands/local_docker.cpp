@@ -86,19 +86,27 @@ std::chrono::milliseconds DockerProbeTimeout() {
   return kDefaultDockerProbeTimeout;
 }
 
-bool LocalDockerAnswers() {
-  return RunDocker({.program = "docker",
-                    .args = {"info"},
-                    .streams = platform::ChildStreams::kNone,
-                    .timeout = DockerProbeTimeout()})
-      .Succeeded();
+std::string StoppedChildText(const platform::ChildCommand& command) {
+  std::string shown = command.program;
+  for (const std::string& arg : command.args) shown += " " + arg;
+  return T("{{.Command}} did not end within {{.Seconds}} s and was stopped.",
+           {{"Command", PrintableText(shown)},
+            {"Seconds", std::to_string(std::chrono::ceil<std::chrono::seconds>(command.timeout).count())}});
 }
 
-void WarnDockerUnreachable(UI& ui) {
+DockerProbe ProbeLocalDocker() {
+  const platform::ChildCommand info{
+      .program = "docker", .args = {"info"}, .streams = platform::ChildStreams::kNone, .timeout = DockerProbeTimeout()};
+  const platform::ChildOutcome outcome = RunDocker(info);
+  return {.answers = outcome.Succeeded(), .stopped = outcome.timedOut ? StoppedChildText(info) : std::string()};
+}
+
+void WarnDockerUnreachable(const DockerProbe& probe, UI& ui) {
   ui.Warn(T(
       "Your system was authenticated with the Zanthe Containers API,\nhowever the local Docker daemon is not reachable "
       "to authenticate it\nwith the Zanthe Containers registry. You can still run Zanthe Containers\non the cloud but "
       "will not be able to push or pull images."));
+  if (!probe.stopped.empty()) ui.Warn(probe.stopped);
 }
 
 bool IsRegistryHostForm(std::string_view host) {

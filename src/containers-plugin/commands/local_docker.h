@@ -32,11 +32,22 @@ platform::ChildOutcome RunDocker(platform::ChildCommand command);
 inline constexpr std::chrono::seconds kDefaultDockerProbeTimeout{60};
 std::chrono::milliseconds DockerProbeTimeout();
 
-// Runs `docker info` with no streams: true when the local daemon answered in time.
-bool LocalDockerAnswers();
+// What `docker info` told about the local daemon.
+struct DockerProbe {
+  bool answers = false;  // it answered in time
+  std::string stopped;   // it was stopped at its time limit: the line that says so; else empty
+};
 
-// Warns that the daemon is not reachable, so images cannot be pushed or pulled.
-void WarnDockerUnreachable(UI& ui);
+// Runs `docker info` with no streams.
+DockerProbe ProbeLocalDocker();
+
+// Warns that the daemon is not reachable, so images cannot be pushed or pulled; when the probe was
+// stopped for taking too long, a line after the warning says which command did not end.
+void WarnDockerUnreachable(const DockerProbe& probe, UI& ui);
+
+// The line for a child stopped at its time limit, naming the program and its arguments:
+// "docker info did not end within 4 s and was stopped."
+std::string StoppedChildText(const platform::ChildCommand& command);
 
 // True for a host name or address with an optional port: "registry.example.net",
 // "localhost:5000", "192.0.2.7:443", "[2001:db8::1]:5000". Nothing that could read as an option

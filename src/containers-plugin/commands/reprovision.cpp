@@ -29,11 +29,13 @@ namespace {
 
 // Asks for the typed word "yes" (any letter case, surrounding blanks allowed). A match says
 // successMessage and returns true; anything else, an empty answer or the end of input included,
-// ends the command with FAILED and abortMessage.
+// ends the command with FAILED, abortMessage and a line naming -f.
 bool ConfirmationPrompt(std::string_view promptMessage, std::string_view successMessage, std::string_view abortMessage,
                         UI& ui) {
   const std::string answer = ui.Ask(std::string(promptMessage) + T("Type '{{.Yes}}' to continue", {{"Yes", "yes"}}));
-  if (!EqualsIgnoringCase(answer, "yes")) ui.Failed(abortMessage);
+  // A script that cannot answer learns how to go without the question.
+  if (!EqualsIgnoringCase(answer, "yes"))
+    ui.Failed(std::string(abortMessage) + "\n" + T("Use -f to skip this question."));
   ui.Say(successMessage);
   return true;
 }

@@ -1,21 +1,26 @@
 // wait-status: blocks until a container of the space has left its transitional state.
 #include <algorithm>
 #include <string>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "containers-plugin/commands/wait_status.h"
+#include "containers-plugin/commands/group_create_options.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/api_call.h"
 #include "containers-plugin/request/escape.h"
+#include "containers-plugin/request/outcome.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/command_failure.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "platform/terminal.h"
 #include "platform/text_stream.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
+#include "sdk/terminal/colors.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/progress_line.h"
 #include "sdk/terminal/ui.h"
@@ -35,6 +40,22 @@ ContainerState ReadContainerState(const std::string& body, UI& ui) {
   if (!ReadField(answer, "Transient", state.transient)) state.transient = false;
   if (!ReadField(answer, "Status", state.status)) state.status.clear();
   return state;
+}
+
+// The first poll's refusal, when the name is a group's: the service knows only containers by
+// that path, so the user is told what the name is and how to find the group's containers. The
+// look-up is made only on the way to a failure; when it fails too, the refusal stands alone.
+void FailWhenTheNameIsAGroup(const RunContext& run, const RequestClient& poll, const std::string& name) {
+  const std::optional<net::HttpResponse>& response = poll.Response();
+  if (!response || IsAcceptedStatus(response->statusCode) || IsLoginProblemStatus(response->statusCode)) return;
+  const RequestClient lookup = SendApiRequest(run, {"GET", GroupPath(name)}, run.ui);
+  if (!lookup.Response() || !IsAcceptedStatus(lookup.Response()->statusCode)) return;
+  run.ui.Failed(RejectedBodyMessage(*response) +
+                T("{{.Name}} is a container group, not a container. To wait for one of its containers, list them "
+                  "with '{{.Command}}'.",
+                  {{"Name", PrintableText(name)},
+                   {"Command", CommandColor("skyloft zt group-instances " + PrintableText(name))}}) +
+                "\n");
 }
 
 }  // namespace
@@ -70,6 +91,7 @@ void WaitStatus(RunContext& run, const Args& rest) {
   ProgressLine line(platform::StandardError(), platform::IsTerminal(platform::kStderrFd));
   const auto started = std::chrono::steady_clock::now();
   std::string lastStatus;
+  bool firstPoll = true;
   auto show = [&] {
     const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
     line.Show(WaitingText(rest[1], lastStatus, waited));
@@ -77,7 +99,9 @@ void WaitStatus(RunContext& run, const Args& rest) {
   PollWhileTransient(
       [&] {
         line.Erase();
-        return ContainersApiCall(run, {"GET", path});
+        RequestClient poll = SendApiRequest(run, {"GET", path}, run.ui);
+        if (std::exchange(firstPoll, false)) FailWhenTheNameIsAGroup(run, poll, rest[1]);
+        return poll.Parse().body;
       },
       [&](std::chrono::milliseconds pause) {
         // The seconds go on counting while the wait pauses.

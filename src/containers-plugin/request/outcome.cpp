@@ -1,6 +1,7 @@
 #include "containers-plugin/request/outcome.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -131,6 +132,11 @@ const std::array<TransportExplanation, 5> kTransportExplanations = {{
      }},
 }};
 
+// The status line's code and reason ("503 Service Unavailable"), or the code alone without one.
+std::string StatusOf(const net::HttpResponse& response) {
+  return response.statusText.empty() ? std::to_string(response.statusCode) : response.statusText;
+}
+
 bool IsExplainedKind(ErrorKind kind) {
   return kind == ErrorKind::kInvalidUtf8 ||
          std::ranges::any_of(kTransportExplanations, [&](const TransportExplanation& e) { return e.kind == kind; });
@@ -203,10 +209,15 @@ std::string RejectedBodyMessage(const net::HttpResponse& response) {
   std::string message = "\n";
   if (response.body.find_first_not_of(" \t\r\n") == std::string::npos) {
     // Nothing to show but blank lines: the status is all the service said.
-    const std::string status = response.statusText.empty() ? std::to_string(response.statusCode) : response.statusText;
-    message += T("The service answered {{.Status}} without a message.", {{"Status", PrintableText(status)}});
+    message +=
+        T("The service answered {{.Status}} without a message.", {{"Status", PrintableText(StatusOf(response))}});
   } else {
     message += PrintableText(response.body);
+    // A page of a balancer or proxy, not the service's own message: the status says what happened.
+    if (!nlohmann::json::accept(response.body)) {
+      if (!message.ends_with('\n')) message += '\n';
+      message += T("The service answered {{.Status}}.", {{"Status", PrintableText(StatusOf(response))}});
+    }
   }
   message += '\n';
   return message;

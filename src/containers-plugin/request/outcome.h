@@ -45,7 +45,8 @@ Error InvalidUtf8Failure(std::string_view text);
 std::string LoginProblemMessage();
 
 // A rejected request's body between two line ends, shown with its control characters replaced;
-// for an empty (or blank) body, a line naming the status instead.
+// for an empty (or blank) body, a line naming the status instead; a body that is not JSON (a
+// balancer's error page) is followed by a line naming the status.
 std::string RejectedBodyMessage(const net::HttpResponse& response);
 
 }  // namespace zt

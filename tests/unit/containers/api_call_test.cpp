@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/common/ending.h"
+#include "support/english_catalogue.h"
 #include "unit/request/fixtures.h"
 
 namespace zt {
@@ -17,6 +18,7 @@ using test::HeaderValue;
 class ContainersApiCallTest : public ::testing::Test {
  protected:
   ContainersApiCallTest() {
+    test::UseEnglishCatalogue();  // a rejection's status line is a template
     certs_.Write("cert.pem", test::kCertPem);
     certs_.Write("key.pem", test::kKeyPem);
     certs_.Write("ca.pem", test::kCertPem);
@@ -103,7 +105,7 @@ TEST_F(ContainersApiCallTest, TheRunsTraceSwitchTracesAndARejectedAnswerEndsTheC
                QuietEnd);
   const std::string text = captured_.Text();
   EXPECT_NE(text.find("HTTP Request Url: https://127.0.0.3:8443/v3/containers/groups/x\n"), std::string::npos) << text;
-  EXPECT_TRUE(text.ends_with("FAILED\n\nno such group\n\n\n")) << text;
+  EXPECT_TRUE(text.ends_with("FAILED\n\nno such group\nThe service answered 404 Not Found.\n\n\n")) << text;
 
   // Unjudged, the same answer is the caller's to read.
   const RequestClient sent = SendApiRequest(

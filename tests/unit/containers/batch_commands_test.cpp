@@ -141,7 +141,8 @@ TEST_F(BatchCommandsTest, AnyFailureListsEveryItemInOneFailedBlock) {
          return Answer("200 OK");
        },
        [&](const BatchCommand& command) {
-         return "FAILED\n" + command.success("a") + "\nno b\n\nc: " + network + "connection reset\n" + login +
+         return "FAILED\n" + command.success("a") + "\nno b\nThe service answered 404 Not Found.\n\nc: " + network +
+                "connection reset\n" + login +
                 "\nThe service answered 500 Internal Server Error 2001 without a message.\n\n\n";
        }},
       {"successes meet a failure at the end",
@@ -150,7 +151,8 @@ TEST_F(BatchCommandsTest, AnyFailureListsEveryItemInOneFailedBlock) {
          return item == "c" ? Answer("404 Not Found", "no c") : Answer("204 No Content");
        },
        [](const BatchCommand& command) {
-         return "FAILED\n" + command.success("a") + "\n" + command.success("b") + "\nno c\n\n\n";
+         return "FAILED\n" + command.success("a") + "\n" + command.success("b") +
+                "\nno c\nThe service answered 404 Not Found.\n\n\n";
        }},
       {"a failure first",
        {"a", "b", "c"},
@@ -158,7 +160,8 @@ TEST_F(BatchCommandsTest, AnyFailureListsEveryItemInOneFailedBlock) {
          return item == "a" ? Answer("404 Not Found", "no a") : Answer("204 No Content");
        },
        [](const BatchCommand& command) {
-         return "FAILED\n\nno a\n" + command.success("b") + "\n" + command.success("c") + "\n\n";
+         return "FAILED\n\nno a\nThe service answered 404 Not Found.\n" + command.success("b") + "\n" +
+                command.success("c") + "\n\n";
        }},
   };
   for (const auto& c : cases) {

@@ -112,7 +112,9 @@ TEST(RequestClient, ParseAcceptsOnlySuccessStatusesAndEndsTheCommandOtherwise) {
       {"201 Created", "made", true, ""},
       {"202 Accepted", "", true, ""},
       {"204 No Content", "", true, ""},
-      {"404 Not Found", "no such group 100%s", false, "FAILED\n\nno such group 100%s\n\n\n"},
+      // A body that is not JSON is followed by the status it came with; a JSON body stands alone.
+      {"404 Not Found", "no such group 100%s", false,
+       "FAILED\n\nno such group 100%s\nThe service answered 404 Not Found.\n\n\n"},
       {"409 Conflict", "{\"msg\":\"taken\"}", false, "FAILED\n\n{\"msg\":\"taken\"}\n\n\n"},
       // Without a message the status is all there is to say.
       {"500 Internal Server Error", "", false,
@@ -121,11 +123,16 @@ TEST(RequestClient, ParseAcceptsOnlySuccessStatusesAndEndsTheCommandOtherwise) {
       {"502 Bad\x1b[2J Gate\xe2\x80\xaeway", "", false,
        "FAILED\n\nThe service answered 502 Bad?[2J Gate?way without a message.\n\n\n"},
       // The code decides, never the reason phrase.
-      {"503 Service Unavailable, retry in 2000 ms", "busy", false, "FAILED\n\nbusy\n\n\n"},
+      {"503 Service Unavailable, retry in 2000 ms", "busy", false,
+       "FAILED\n\nbusy\nThe service answered 503 Service Unavailable, retry in 2000 ms.\n\n\n"},
+      {"503 Service Unavailable", "<html>\n<h1>busy</h1>\n</html>\n", false,
+       "FAILED\n\n<html>\n<h1>busy</h1>\n</html>\nThe service answered 503 Service Unavailable.\n\n\n"},
+      {"502 Bad\x1b[2J Gateway", "<p>down</p>", false,
+       "FAILED\n\n<p>down</p>\nThe service answered 502 Bad?[2J Gateway.\n\n\n"},
       {"500 Internal Server Error 2001", "", false,
        "FAILED\n\nThe service answered 500 Internal Server Error 2001 without a message.\n\n\n"},
-      {"403 Forbidden after 401", "no", false, "FAILED\n\nno\n\n\n"},
-      {"206 Partial Content", "part", false, "FAILED\n\npart\n\n\n"},
+      {"403 Forbidden after 401", "no", false, "FAILED\n\nno\nThe service answered 403 Forbidden after 401.\n\n\n"},
+      {"206 Partial Content", R"("part")", false, "FAILED\n\n\"part\"\n\n\n"},
   };
   for (const auto& c : cases) {
     FakeTransport transport(Answer(c.status, c.body));
