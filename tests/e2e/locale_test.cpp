@@ -118,7 +118,7 @@ TEST_F(LocaleTextsTest, HelpSuggestionsAndFailuresReadAsNative) {
       {"zh_Hant",
        {"help", "init"},
        nullptr,
-       "選項：\n   --host        要使用的容器 API 主機 (代替從 API 端點推導出的主機)\n"},
+       "選項：\n   --host        要使用的容器 API 主機 (代替從 API 端點推導出的主機)"},
       {"zh_Hant", {"grups"}, nullptr, "您是指 'groups' 嗎？"},
       {"zh_Hant", {"init"}, "registry example", "服務傳送的映像檔倉庫主機「registry example」不是主機名稱 (可帶埠)。"},
       {"it_IT", {"grups"}, nullptr, "Forse si intendeva 'groups'?"},
@@ -128,7 +128,7 @@ TEST_F(LocaleTextsTest, HelpSuggestionsAndFailuresReadAsNative) {
       {"pt_BR",
        {"help", "init"},
        nullptr,
-       "   --host        Host da API de contêineres, em vez do derivado do endpoint de API\n"},
+       "   --host        Host da API de contêineres, em vez do derivado do endpoint de API"},
   };
   for (const auto& row : rows) {
     const std::string name = std::string(row.locale) + " " + ::testing::PrintToString(row.args);
