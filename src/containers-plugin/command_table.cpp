@@ -55,7 +55,7 @@ constexpr auto kCommands = std::to_array<CommandRow>({
                  "[--publish,-p PORT] [-P false|true] [--volume,-v VOLUME_NAME] [--min MIN_INSTANCE_COUNT] "
                  "[--max MAX_INSTANCE_COUNT] [--desired DESIRED_INSTANCE_COUNT] [--anti false|true] "
                  "[--bind SERVICE_INSTANCE_NAME] IMAGE_NAME [COMMAND [COMMAND ...]]"), .minOperands = 2,
-     .privilegedFrom = 2, .handler = GroupCreate, .options = OptionsOf<CreateOptions, DeclareGroupCreateOptions>},
+     .privilegedFrom = 2, .commandAfterFirstOperand = true, .handler = GroupCreate, .options = OptionsOf<CreateOptions, DeclareGroupCreateOptions>},
     {.name = "group-update", .description = N_("Update an existing container group"),
      .usage = N_("skyloft zt group-update [--min MIN_INSTANCE_COUNT] [--max MAX_INSTANCE_COUNT] "
                  "[--desired DESIRED_INSTANCE_COUNT] [-e ENV_KEY=ENV_VAL] GROUP_NAME"), .minOperands = 2,

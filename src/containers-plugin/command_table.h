@@ -38,6 +38,9 @@ struct CommandRow {
   // First argument position checked for --privileged; kNoLimit: not checked.
   std::size_t privilegedFrom = kNoLimit;
   bool needsLogin = true;
+  // The words after its first operand are another program's (group-create's image is followed by
+  // the container's command): the command's options, and a help request, end at that operand.
+  bool commandAfterFirstOperand = false;
   // Reached only when typed as this one word: "wait status" is docker's wait, "help-me" no help.
   bool onlyAsTyped = false;
   bool hidden = false;               // routed, but not offered to the host nor listed (a developer's command)

@@ -139,7 +139,31 @@ Args HandlerArgs(const CommandRow& row, const Args& list) {
 // What a help request asks for; the command line is not run.
 enum class HelpRequest { kNone, kOverview, kVersion, kCommand };
 
-// -h, -help or --help right after one of the plug-in's own command words asks for that
+bool IsOptionWord(std::string_view word) { return word.size() >= 2 && word[0] == '-'; }
+
+// -h, -help or --help anywhere among the words after a command's name, before "--", asks for its
+// help, wherever the user wrote it: a help request never acts. The value of an option is no
+// operand; for group-create the words from its image on are the container's command.
+bool AsksForCommandHelp(const CommandRow& row, std::span<const std::string> words) {
+  const std::unique_ptr<DeclaredOptions> declared = row.options != nullptr ? row.options() : nullptr;
+  bool valueNext = false;
+  for (std::size_t pos = 0; pos < words.size(); ++pos) {
+    const std::string& word = words[pos];
+    if (IsHelpWord(word)) return true;
+    if (valueNext) {
+      valueNext = false;
+    } else if (word == "--") {
+      return false;
+    } else if (IsOptionWord(word)) {
+      valueNext = declared != nullptr && declared->Flags().TakesNextWord(words, pos);
+    } else if (row.commandAfterFirstOperand) {
+      return false;
+    }
+  }
+  return false;
+}
+
+// -h, -help or --help among the words of one of the plug-in's own commands asks for that
 // command's help (docker's words pass it on: docker answers); alone, for the overview.
 HelpRequest HelpRequestOf(std::span<const CommandRow> rows, const Args& args, const CommandRow*& row) {
   row = nullptr;
@@ -150,7 +174,7 @@ HelpRequest HelpRequestOf(std::span<const CommandRow> rows, const Args& args, co
   row = RouteCommand(rows, line.word, line.list);
   if (row == nullptr || row->docker) return HelpRequest::kNone;
   const Args handlerArgs = HandlerArgs(*row, line.list);
-  return handlerArgs.size() >= 2 && IsHelpWord(handlerArgs[1]) ? HelpRequest::kCommand : HelpRequest::kNone;
+  return AsksForCommandHelp(*row, std::span(handlerArgs).subspan(1)) ? HelpRequest::kCommand : HelpRequest::kNone;
 }
 
 // Answers a help request on standard output; nothing else happens: no login is needed, nothing

@@ -287,6 +287,18 @@ std::vector<OptionHelp> FlagSet::Describe() const {
   return entries;
 }
 
+bool FlagSet::TakesNextWord(std::span<const std::string> args, std::size_t pos) const {
+  const std::string& arg = args[pos];
+  if (arg.size() < 2 || arg[0] != '-' || arg == "--") return false;
+  std::string_view name(arg);
+  name.remove_prefix(arg[1] == '-' ? 2 : 1);
+  if (name.find('=') != std::string_view::npos) return false;
+  const auto it = options_.find(name);
+  if (it == options_.end()) return false;
+  if (it->second.kind != Kind::kBool) return true;
+  return it->second.takesTruthWord && pos + 1 < args.size() && (args[pos + 1] == "true" || args[pos + 1] == "false");
+}
+
 std::vector<std::string> FlagSet::Parse(std::span<const std::string> args) {
   set_.clear();
   std::size_t pos = 0;

@@ -102,6 +102,9 @@ class FlagSet {
   std::vector<OptionHelp> Describe() const;
   // Whether an option of this name (without dashes) is declared.
   bool Defines(std::string_view name) const { return options_.contains(name); }
+  // Whether args[pos] is one of these options that takes the next word as its value: a value
+  // option written without "=", or a switch shown as false|true followed by one of those words.
+  bool TakesNextWord(std::span<const std::string> args, std::size_t pos) const;
   // Ends the command as a value the option cannot take does, for a value the handler judges
   // after parsing: "invalid value ... for flag -name: reason", the option list, exit status 2.
   [[noreturn]] void FailInvalidValue(std::string_view name, const std::string& value, std::string_view reason);

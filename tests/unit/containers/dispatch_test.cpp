@@ -326,10 +326,39 @@ TEST_F(DispatchTest, HelpRequestShowsTheCommandsHelpAndRunsNothing) {
   EXPECT_TRUE(IsHelpRequest(rows_, {"groups", "-v", "--help"}));
 }
 
+// Wherever it is written among the command's options and operands, the help word asks for help:
+// after the operands, between options, in place of an option's value.
+TEST_F(DispatchTest, HelpWordAnywhereBeforeTheEndOfOptionsIsAHelpRequest) {
+  const struct {
+    Args line;
+    bool help;
+  } cases[] = {
+      {{"groups", "-q", "--help"}, true},
+      {{"group-remove", "web", "--help"}, true},
+      {{"group-remove", "web1", "web2", "-h"}, true},
+      {{"group", "remove", "web", "-help"}, true},
+      {{"group-update", "--min", "2", "web", "--help"}, true},
+      {{"group-update", "--min", "--help", "web"}, true},
+      {{"ip-release", "169.46.9.10", "--help"}, true},
+      {{"reprovision", "x", "--help"}, true},
+      {{"volume-create", "v1", "--help"}, true},
+      {{"group-create", "--name", "web", "--help", "zanthe-node"}, true},
+      {{"group-create", "-P", "false", "-h", "zanthe-node"}, true},
+      // After "--" it is an operand; after group-create's image, the container's command.
+      {{"group-remove", "--", "--help"}, false},
+      {{"group-create", "--name", "web", "zanthe-node", "--help"}, false},
+      {{"group-create", "-P", "false", "zanthe-node", "-h"}, false},
+      {{"group-create", "--name", "web", "-P", "zanthe-node", "--help"}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsHelpRequest(rows_, c.line), c.help) << Joined(c.line, " ");
+  }
+}
+
 TEST_F(DispatchTest, HelpWordElsewhereIsNoHelpRequest) {
   context_->endpoint.clear();
   EXPECT_FALSE(IsHelpRequest(rows_, {"ps", "--help"}));
-  EXPECT_FALSE(IsHelpRequest(rows_, {"groups", "-q", "--help"}));
+  EXPECT_FALSE(IsHelpRequest(rows_, {"run", "busybox", "-h"}));
   EXPECT_FALSE(IsHelpRequest(rows_, {"gruops", "--help"}));
   EXPECT_FALSE(IsHelpRequest(rows_, {"--versions"}));
   context_->endpoint = "https://api.zt.localhost";
