@@ -31,8 +31,8 @@ struct CommandRow {
   // lists, and in which order, is OverviewOrder().
   std::string_view overviewDescription;
   bool docker = false;  // run by the local docker client: "(Docker)" in the overview
-  // Bounds of the number of arguments after the command's name (group-create a b has two). A row
-  // with options of its own counts them here too; its handler counts its operands after them.
+  // Bounds of the number of operands after the command's name, its options and "--" not counted
+  // (group-create --name web img sh has two). The dispatcher checks them before the handler runs.
   std::size_t minOperands = 0;
   std::size_t maxOperands = kNoLimit;
   // First argument position checked for --privileged; kNoLimit: not checked.

@@ -84,6 +84,11 @@ class FlagSet {
     options_.find(registered)->second.takesTruthWord = true;
   }
 
+  // Options may also follow the operands, for a command whose usage line writes them there
+  // (`group-remove NAME... [--force, -f]`): parsing then goes on after an operand and stops only
+  // at "--", so a name that begins with "-" is written after "--".
+  void TakeOptionsAmongOperands() { amongOperands_ = true; }
+
   // Parses the options at the front of args and returns the operands that follow them. Ends the
   // command with exit status 2 on a parse error and for -h, -help or --help when they are not
   // registered.
@@ -93,6 +98,9 @@ class FlagSet {
 
   // Whether the last Parse set the option of this name (either spelling counts only for itself).
   bool WasSet(std::string_view name) const { return set_.contains(name); }
+  // The text the last Parse gave the option of this name, the last one if given twice; empty
+  // when it was not given.
+  std::string TextOf(std::string_view name) const;
 
   // The option list of the usage message: one entry per option, sorted by name.
   std::string Defaults() const;
@@ -152,6 +160,8 @@ class FlagSet {
   std::map<std::string, Option, std::less<>> options_;
   std::vector<std::string> declared_;  // names in declaration order
   std::set<std::string, std::less<>> set_;
+  std::map<std::string, std::string, std::less<>> texts_;  // as given in the last Parse
+  bool amongOperands_ = false;
 };
 
 // A command's options declared once: kDeclare registers each of them on a FlagSet, bound to a
@@ -177,12 +187,17 @@ class DeclaredOptions {
   virtual ~DeclaredOptions() = default;
   virtual FlagSet& Flags() = 0;
 };
+// The values a declaration binds its options to, as the dispatcher parsed them for the handler.
+template <class Values>
+class DeclaredValues : public DeclaredOptions {
+ public:
+  Values values{};
+};
 template <class Values, OptionDeclaration<Values> kDeclare>
 std::unique_ptr<DeclaredOptions> OptionsOf() {
-  struct Held : DeclaredOptions {
-    Held() { kDeclare(flags, values); }
+  struct Held : DeclaredValues<Values> {
+    Held() { kDeclare(flags, this->values); }
     FlagSet& Flags() override { return flags; }
-    Values values{};
     FlagSet flags;
   };
   return std::make_unique<Held>();
