@@ -267,7 +267,9 @@ TEST_F(JsonOutput, AFailureMetByEveryTaskIsToldOnce) {
     const std::string line = testing::PrintToString(args);
     EXPECT_EQ(r.status, 1) << line << Describe(r);
     const std::string& told = args.size() == 1 ? r.out : r.err;
-    if (args.size() > 1) EXPECT_EQ(r.out, "") << line;
+    if (args.size() > 1) {
+      EXPECT_EQ(r.out, "") << line;
+    }
     std::size_t banners = 0;
     for (std::size_t at = told.find("FAILED"); at != std::string::npos; at = told.find("FAILED", at + 1)) ++banners;
     EXPECT_EQ(banners, 1u) << line << Describe(r);
