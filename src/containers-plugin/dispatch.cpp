@@ -20,6 +20,7 @@
 #include "containers-plugin/multi_cmd.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/run_context.h"
+#include "containers-plugin/startup_flags.h"
 #include "containers-plugin/usage.h"
 #include "containers-plugin/plugin_folders.h"
 #include "platform/environment.h"
@@ -194,7 +195,7 @@ void RunCommand(const CommandLine& line, std::shared_ptr<PluginContext> context,
   RunContext run{ui};
   run.context = std::move(context);
   run.command = row;
-  run.devMode = icDev;
+  run.devMode = GetDevValue();  // read once: a process runs one command
   run.debug = line.verbose || debugValue;
   if (row == nullptr || row->needsLogin) {
     RequireAPIEndpoint(*run.context, ui, [] {

@@ -76,7 +76,6 @@ TEST(StartUpFlagsTest, OnlyTruthValuesSwitchAFlagOn) {
     EXPECT_EQ(GetDevValue(), expected);
     EXPECT_EQ(GetDefaultDebugValue(), expected);
     InitModuleState();
-    EXPECT_EQ(icDev, expected);
     EXPECT_EQ(debugValue, expected);
   }
 }
