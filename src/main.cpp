@@ -7,8 +7,6 @@
 #include <system_error>
 #include <vector>
 
-#include "containers-plugin/command_table.h"
-#include "containers-plugin/dispatch.h"
 #include "containers-plugin/help.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/i18n/startup.h"
@@ -51,18 +49,11 @@ void StartUp() {
   zt::InitModuleState();
 }
 
-// Help shows the plug-in's own texts only: a run of it, or a help request of any command, needs
-// nothing from the login state, and a broken Cloud Foundry file does not stop it. Every other
-// command starts from that state.
-bool CommandUsesLoginState(const std::vector<std::string>& commandArgs) {
-  return zt::StartsFromLoginState(zt::Commands(), commandArgs);
-}
-
 int Main(int argc, char** argv) {
   try {
     StartUp();
     zt::MultiCmd plugin;
-    zt::Start(plugin, std::vector<std::string>(argv, argv + argc), CommandUsesLoginState);
+    zt::Start(plugin, std::vector<std::string>(argv, argv + argc));
     return 0;
   } catch (...) {
     // A command run has turned its own endings into an Exit already; any failure still to show

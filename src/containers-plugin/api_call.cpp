@@ -23,7 +23,8 @@ std::string ContainersApiBase(const RunContext& run) {
 Credentials CredentialsFor(const RunContext& run, Auth auth, std::string_view address, const std::string& certFolder,
                            UI& ui) {
   if (auth == Auth::kToken) return {};
-  const std::string folder = certFolder.empty() ? CertFolder(UrlParsing(address).host, run.spaceId) : certFolder;
+  const std::string folder =
+      certFolder.empty() ? CertFolder(UrlParsing(address).host, run.spaceId, run.devMode, ui) : certFolder;
   if (run.devMode) return {};
   return {LoadClientCertificate(folder, ui)};
 }

@@ -44,13 +44,16 @@ struct CommandRow {
   // lists, and in which order, is OverviewOrder().
   std::string_view overviewDescription;
   bool docker = false;  // run by the local docker client: "(Docker)" in the overview
-  // Bounds of the number of arguments after the command's name (group-create a b has two). A row
-  // with options of its own counts them here too; its handler counts its operands after them.
+  // Bounds of the number of operands after the command's name, its options and "--" not counted
+  // (group-create --name web img sh has two). The dispatcher checks them before the handler runs.
   std::size_t minOperands = 0;
   std::size_t maxOperands = kNoLimit;
   // First argument position checked for --privileged; kNoLimit: not checked.
   std::size_t privilegedFrom = kNoLimit;
   bool needsLogin = true;
+  // The words after its first operand are another program's (group-create's image is followed by
+  // the container's command): the command's options, and a help request, end at that operand.
+  bool commandAfterFirstOperand = false;
   // Reached only when typed as this one word: "wait status" is docker's wait, "help-me" no help.
   bool onlyAsTyped = false;
   bool hidden = false;               // routed, but not offered to the host nor listed (a developer's command)

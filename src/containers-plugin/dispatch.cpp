@@ -12,6 +12,7 @@
 
 #include "containers-plugin/command_table.h"
 #include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/flags.h"
 #include "containers-plugin/help.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/json_output.h"
@@ -19,6 +20,7 @@
 #include "containers-plugin/multi_cmd.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/run_context.h"
+#include "containers-plugin/startup_flags.h"
 #include "containers-plugin/usage.h"
 #include "containers-plugin/plugin_folders.h"
 #include "platform/environment.h"
@@ -26,6 +28,7 @@
 #include "sdk/common/ending.h"
 #include "sdk/plugin/guards.h"
 #include "sdk/plugin/plugin_context.h"
+#include "sdk/plugin/start.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
 #include "sdk/trace/logger.h"
@@ -37,48 +40,57 @@ namespace {
 constexpr std::string_view kPrivilegedFlag = "--privileged";
 constexpr std::size_t kTokenTypeLength = 7;  // "bearer" and the blank after it
 
-// The command line after the verbose switch and the split of a compound word.
-struct CommandLine {
-  std::string word;  // the first argument as typed, for messages and usage lookups
-  Args list;
-};
-
 bool InList(const auto& words, std::string_view word) {
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-// group-create becomes group and create; the typed word stays for messages and usages.
-CommandLine SplitCommandWord(Args args) {
-  if (args.empty()) return {std::string(HelpCommand().name), {}};
-  std::string word = args[0];
-  if (std::size_t dash = word.find('-'); dash != std::string::npos) {
-    args[0] = word.substr(0, dash);
-    args.insert(args.begin() + 1, word.substr(dash + 1));
-  }
-  return {std::move(word), std::move(args)};
-}
-
-// -v or --verbose as the second argument switches tracing on for the whole process, child
-// processes included, and for this run's own request trace; but not for a command that has a -v
-// of its own (docker's words, group-create's volume): there it stays the command's.
-bool TakeVerboseSwitch(std::span<const CommandRow> rows, Args& args) {
-  if (args.size() < 2 || (args[1] != "-v" && args[1] != "--verbose")) return false;
-  const CommandLine line = SplitCommandWord(args);
-  const CommandRow* row = RouteCommand(rows, line.word, line.list);
-  if (row != nullptr && (row->docker || DefinesOption(*row, "v"))) return false;
-  args.erase(args.begin() + 1);
-  return true;
-}
-
-// Whether the switch was given.
-bool ApplyVerboseSwitch(std::span<const CommandRow> rows, Args& args) {
-  if (!TakeVerboseSwitch(rows, args)) return false;
-  platform::SetEnv("SKYLOFT_TRACE", "true");
-  debugValue = true;  // for DebugLog; the run's own requests follow run.debug
-  return true;
-}
-
 bool IsHelpWord(std::string_view arg) { return arg == "-h" || arg == "-help" || arg == "--help"; }
+
+bool IsOptionWord(std::string_view word) { return word.size() >= 2 && word[0] == '-'; }
+
+// group-create becomes group and create; the typed word stays for messages and usages.
+void SplitCommandWord(Args args, CommandLine& line) {
+  if (args.empty()) {
+    line.word = std::string(HelpCommand().name);
+    line.list.clear();
+    return;
+  }
+  line.word = args[0];
+  if (std::size_t dash = line.word.find('-'); dash != std::string::npos) {
+    args[0] = line.word.substr(0, dash);
+    args.insert(args.begin() + 1, line.word.substr(dash + 1));
+  }
+  line.list = std::move(args);
+}
+
+// The words of the command's own, as far as the command reads them: up to "--" and, for
+// group-create, up to its image (what follows is the container's command). The value of an option
+// is the option's, not an operand, so an image is found after it.
+Args OwnWords(const CommandRow& row, std::span<const std::string> words) {
+  const std::unique_ptr<DeclaredOptions> declared = row.options != nullptr ? row.options() : nullptr;
+  bool valueNext = false;
+  std::size_t pos = 0;
+  for (; pos < words.size(); ++pos) {
+    const std::string& word = words[pos];
+    if (valueNext) {
+      valueNext = false;
+    } else if (word == "--") {
+      break;
+    } else if (IsOptionWord(word)) {
+      valueNext = declared != nullptr && declared->Flags().TakesNextWord(words, pos);
+    } else if (row.commandAfterFirstOperand) {
+      break;
+    }
+  }
+  return {words.begin(), words.begin() + static_cast<std::ptrdiff_t>(pos)};
+}
+
+// The words after the command's name in the routed list: a handler's arguments start with the
+// last word of its command's name.
+Args WordsAfterName(const CommandRow& row, const Args& list) {
+  const std::size_t nameWords = row.name.find('-') == std::string_view::npos ? 1 : 2;
+  return list.size() <= nameWords ? Args() : Args(list.begin() + static_cast<std::ptrdiff_t>(nameWords), list.end());
+}
 
 std::string WithoutTokenType(const std::string& accessToken) {
   return accessToken.size() < kTokenTypeLength ? std::string() : accessToken.substr(kTokenTypeLength);
@@ -107,58 +119,44 @@ void DeriveRunValues(RunContext& run) {
   run.httpTimeout = context.HTTPTimeout();
 }
 
-void SayUseDocker(const std::string& word) {
-  StdUI().Say(
+void SayUseDocker(const std::string& word, UI& ui) {
+  ui.Say(
       T("{{.Skyloft}}: '{{.InvalidCommand}}' is not a registered command. \n"
         "Use 'docker {{.DockerCommand}}' instead, see 'docker {{.DockerCommand}} --help'\n",
         {{"Skyloft", "skyloft"}, {"InvalidCommand", word}, {"DockerCommand", word}}));
 }
 
 // The service refuses privileged containers; say so before anything is sent.
-void RefusePrivileged(const Args& list, std::size_t from) {
+void RefusePrivileged(const Args& list, std::size_t from, UI& ui) {
   for (std::size_t i = from; i < list.size(); ++i) {
     const std::string& arg = list[i];
     if (arg == kPrivilegedFlag || (arg.starts_with(kPrivilegedFlag) && arg[kPrivilegedFlag.size()] == '=')) {
       const TemplateValues flag{{"Flag", std::string(kPrivilegedFlag)}};
-      StdUI().Warn(T("The '{{.Flag}}' flag is not supported by Zanthe Containers.", flag));
-      StdUI().Failed(T("Please reissue the command without making use of the '{{.Flag}}' flag.", flag));
+      ui.Warn(T("The '{{.Flag}}' flag is not supported by Zanthe Containers.", flag));
+      ui.Failed(T("Please reissue the command without making use of the '{{.Flag}}' flag.", flag));
     }
   }
 }
 
-// The usage failure of the command line: the row's own usage when its name was typed, else
-// (a two-word form) whatever the typed first word names.
-[[noreturn]] void FailWithTypedUsage(const CommandRow& row, const CommandLine& line) {
-  FailedWithUsage(line.word == row.name ? UsageOf(row) : GetUsageForCommand(line.word), StdUI());
-}
-
-// The arguments a handler receives start with the last word of its command's name.
-Args HandlerArgs(const CommandRow& row, const Args& list) {
-  if (row.name.find('-') == std::string_view::npos || list.empty()) return list;
-  return Args(list.begin() + 1, list.end());
-}
-
-// What a help request asks for; the command line is not run.
-enum class HelpRequest { kNone, kOverview, kVersion, kCommand };
-
-// -h, -help or --help right after one of the plug-in's own command words asks for that
-// command's help (docker's words pass it on: docker answers); alone, for the overview.
-HelpRequest HelpRequestOf(std::span<const CommandRow> rows, const Args& args, const CommandRow*& row) {
-  row = nullptr;
-  if (args.empty()) return HelpRequest::kNone;
-  if (args.size() == 1 && IsHelpWord(args[0])) return HelpRequest::kOverview;
-  if (args.size() == 1 && args[0] == "--version") return HelpRequest::kVersion;
-  const CommandLine line = SplitCommandWord(args);
-  row = RouteCommand(rows, line.word, line.list);
-  if (row == nullptr || row->docker) return HelpRequest::kNone;
-  const Args handlerArgs = HandlerArgs(*row, line.list);
-  return handlerArgs.size() >= 2 && IsHelpWord(handlerArgs[1]) ? HelpRequest::kCommand : HelpRequest::kNone;
+// Parses the words after the command's name once, with the options its row declares, into the
+// run: the values, the operands and whether --format asked for JSON. A parse error ends the
+// command (status 2, standard error).
+void ParseCommandWords(const CommandLine& line, RunContext& run) {
+  const CommandRow& row = *line.row;
+  if (row.options == nullptr) {
+    run.operands = line.words;
+    return;
+  }
+  run.options = row.options();
+  FlagSet& flags = run.options->Flags();
+  run.operands = flags.Parse(line.words);
+  if (flags.Defines("format")) run.json = JsonRequested(flags.TextOf("format"), flags);
 }
 
 // Answers a help request on standard output; nothing else happens: no login is needed, nothing
 // is sent and no file is written.
-void AnswerHelpRequest(HelpRequest request, const CommandRow* row, std::shared_ptr<PluginContext> context, UI& ui) {
-  switch (request) {
+void AnswerHelpRequest(const CommandLine& line, std::shared_ptr<PluginContext> context, UI& ui) {
+  switch (line.help) {
     case HelpRequest::kOverview: {
       RunContext run{ui};
       run.context = std::move(context);
@@ -170,36 +168,42 @@ void AnswerHelpRequest(HelpRequest request, const CommandRow* row, std::shared_p
       ui.Say(PluginVersion());
       break;
     case HelpRequest::kCommand:
-      ui.Say(CommandHelp(*row));
+      ui.Say(CommandHelp(*line.row));
       break;
     case HelpRequest::kNone:
       break;
   }
 }
 
-// `said` is where the text before the command's own output goes (a login guard's hint).
-void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, Args args, UI& said) {
-  const bool verbose = ApplyVerboseSwitch(rows, args);
-  SetLogger(NewLogger(context->Trace()));
+// Whether the run is in JSON mode, decided once for everything it says: a command of the plug-in's
+// own whose words ask for JSON with its --format, or a word that names no command asked for it
+// (its message then goes to standard error). A docker word's --format is docker's.
+bool RunsInJsonMode(const CommandLine& line) {
+  if (line.row == nullptr) return AsksForJson(line.list);
+  if (line.row->docker || !DefinesOption(*line.row, "format")) return false;
+  return AsksForJson(line.words);
+}
 
-  const CommandRow* helpRow = nullptr;
-  if (HelpRequest request = HelpRequestOf(rows, args, helpRow); request != HelpRequest::kNone) {
-    AnswerHelpRequest(request, helpRow, std::move(context), StdUI());
-    return;
+void RunCommand(const CommandLine& line, std::shared_ptr<PluginContext> context, UI& ui) {
+  if (line.verbose) {
+    // Tracing for the whole process, child processes included, and for this run's requests.
+    platform::SetEnv("SKYLOFT_TRACE", "true");
+    debugValue = true;  // for DebugLog
   }
+  SetLogger(NewLogger(context->Trace()));
+  if (line.help != HelpRequest::kNone) return AnswerHelpRequest(line, std::move(context), StdUI());
 
-  const CommandLine line = SplitCommandWord(std::move(args));
-  const CommandRow* row = RouteCommand(rows, line.word, line.list);
-  RunContext run{StdUI()};
+  const CommandRow* row = line.row;
+  RunContext run{ui};
   run.context = std::move(context);
   run.command = row;
-  run.devMode = icDev;
-  run.debug = verbose || debugValue;
+  run.devMode = GetDevValue();  // read once: a process runs one command
+  run.debug = line.verbose || debugValue;
   if (row == nullptr || row->needsLogin) {
-    RequireAPIEndpoint(*run.context, said, [] {
+    RequireAPIEndpoint(*run.context, ui, [] {
       return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", GetCommandPrompt("api")}});
     });
-    RequireLogin(*run.context, said, [] {
+    RequireLogin(*run.context, ui, [] {
       return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", GetCommandPrompt("login")}});
     });
     DeriveRunValues(run);
@@ -208,17 +212,27 @@ void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext>
   if (row == nullptr) {
     // A mistyped or docker-only word runs nothing; status 1 lets a script tell it from success.
     if (InList(DockerOnlyWords(), line.list[0])) {
-      SayUseDocker(line.word);
+      SayUseDocker(line.word, ui);
     } else {
-      SayNotRegistered(line.word, StdUI());
+      SayNotRegistered(line.word, ui);
     }
     throw QuietEnd();
   }
-  if (row->privilegedFrom != kNoLimit) RefusePrivileged(line.list, row->privilegedFrom);
-  const Args handlerArgs = HandlerArgs(*row, line.list);
-  // The handler's arguments start with the last word of the command's name; the rest are operands.
-  const std::size_t operands = handlerArgs.size() - 1;
-  if (operands < row->minOperands || operands > row->maxOperands) FailWithTypedUsage(*row, line);
+  if (row->privilegedFrom != kNoLimit) RefusePrivileged(line.list, row->privilegedFrom, ui);
+  ParseCommandWords(line, run);
+  // The usage failure of the typed word: the row's own usage when its name was typed, else (a
+  // two-word form) whatever the typed first word names. --format json written among the operands
+  // asked for JSON that the command would not give.
+  const std::size_t operands = run.operands.size();
+  if (operands < row->minOperands || operands > row->maxOperands || run.json != line.json) {
+    FailedWithUsage(line.word == row->name ? UsageOf(*row) : GetUsageForCommand(line.word), ui,
+                    OptionsFirstLine(*row, line.words));
+  }
+  if (row->commandAfterFirstOperand) WarnOptionsInTheCommand(*row, run.operands, ui);
+  // The handler's arguments start with the last word of the command's name.
+  Args handlerArgs;
+  if (!line.list.empty()) handlerArgs.push_back(line.list[row->name.find('-') == std::string_view::npos ? 0 : 1]);
+  handlerArgs.insert(handlerArgs.end(), line.words.begin(), line.words.end());
   row->handler(run, handlerArgs);
 }
 
@@ -233,17 +247,45 @@ std::string ReplaceHostLabel(std::string_view address, std::string_view label, s
   return result;
 }
 
-bool IsHelpRequest(std::span<const CommandRow> rows, Args args) {
-  (void)TakeVerboseSwitch(rows, args);
-  const CommandRow* row = nullptr;
-  return HelpRequestOf(rows, args, row) != HelpRequest::kNone;
+CommandLine ReadCommandLine(std::span<const CommandRow> rows, const Args& args) {
+  CommandLine line;
+  if (args.size() == 1 && IsHelpWord(args[0])) {
+    line.help = HelpRequest::kOverview;
+    return line;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    line.help = HelpRequest::kVersion;
+    return line;
+  }
+  // -v or --verbose as the second argument is the verbose switch, taken out before routing; but
+  // a command with a -v of its own (docker's words, group-create's volume) keeps it.
+  line.verbose = args.size() >= 2 && (args[1] == "-v" || args[1] == "--verbose");
+  Args routed = args;
+  if (line.verbose) routed.erase(routed.begin() + 1);
+  SplitCommandWord(routed, line);
+  line.row = RouteCommand(rows, line.word, line.list);
+  if (line.verbose && line.row != nullptr && (line.row->docker || DefinesOption(*line.row, "v"))) {
+    line.verbose = false;
+    SplitCommandWord(args, line);
+  }
+  if (line.row == nullptr) {
+    line.json = RunsInJsonMode(line);
+    return line;
+  }
+  line.words = WordsAfterName(*line.row, line.list);
+  line.json = RunsInJsonMode(line);
+  // A help request among the command's own words is answered wherever it is written: it never
+  // acts. Docker's words pass it on to docker.
+  if (!line.row->docker) {
+    const Args own = OwnWords(*line.row, line.words);
+    if (std::any_of(own.begin(), own.end(), IsHelpWord)) line.help = HelpRequest::kCommand;
+  }
+  return line;
 }
 
-bool StartsFromLoginState(std::span<const CommandRow> rows, const Args& args) {
-  if (args.empty()) return false;  // runs help
-  const CommandLine line = SplitCommandWord(args);
-  const CommandRow* row = RouteCommand(rows, line.word, line.list);
-  return (row == nullptr || row->needsLogin) && !IsHelpRequest(rows, args);
+bool StartsFromLoginState(const CommandLine& line) {
+  if (line.help != HelpRequest::kNone || line.list.empty()) return false;  // help, or an empty line: help
+  return line.row == nullptr || line.row->needsLogin;
 }
 
 PluginMetadata MultiCmd::GetMetadata() { return BuildPluginMetadata(); }
@@ -253,15 +295,24 @@ void MultiCmd::Run(std::shared_ptr<PluginContext> context, const Args& args) {
 }
 
 void RunCommandLine(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, const Args& args) {
-  // In JSON mode standard output carries JSON alone: what is said before the command takes over,
-  // and a failure's text, go to standard error.
+  const CommandLine line = ReadCommandLine(rows, args);
+  // The login state is read before the command starts: a broken configuration file ends the run
+  // there, on standard error, with the status of a configuration error.
+  if (StartsFromLoginState(line)) {
+    try {
+      (void)context->APIEndpoint();  // the first query reads the whole file
+    } catch (const Failure& failure) {
+      throw Failure(failure.Text(), kConfigurationErrorStatus);
+    }
+  }
+  // The run's one UI: in JSON mode standard output carries JSON alone, and everything else the
+  // run says, a failure's text included, goes to standard error.
   ScriptUI scriptUI(StdUI(), platform::StandardError());
-  UI& said = AsksForJson(args) ? static_cast<UI&>(scriptUI) : StdUI();
+  UI& ui = line.json ? static_cast<UI&>(scriptUI) : StdUI();
   try {
-    RunCommand(rows, std::move(context), args, said);
+    RunCommand(line, std::move(context), ui);
   } catch (...) {
-    // A failure's text is said where the command's other texts go.
-    throw Exit(EndingStatus(std::current_exception(), [&said](std::string_view text) { said.Say(text); }));
+    throw Exit(EndingStatus(std::current_exception(), [&ui](std::string_view text) { ui.Say(text); }));
   }
   (void)CloseLogger();  // only a file logger has anything to close
 }

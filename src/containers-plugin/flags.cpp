@@ -293,11 +293,31 @@ std::vector<OptionHelp> FlagSet::Describe() const {
   return entries;
 }
 
+bool FlagSet::TakesNextWord(std::span<const std::string> args, std::size_t pos) const {
+  const std::string& arg = args[pos];
+  if (arg.size() < 2 || arg[0] != '-' || arg == "--") return false;
+  std::string_view name(arg);
+  name.remove_prefix(arg[1] == '-' ? 2 : 1);
+  if (name.find('=') != std::string_view::npos) return false;
+  const auto it = options_.find(name);
+  if (it == options_.end()) return false;
+  if (it->second.kind != Kind::kBool) return true;
+  return it->second.takesTruthWord && pos + 1 < args.size() && (args[pos + 1] == "true" || args[pos + 1] == "false");
+}
+
 std::vector<std::string> FlagSet::Parse(std::span<const std::string> args) {
   set_.clear();
+  texts_.clear();
+  std::vector<std::string> operands;
   std::size_t pos = 0;
-  while (pos < args.size() && ParseOne(args, pos)) {}
-  return {args.begin() + static_cast<std::ptrdiff_t>(pos), args.end()};
+  while (pos < args.size()) {
+    const std::size_t at = pos;
+    if (ParseOne(args, pos)) continue;
+    if (pos != at || !amongOperands_) break;  // after "--", or at the first operand
+    operands.push_back(args[pos++]);
+  }
+  operands.insert(operands.end(), args.begin() + static_cast<std::ptrdiff_t>(pos), args.end());
+  return operands;
 }
 
 std::vector<std::string> FlagSet::ParseAfterWord(std::span<const std::string> args) {
@@ -344,7 +364,8 @@ bool FlagSet::ParseOne(std::span<const std::string> args, std::size_t& pos) {
         Fail("invalid boolean value " + Quote(*value) + " for -" + name + ": " + *error);
       }
     } else if (option.takesTruthWord && pos < args.size() && (args[pos] == "true" || args[pos] == "false")) {
-      option.set(args[pos++]);
+      value = args[pos++];
+      option.set(*value);
     } else {
       option.set("true");
     }
@@ -356,7 +377,13 @@ bool FlagSet::ParseOne(std::span<const std::string> args, std::size_t& pos) {
     }
   }
   set_.insert(name);
+  texts_[name] = value.value_or("true");
   return true;
+}
+
+std::string FlagSet::TextOf(std::string_view name) const {
+  const auto it = texts_.find(name);
+  return it == texts_.end() ? std::string() : it->second;
 }
 
 std::string FlagSet::Defaults() const {

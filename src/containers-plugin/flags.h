@@ -88,6 +88,11 @@ class FlagSet {
   // list of a parse error keeps as it is.
   void SetHelpText(std::string_view name, std::string text);
 
+  // Options may also follow the operands, for a command whose usage line writes them there
+  // (`group-remove NAME... [--force, -f]`): parsing then goes on after an operand and stops only
+  // at "--", so a name that begins with "-" is written after "--".
+  void TakeOptionsAmongOperands() { amongOperands_ = true; }
+
   // Parses the options at the front of args and returns the operands that follow them. Ends the
   // command with exit status 2 on a parse error and for -h, -help or --help when they are not
   // registered.
@@ -97,6 +102,9 @@ class FlagSet {
 
   // Whether the last Parse set the option of this name (either spelling counts only for itself).
   bool WasSet(std::string_view name) const { return set_.contains(name); }
+  // The text the last Parse gave the option of this name, the last one if given twice; empty
+  // when it was not given.
+  std::string TextOf(std::string_view name) const;
 
   // The option list of the usage message: one entry per option, sorted by name.
   std::string Defaults() const;
@@ -106,6 +114,9 @@ class FlagSet {
   std::vector<OptionHelp> Describe() const;
   // Whether an option of this name (without dashes) is declared.
   bool Defines(std::string_view name) const { return options_.contains(name); }
+  // Whether args[pos] is one of these options that takes the next word as its value: a value
+  // option written without "=", or a switch shown as false|true followed by one of those words.
+  bool TakesNextWord(std::span<const std::string> args, std::size_t pos) const;
   // Ends the command as a value the option cannot take does, for a value the handler judges
   // after parsing: "invalid value ... for flag -name: reason", the option list, exit status 2.
   [[noreturn]] void FailInvalidValue(std::string_view name, const std::string& value, std::string_view reason);
@@ -154,6 +165,8 @@ class FlagSet {
   std::map<std::string, Option, std::less<>> options_;
   std::vector<std::string> declared_;  // names in declaration order
   std::set<std::string, std::less<>> set_;
+  std::map<std::string, std::string, std::less<>> texts_;  // as given in the last Parse
+  bool amongOperands_ = false;
 };
 
 // A command's options declared once: kDeclare registers each of them on a FlagSet, bound to a
@@ -179,12 +192,17 @@ class DeclaredOptions {
   virtual ~DeclaredOptions() = default;
   virtual FlagSet& Flags() = 0;
 };
+// The values a declaration binds its options to, as the dispatcher parsed them for the handler.
+template <class Values>
+class DeclaredValues : public DeclaredOptions {
+ public:
+  Values values{};
+};
 template <class Values, OptionDeclaration<Values> kDeclare>
 std::unique_ptr<DeclaredOptions> OptionsOf() {
-  struct Held : DeclaredOptions {
-    Held() { kDeclare(flags, values); }
+  struct Held : DeclaredValues<Values> {
+    Held() { kDeclare(flags, this->values); }
     FlagSet& Flags() override { return flags; }
-    Values values{};
     FlagSet flags;
   };
   return std::make_unique<Held>();

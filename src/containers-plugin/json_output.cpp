@@ -62,16 +62,6 @@ std::string FormatOptionHelp() { return T("Output format: json (one JSON value p
 
 void DeclareFormatOptions(FlagSet& flags, FormatOptions& o) { flags.Var(o.format, "format", FormatOptionHelp()); }
 
-FormatRequest ParseFormatOptions(std::span<const std::string> args) {
-  FlagSet flags;
-  FormatOptions options;
-  DeclareFormatOptions(flags, options);
-  FormatRequest request;
-  request.operands = flags.ParseAfterWord(args);
-  request.json = JsonRequested(options.format, flags);
-  return request;
-}
-
 bool AsksForJson(std::span<const std::string> args) {
   for (std::size_t at = 0; at < args.size() && args[at] != "--"; ++at) {
     const std::string_view option = WithoutPrefix(WithoutPrefix(args[at], "-"), "-");
@@ -134,7 +124,7 @@ std::unique_ptr<Table> ScriptUI::MakeTable(const std::vector<std::string>& heade
 }
 
 void ScriptUI::WriteJson(std::string_view lines) {
-  platform::TextWriter& out = Writer();
+  platform::TextWriter& out = inner_.Writer();
   out << lines;
   out.Flush();
 }

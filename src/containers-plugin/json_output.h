@@ -5,10 +5,10 @@
 // failures ("FAILED" and the message) go to standard error, with the exit status they always have.
 // So a script gets JSON or nothing on standard output, and the status says which.
 //
-//   if (ParseFormatOptions(args).json) return PrintAnswerAsJson(run, "/registry/namespaces");
+//   if (run.json) return PrintAnswerAsJson(run, "/registry/namespaces");
 //
-// A command with options of its own besides --format declares a format member with them and asks
-// JsonRequested(values.format, flags) after parsing.
+// The dispatcher decides JSON mode once for the run (run_context.h) from the command's --format,
+// declared with its other options (FormatOptions for a command that has no other).
 #pragma once
 
 #include <memory>
@@ -36,18 +36,8 @@ struct FormatOptions {
 };
 void DeclareFormatOptions(FlagSet& flags, FormatOptions& values);
 
-// Parses the arguments of such a command (first element: the routed command word): its operands,
-// and whether --format asked for JSON (a value that is no format ends the command, status 2).
-struct FormatRequest {
-  std::vector<std::string> operands;
-  bool json = false;
-};
-FormatRequest ParseFormatOptions(std::span<const std::string> args);
-
-// Whether a command line (its words and options) asks for JSON output: "--format json" or
-// "--format=json", with one dash or two, before a "--". It decides where the text said before the
-// command parses its own options goes (a login guard's hint, a failure): in JSON mode, to standard
-// error. The command's own parse is what counts for everything else.
+// Whether words ask for JSON output: "--format json" or "--format=json", with one dash or two,
+// before a "--". The dispatcher asks it once per run, of the words that are the command's own.
 bool AsksForJson(std::span<const std::string> args);
 
 // Whether the value of --format asks for JSON: "json" does; "" (not given) and "text" ask for
@@ -62,12 +52,14 @@ bool JsonRequested(const std::string& format, FlagSet& flags);
 // exactly what the service sent; a text that is not UTF-8 gets U+FFFD in place of its broken bytes.
 std::string JsonLine(const nlohmann::ordered_json& value);
 
-// The UI of a command in JSON mode. Writer() is the JSON channel (the run UI's own output,
+// The UI of a run in JSON mode. WriteJson writes to the JSON channel (the inner UI's output,
 // standard output in production); everything meant for a person (messages, warnings, failures,
-// tables) goes to `errors` as plain text, its colour sequences removed.
+// tables, and the request trace that is written to Writer()) goes to `errors` as plain text, its
+// colour sequences removed.
 class ScriptUI final : public UI {
  public:
-  ScriptUI(UI& inner, platform::TextWriter& errors) : inner_(inner), errors_(errors) {}
+  // Inside the run's own JSON-mode UI, JSON still goes to the channel that UI writes JSON to.
+  ScriptUI(UI& inner, platform::TextWriter& errors) : inner_(JsonChannelOf(inner)), errors_(errors) {}
 
   void Say(std::string_view message) override;
   void Warn(std::string_view message) override;
@@ -84,13 +76,17 @@ class ScriptUI final : public UI {
     return inner_.SelectOne(options, prompt);
   }
   std::unique_ptr<Table> MakeTable(const std::vector<std::string>& headers) override;
-  platform::TextWriter& Writer() override { return inner_.Writer(); }
+  platform::TextWriter& Writer() override { return errors_; }
 
   // Writes the finished JSON lines to the JSON channel and flushes it.
   void WriteJson(std::string_view lines);
 
  private:
   void WritePlain(std::string_view text);
+  static UI& JsonChannelOf(UI& ui) {
+    auto* script = dynamic_cast<ScriptUI*>(&ui);
+    return script != nullptr ? script->inner_ : ui;
+  }
 
   UI& inner_;
   platform::TextWriter& errors_;

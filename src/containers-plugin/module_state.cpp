@@ -4,12 +4,8 @@
 
 namespace zt {
 
-bool icDev = false;
 bool debugValue = false;
 
-void InitModuleState() {
-  icDev = GetDevValue();
-  debugValue = GetDefaultDebugValue();
-}
+void InitModuleState() { debugValue = GetDefaultDebugValue(); }
 
 }  // namespace zt

@@ -1,15 +1,12 @@
-// What the command front end fixes once per process, before any command runs: the start-up flags
-// from the environment and the constants of the containers API. The dispatcher copies the flags
-// into each run's context (run_context.h), which is what requests read. Only the verbose switch
+// What the command front end fixes once per process, before any command runs: the trace flag
+// DebugLog reads and the constants of the containers API. Developer mode lives only in the run's
+// context (run_context.h), where the dispatcher puts it; requests read that. Only the verbose switch
 // changes debugValue, before any handler or task runs; after that the state is only read, also by
 // concurrent tasks.
 #pragma once
 
 namespace zt {
 
-// Developer mode (ZT_DEV): token headers instead of the client certificate, no port in the API
-// address, and a different docker set-up.
-extern bool icDev;
 // Request tracing and DebugLog output (SKYLOFT_TRACE as a truth value).
 extern bool debugValue;
 

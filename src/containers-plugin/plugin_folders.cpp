@@ -79,15 +79,15 @@ bool IsSafeFolderName(std::string_view name) {
   return true;
 }
 
-void CheckCertFolderNames(std::string_view host, std::string_view space) {
+void CheckCertFolderNames(std::string_view host, std::string_view space, UI& ui) {
   host = WithoutPrefix(WithoutPrefix(host, "https://"), "http://");
   if (!IsSafeFolderName(host)) {
-    StdUI().Failed(
+    ui.Failed(
         T("The host cannot name a folder for client certificates: it must not contain '/', '\\' or "
           "control characters, nor be '.' or '..'."));
   }
   if (!IsSafeFolderName(space)) {
-    StdUI().Failed(
+    ui.Failed(
         T("The GUID of the targeted space cannot name a folder for client certificates: it must not "
           "contain '/', '\\' or control characters, nor be '.' or '..'. Target the space again with "
           "'{{.Command}}'.",
@@ -95,12 +95,12 @@ void CheckCertFolderNames(std::string_view host, std::string_view space) {
   }
 }
 
-std::string CertFolder(std::string_view address, std::string_view space) {
+std::string CertFolder(std::string_view address, std::string_view space, bool devMode, UI& ui) {
   const std::string withoutUserInfo = WithoutUserInfo(address);
   std::string_view host = WithoutPrefix(WithoutPrefix(withoutUserInfo, "https://"), "http://");
   // Developer mode sends token headers instead of certificates, and its addresses keep their path
   // in the host part, so only the space is checked there.
-  CheckCertFolderNames(icDev ? std::string_view() : host, space);
+  CheckCertFolderNames(devMode ? std::string_view() : host, space, ui);
   std::string folder = ZtHomeFolder() + kSeparator + "certs" + kSeparator;
   if (!host.empty() || !space.empty()) {
     folder += host;

@@ -7,6 +7,8 @@
 
 namespace zt {
 
+class UI;
+
 // The address without the user-info part of its authority ("https://alice:secret@host:1" becomes
 // "https://host:1"), which is never shown, stored or used as a name; other addresses unchanged.
 std::string WithoutUserInfo(std::string_view address);
@@ -30,16 +32,16 @@ ParsedURL UrlParsing(std::string_view text);
 // certificates for an API host and a space ("certs/" + host + "/" + space; the certs folder
 // itself, ending with the separator, when both are empty). A leading https:// or http:// of the
 // host is ignored, and so is a user-info part. A space (or, outside developer mode, a host) that
-// could leave the certificate folder or reach another one ends the command, through
-// CheckCertFolderNames.
+// could leave the certificate folder or reach another one ends the command through ui, by
+// CheckCertFolderNames; in developer mode (devMode) only the space is checked.
 std::string ZtHomeFolder();
-std::string CertFolder(std::string_view host, std::string_view space);
+std::string CertFolder(std::string_view host, std::string_view space, bool devMode, UI& ui);
 
 // Whether the text can be one folder name below another: not "." or "..", and no "/", "\" or
 // control character (C0, DEL, C1). The empty text is fine.
 bool IsSafeFolderName(std::string_view name);
-// Ends the command (FAILED, status 1) when the host (a leading https:// or http:// ignored) or the
-// space is not a safe folder name.
-void CheckCertFolderNames(std::string_view host, std::string_view space);
+// Ends the command through ui (FAILED, status 1) when the host (a leading https:// or http://
+// ignored) or the space is not a safe folder name.
+void CheckCertFolderNames(std::string_view host, std::string_view space, UI& ui);
 
 }  // namespace zt

@@ -14,6 +14,7 @@
 
 namespace zt {
 
+class DeclaredOptions;
 class PluginContext;
 class UI;
 struct CommandRow;
@@ -25,6 +26,15 @@ struct RunContext {
   UI& ui;
   std::shared_ptr<PluginContext> context{};
   const CommandRow* command = nullptr;  // the row the command line was routed to
+
+  // The words after the command's name, parsed once by the dispatcher with the options its row
+  // declares: their values (OptionValues, commands/options.h; none for a command without
+  // options of its own) and the operands, options and "--" taken out.
+  std::shared_ptr<DeclaredOptions> options{};
+  Args operands{};
+  // --format json: standard output carries JSON alone; ui is the run's JSON-mode UI, which says
+  // everything else, failures and the request trace included, on standard error.
+  bool json = false;
 
   std::string tok{};  // the access token without its type word
   std::string spaceId{};

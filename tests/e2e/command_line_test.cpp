@@ -74,6 +74,31 @@ TEST_F(CommandLine, HelpRequestOfEveryOwnCommandSendsNothingWritesNothingAndEnds
   }
 }
 
+// Written after the operands, as users of other tools write it, the help word still only asks for
+// help: before, `group-remove web --help` deleted the group and `reprovision x --help` moved the
+// space to a target named "--help".
+TEST_F(CommandLine, HelpRequestAfterTheOperandsActsOnNothing) {
+  const Strings commands = OwnCommands();  // after a first run: start-up makes its own folders
+  const std::map<std::string, std::string> before = HomeFiles();
+  for (const std::string& command : commands) {
+    const std::string help = Run({command, "--help"}).out;
+    ASSERT_EQ(help.rfind("NAME:\n   " + command + " - ", 0), 0u) << help;
+    for (const Strings& words : {Strings{"web", "--help"}, Strings{"web", "169.46.9.10", "-h"}}) {
+      Strings line = {command};
+      line.insert(line.end(), words.begin(), words.end());
+      // group-create's image ends its options: the words after it are the container's command.
+      if (command == "group-create") line = {command, "--name", "web", words.back(), "zanthe-node"};
+      ProcessResult r = RunPlugin(line, {.stdinData = "yes\n", .env = {{"SKYLOFT_COLOR", "false"}}});
+      EXPECT_EQ(r.status, 0) << Describe(r);
+      EXPECT_EQ(r.out, help) << testing::PrintToString(line);
+      EXPECT_EQ(r.err, "") << testing::PrintToString(line);
+    }
+  }
+  EXPECT_TRUE(Service().Requests().empty());
+  EXPECT_TRUE(Docker().Calls().empty());
+  EXPECT_EQ(HomeFiles(), before);
+}
+
 TEST_F(CommandLine, HelpShowsTheOptionsOfTheCommand) {
   const std::string expected =
       "NAME:\n   group-remove - Remove a container group\n\n"

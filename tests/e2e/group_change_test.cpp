@@ -102,14 +102,32 @@ TEST_F(GroupRemoveConcurrencyTest, WithAFailureListsEveryGroupUnderOneFailedBann
 
 TEST_F(GroupRemoveConcurrencyTest, ForceAppliesToEveryDeletionAndNamesAreOneSegment) {
   SeedGroups({"a/b?c", "d"});
-  ProcessResult r = RunPlugin({"group-remove", "--force", "a/b?c", "d", "-f"});
-  EXPECT_EQ(r.status, 1) << Describe(r);  // "-f" after a name is one more group name
-  EXPECT_EQ(Targets("DELETE"), (std::vector<std::string>{"/v3/containers/groups/-f?force=true",
-                                                         "/v3/containers/groups/a%2Fb%3Fc?force=true",
+  ProcessResult r = RunPlugin({"group-remove", "--force", "a/b?c", "d"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(Targets("DELETE"), (std::vector<std::string>{"/v3/containers/groups/a%2Fb%3Fc?force=true",
                                                          "/v3/containers/groups/d?force=true"}));
   r = RunPlugin({"group-remove", "-f"});
   EXPECT_EQ(r.status, 1) << Describe(r);
   EXPECT_NE(r.out.find("Incorrect Usage."), std::string::npos) << r.out;
+}
+
+// The usage line writes the force after the names, and there it is taken as the force: before,
+// `group-remove web1 web2 --force` removed both without force and sent a deletion of "--force".
+// A name that begins with "-" is reached after "--".
+TEST_F(GroupRemoveConcurrencyTest, ForceWrittenAfterTheNamesAsTheUsageShowsIt) {
+  for (const char* force : {"--force", "-f"}) {
+    SeedGroups({"web1", "web2"});
+    Service().ClearRequests();
+    ProcessResult r = RunPlugin({"group-remove", "web1", "web2", force});
+    EXPECT_EQ(r.status, 0) << Describe(r);
+    EXPECT_EQ(Targets("DELETE"), (std::vector<std::string>{"/v3/containers/groups/web1?force=true",
+                                                           "/v3/containers/groups/web2?force=true"}));
+  }
+  SeedGroups({"web1", "-f"});
+  Service().ClearRequests();
+  ProcessResult r = RunPlugin({"group-remove", "web1", "--", "-f"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(Targets("DELETE"), (std::vector<std::string>{"/v3/containers/groups/-f", "/v3/containers/groups/web1"}));
 }
 
 TEST_F(GroupRemoveConcurrencyTest, WithoutKeyPairFailsOnceBeforeSending) {

@@ -102,7 +102,6 @@ TEST_F(GroupCreateTest, FaultsEndBeforeAnyRequestWithTheFirstFaultsMessage) {
       {{"--name", "w", "--volume", ":/data", "nginx"}, volume},
       {{"--name", "w", "-v", "vol:/data", "-v", "vol:", "nginx"}, volume},
       {{"--name", "w", "-m", "100", "nginx"}, flavors},
-      {{"--name", "w", "-m", "512"}, "Specify an image for your group and try again."},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"group-create"};
@@ -111,6 +110,11 @@ TEST_F(GroupCreateTest, FaultsEndBeforeAnyRequestWithTheFirstFaultsMessage) {
     EXPECT_EQ(r.status, 1) << Describe(r);
     EXPECT_EQ(r.out, "FAILED\n" + c.message + "\n\n") << c.args[1];
   }
+  // The image is the one operand group-create needs: without it, the usage of group-create.
+  ProcessResult noImage = RunPlugin({"group-create", "--name", "w", "-m", "512"});
+  EXPECT_EQ(noImage.status, 1) << Describe(noImage);
+  EXPECT_EQ(noImage.out.rfind("Incorrect Usage.\n", 0), 0u) << noImage.out;
+  EXPECT_NE(noImage.out.find("   skyloft zt group-create --name GROUP_NAME"), std::string::npos) << noImage.out;
   EXPECT_TRUE(Service().Requests().empty());
 }
 

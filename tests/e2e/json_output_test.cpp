@@ -221,7 +221,64 @@ TEST_F(JsonOutput, InspectionsCountTheirOperandsAfterTheirOptions) {
     const ProcessResult r = RunPlugin(args);
     const std::string line = testing::PrintToString(args);
     EXPECT_EQ(r.status, 1) << line << Describe(r);
-    EXPECT_THAT(r.out, HasSubstr("   skyloft zt " + args[0] + " ")) << line << Describe(r);  // the usage, in German
+    // The usage, in German; in JSON mode on standard error.
+    EXPECT_THAT(r.out + r.err, HasSubstr("   skyloft zt " + args[0] + " ")) << line << Describe(r);
+  }
+  EXPECT_TRUE(Service().Requests().empty());
+}
+
+// Standard output carries JSON alone, whatever else the run says: before, a usage failure, an
+// unknown word with its suggestion and the request trace went to standard output, and
+// --format json after an operand printed the text table with status 0.
+TEST_F(JsonOutput, UsageFailuresUnknownWordsAndTheTraceGoToStandardError) {
+  Service().Seed({{"groups", nlohmann::json::array({{{"Id", "g1"}, {"Name", "web"}}})}});
+  const struct {
+    std::vector<std::string> args;
+    std::string err;  // a part of standard error
+  } failures[] = {
+      {{"group-inspect", "web", "--format", "json"}, "skyloft zt group-inspect --format json web\n"},
+      {{"groups", "extra", "--format", "json"}, "skyloft zt groups --format json extra\n"},
+      {{"group-inspect", "--format", "json"}, "   skyloft zt group-inspect GROUP_NAME\n"},
+      {{"grups", "--format", "json"}, "'grups'"},
+  };
+  for (const auto& c : failures) {
+    const ProcessResult r = RunJson(c.args);
+    const std::string line = testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, 1) << line << Describe(r);
+    EXPECT_EQ(r.out, "") << line;
+    EXPECT_THAT(r.err, HasSubstr(c.err)) << line;
+  }
+  EXPECT_TRUE(Service().Requests().empty());
+
+  const std::string listing = RunJson({"groups", "--format", "json"}).out;
+  ASSERT_THAT(listing, StartsWith("{")) << listing;
+  for (const auto& [args, env] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"groups", "--format", "json"}, "true"}, {{"groups", "-v", "--format", "json"}, "false"}}) {
+    const ProcessResult r = RunPlugin(args, {.env = {{"SKYLOFT_TRACE", env}}});
+    const std::string line = testing::PrintToString(args);
+    EXPECT_EQ(r.status, 0) << line << Describe(r);
+    EXPECT_EQ(r.out, listing) << line;
+    EXPECT_THAT(r.err, HasSubstr("HTTP Request Url:")) << line;
+  }
+}
+
+// A space GUID that cannot name a folder fails every query of info the same way: the user is
+// told once, not once per query; in JSON mode on standard error.
+TEST_F(JsonOutput, AFailureMetByEveryTaskIsToldOnce) {
+  Home().WriteCfConfig(Service().HttpsUrl(), identity,
+                       {{"SpaceFields", {{"GUID", "a/b"}, {"Name", "dev"}, {"AllowSSH", true}}}});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"info"}, {"info", "--format", "json"}, {"groups", "--format", "json"}}) {
+    const ProcessResult r = RunPlugin(args);
+    const std::string line = testing::PrintToString(args);
+    EXPECT_EQ(r.status, 1) << line << Describe(r);
+    const std::string& told = args.size() == 1 ? r.out : r.err;
+    if (args.size() > 1) {
+      EXPECT_EQ(r.out, "") << line;
+    }
+    std::size_t banners = 0;
+    for (std::size_t at = told.find("FAILED"); at != std::string::npos; at = told.find("FAILED", at + 1)) ++banners;
+    EXPECT_EQ(banners, 1u) << line << Describe(r);
   }
   EXPECT_TRUE(Service().Requests().empty());
 }

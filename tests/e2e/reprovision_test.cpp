@@ -61,9 +61,12 @@ TEST_F(ServiceInstanceCommands, OnlyATypedYesConfirms) {
 }
 
 TEST_F(ServiceInstanceCommands, UnprovisionSendsDeleteWithTheTokenHeadersAndNoCertificate) {
-  for (const char* force : {"-f", "--force"}) {
+  // The force is the force after the operand too, as the usage line writes it.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"unprovision", "-f", "ignored-operand"},
+                                               {"unprovision", "--force", "ignored-operand"},
+                                               {"unprovision", "ignored-operand", "--force"}}) {
     Service().ClearRequests();
-    ProcessResult r = Run({"unprovision", force, "ignored-operand"});
+    ProcessResult r = Run(args);
     ASSERT_EQ(r.status, 0) << Describe(r);
     EXPECT_EQ(r.out, "Removing Zanthe Containers. This may take a few moments...\nOK\n");
     auto sent = Service().RequestsTo("DELETE", "/v3/service/instance");
@@ -83,6 +86,10 @@ TEST_F(ServiceInstanceCommands, TheSecondOperandNamesTheTargetAsOnePathSegment) 
       {{"reprovision", "-f", "eu-de"}, "/v3/service/reprovision/default"},
       {{"reprovision", "--force", "ignored", "eu-de"}, "/v3/service/reprovision/eu-de"},
       {{"reprovision", "-f", "x", "../instance"}, "/v3/service/reprovision/..%2Finstance"},
+      // Written after the operands, as the usage line shows it, the force is the force: before,
+      // `reprovision someid -f` asked for confirmation and took "-f" as the target.
+      {{"reprovision", "someid", "-f"}, "/v3/service/reprovision/default"},
+      {{"reprovision", "ignored", "eu-de", "--force"}, "/v3/service/reprovision/eu-de"},
   };
   for (const auto& c : cases) {
     Service().ClearRequests();

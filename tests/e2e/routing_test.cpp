@@ -18,7 +18,7 @@ class Routing : public PluginTest {
 
 TEST_F(Routing, TooFewArgumentsShowTheUsageOfTheWordAsTyped) {
   // The two-word form looks up "group", which names no command: only the fixed lines remain.
-  ProcessResult twoWords = Run({"group", "create", "nginx"});
+  ProcessResult twoWords = Run({"group", "create", "--name", "web"});
   EXPECT_EQ(twoWords.status, 1) << Describe(twoWords);
   EXPECT_EQ(twoWords.out, UsageFailureText(""));
 

@@ -61,14 +61,12 @@ void AddHeadersToDockerConfig(const std::string& tok, const std::string& spaceId
 
 void DeclareDevInitOptions(FlagSet& flags, DevInitOptions& o) { flags.Var(o.host, "host", "CCSAPI_HOST"); }
 
-void DevInit(RunContext& run, const Args& all) {
-  DevInitOptions options;
-  ParseOptions(DeclareDevInitOptions, options, all);
-  const std::string& host = options.host;
+void DevInit(RunContext& run, const Args& /*all*/) {
+  const std::string host = OptionValues<DevInitOptions>(run).host;
   if (host.empty()) run.ui.Failed(T("Development mode must have --host set.\n"));
   // The space travels in a header, not a folder name, but a GUID that could leave a folder is
   // refused the same way everywhere.
-  CheckCertFolderNames("", run.spaceId);
+  CheckCertFolderNames("", run.spaceId, run.ui);
 
   run.ccsHost = host.starts_with("http") ? host : "http://" + host;
   const ParsedURL parsed = UrlParsing(run.ccsHost);

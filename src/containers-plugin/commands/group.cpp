@@ -59,15 +59,12 @@ void DeclareGroupListOptions(FlagSet& flags, ListOptions& o) {
 
 void DeclareGroupRemoveOptions(FlagSet& flags, ForceOptions& o) {
   flags.Var(o.force, "force", T("Force Deletion"), "f", T("Force Deletion"));
+  flags.TakeOptionsAmongOperands();  // the usage line writes them after the names
 }
 
-void GroupList(RunContext& run, const Args& all) {
-  FlagSet flags;
-  ListOptions options;
-  DeclareGroupListOptions(flags, options);
-  flags.ParseAfterWord(all);
-  const bool quiet = options.quiet;
-  if (JsonRequested(options.format, flags)) return PrintRecordsAsJson(run, "/containers/groups", quiet ? "Id" : "");
+void GroupList(RunContext& run, const Args& /*all*/) {
+  const bool quiet = OptionValues<ListOptions>(run).quiet;
+  if (run.json) return PrintRecordsAsJson(run, "/containers/groups", quiet ? "Id" : "");
 
   const std::string body = ContainersApiCall(run, {"GET", "/containers/groups"});
   UI& ui = run.ui;
@@ -93,19 +90,16 @@ void GroupList(RunContext& run, const Args& all) {
   table->Print();
 }
 
-void GroupInspect(RunContext& run, const Args& rest) {
-  const auto [operands, json] = ParseFormatOptions(rest);
-  if (operands.size() != 1) FailedWithUsage(run);
-  const std::string path = "/containers/groups/" + EscapePathSegment(operands[0]);
-  if (json) return PrintAnswerAsJson(run, path);
+void GroupInspect(RunContext& run, const Args& /*rest*/) {
+  const std::string path = "/containers/groups/" + EscapePathSegment(run.operands.at(0));
+  if (run.json) return PrintAnswerAsJson(run, path);
   run.ui.Say(PrintableText(ContainersApiCall(run, {"GET", path})));
 }
 
-void GroupInstances(RunContext& run, const Args& rest) {
-  const auto [operands, json] = ParseFormatOptions(rest);
-  if (operands.empty()) FailedWithUsage(run);
-  const std::string path = "/containers/json?group=" + EscapeQueryValue(operands[0]);
-  if (json) return PrintRecordsAsJson(run, path);
+void GroupInstances(RunContext& run, const Args& /*rest*/) {
+  // The first operand names the group; more are ignored.
+  const std::string path = "/containers/json?group=" + EscapeQueryValue(run.operands.at(0));
+  if (run.json) return PrintRecordsAsJson(run, path);
   const std::string body = ContainersApiCall(run, {"GET", path});
   std::unique_ptr<Table> table = run.ui.MakeTable({T("Container ID"), T("Name"), T("Group"), T("Image"), T("Created"),
                                                    T("Updated"), T("State"), T("Private IP"), T("Port")});
@@ -123,9 +117,9 @@ void GroupInstances(RunContext& run, const Args& rest) {
   table->Print();
 }
 
-void GroupCreate(RunContext& run, const Args& args) {
-  CreateOptions options;
-  const Args operands = ParseCreateOptions(options, args);
+void GroupCreate(RunContext& run, const Args& /*args*/) {
+  CreateOptions options = OptionValues<CreateOptions>(run);
+  const Args& operands = run.operands;
   nlohmann::json env = EnvironmentEntries(options, run.ui);
   NormaliseCounts(options, run.ui);
   const std::string registryHost = ReadRegistrySettings(run).registryHost;
@@ -152,9 +146,8 @@ void GroupCreate(RunContext& run, const Args& args) {
   ui.Say(T("Desired container instances: ") + options.desired);
 }
 
-void GroupUpdate(RunContext& run, const Args& rest) {
-  GroupUpdateOptions options;
-  ParseOptions(DeclareGroupUpdateOptions, options, rest);
+void GroupUpdate(RunContext& run, const Args& /*rest*/) {
+  GroupUpdateOptions options = OptionValues<GroupUpdateOptions>(run);
   Instance& counts = options.counts;
   const ArrayFlags& env = options.env;
 
@@ -162,7 +155,7 @@ void GroupUpdate(RunContext& run, const Args& rest) {
     FailedWithUsage(run);
   }
   DebugLog("env-vars:", env);
-  const std::string& groupName = rest.back();
+  const std::string& groupName = run.operands.at(0);  // the one operand, after the options
   for (std::string* count : {&counts.desired, &counts.max, &counts.min}) NormaliseCount(*count, run.ui);
 
   const nlohmann::ordered_json body = {
@@ -174,12 +167,9 @@ void GroupUpdate(RunContext& run, const Args& rest) {
   run.ui.Say(T("Group update was requested."));
 }
 
-void GroupRemove(RunContext& run, const Args& rest) {
-  ForceOptions options;
-  const Args names = ParseOptions(DeclareGroupRemoveOptions, options, rest);
-  const bool force = options.force;
-  // Options alone name no group: succeeding quietly would hide the mistake.
-  if (names.empty()) FailedWithUsage(run);
+void GroupRemove(RunContext& run, const Args& /*rest*/) {
+  const Args& names = run.operands;  // one at least: options alone name no group
+  const bool force = OptionValues<ForceOptions>(run).force;
 
   SendBatch(run, {.items = names,
                   .request =

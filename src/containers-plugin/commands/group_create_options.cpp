@@ -75,8 +75,6 @@ void DeclareGroupUpdateOptions(FlagSet& flags, GroupUpdateOptions& o) {
   flags.Var(o.env, "e", T("Environment Variables (shorthand)"));
 }
 
-Args ParseCreateOptions(CreateOptions& o, const Args& rest) { return ParseOptions(DeclareGroupCreateOptions, o, rest); }
-
 // The environment entries to send; null when no environment option was given at all. A file
 // that cannot be used ends the command before anything is sent: a group created without the
 // variables the user asked for would be reported as a success.

@@ -74,9 +74,6 @@ struct CreateOptions {
   std::string bind;
 };
 
-// Parses the options; returns the operands (the image and the command).
-Args ParseCreateOptions(CreateOptions& options, const Args& args);
-
 // The environment entries to send; null when no environment option was given at all. A file
 // that cannot be used ends the command before anything is sent.
 nlohmann::json EnvironmentEntries(const CreateOptions& options, UI& ui);

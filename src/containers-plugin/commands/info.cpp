@@ -176,8 +176,8 @@ void SayMessages(std::string_view body, UI& ui) {
   }
 }
 
-void GetInfo(RunContext& run, const Args& args) {
-  if (ParseFormatOptions(args).json) return PrintInfoAsJson(run);
+void GetInfo(RunContext& run, const Args& /*args*/) {
+  if (run.json) return PrintInfoAsJson(run);
 
   UI& ui = run.ui;
   const VersionType version = BuildPluginMetadata().version;

@@ -96,9 +96,9 @@ void DeclareInitOptions(FlagSet& flags, InitOptions& o) {
   flags.Var(o.force, "force", T("Force"), "f", T("Force"));
 }
 
-void Init(RunContext& run, const Args& all) {
-  InitOptions options;
-  ParseOptions(DeclareInitOptions, options, all);
+void Init(RunContext& run, const Args& /*all*/) { InitSpace(run, OptionValues<InitOptions>(run)); }
+
+void InitSpace(RunContext& run, const InitOptions& options) {
   const std::string& host = options.host;
 
   if (!host.empty()) run.ccsHost = WithoutUserInfo(host.starts_with("https") ? host : "https://" + host);
@@ -106,7 +106,7 @@ void Init(RunContext& run, const Args& all) {
   // Whatever could stop init is found before anything on disk changes: names that cannot be
   // certificate folders, and a settings file that cannot be read (reading it creates it when
   // missing, as the first write would).
-  CheckCertFolderNames(run.ccsHost, run.spaceId);
+  CheckCertFolderNames(run.ccsHost, run.spaceId, run.ui);
   (void)ReadRegistrySettings(run);
 
   const ParsedURL parsed = UrlParsing(run.ccsHost);
@@ -130,7 +130,7 @@ void Init(RunContext& run, const Args& all) {
   run.ui.Say(T("Checking local Docker configuration..."));
   const DockerProbe docker = ProbeLocalDocker();
   if (!DockerConfigAllowsLogin(run.ui)) return;
-  const std::string certDir = CertFolder(parsed.host, run.spaceId);
+  const std::string certDir = CertFolder(parsed.host, run.spaceId, run.devMode, run.ui);
   if (!docker.answers) {
     WarnDockerUnreachable(docker, run.ui);
   } else {

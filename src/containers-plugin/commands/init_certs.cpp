@@ -77,8 +77,8 @@ struct CredentialFolders {
 
 CredentialFolders CredentialFoldersOf(const RunContext& run) {
   CredentialFolders folders{.ztHome = platform::JoinPath({ZtHomeFolder()}),
-                            .certs = platform::JoinPath({CertFolder("", "")}),
-                            .set = platform::JoinPath({CertFolder(run.ccsHost, run.spaceId)})};
+                            .certs = platform::JoinPath({CertFolder("", "", run.devMode, run.ui)}),
+                            .set = platform::JoinPath({CertFolder(run.ccsHost, run.spaceId, run.devMode, run.ui)})};
   if (!run.spaceId.empty() && platform::DirName(folders.set) != folders.certs) {
     folders.parent = platform::DirName(folders.set);
     folders.swapped = true;
@@ -116,8 +116,9 @@ StoredCerts StoreCertificateSets(const std::string& body, const RunContext& run)
     if (!folder->empty()) CheckCredentialFolder(platform::MakePrivateFolder(*folder), *folder, run.ui);
   }
   if (!folders.swapped) CheckCredentialFolder(platform::MakePrivateFolder(folders.set), folders.set, run.ui);
-  const std::string dir = CertFolder(run.ccsHost, run.spaceId);
-  run.ui.Say(T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", CertFolder("", "")}}));
+  const std::string dir = CertFolder(run.ccsHost, run.spaceId, run.devMode, run.ui);
+  run.ui.Say(
+      T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", CertFolder("", "", run.devMode, run.ui)}}));
   run.ui.Say(T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", dir}}));
 
   const std::vector<platform::NewFile> files = CertificateFiles(set);

@@ -64,13 +64,9 @@ void DeclareIPListOptions(FlagSet& flags, ListOptions& o) {
 
 void DeclareIPRequestOptions(FlagSet& flags, QuietOptions& o) { flags.Var(o.quiet, "q", T("Short IP")); }
 
-void IPList(RunContext& run, const Args& all) {
-  FlagSet flags;
-  ListOptions options;
-  DeclareIPListOptions(flags, options);
-  flags.ParseAfterWord(all);
-  const bool quiet = options.quiet;
-  if (JsonRequested(options.format, flags)) {
+void IPList(RunContext& run, const Args& /*all*/) {
+  const bool quiet = OptionValues<ListOptions>(run).quiet;
+  if (run.json) {
     return PrintRecordsAsJson(run, "/containers/floating-ips?all=true", quiet ? "IpAddress" : "");
   }
 
@@ -91,10 +87,8 @@ void IPList(RunContext& run, const Args& all) {
   ui.Say("");
 }
 
-void IPRequest(RunContext& run, const Args& rest) {
-  QuietOptions options;
-  ParseOptions(DeclareIPRequestOptions, options, rest);
-  const bool quiet = options.quiet;
+void IPRequest(RunContext& run, const Args& /*rest*/) {
+  const bool quiet = OptionValues<QuietOptions>(run).quiet;
 
   const std::string body = ContainersApiCall(run, {"POST", "/containers/floating-ips/request"});
   UI& ui = run.ui;

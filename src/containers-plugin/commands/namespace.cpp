@@ -14,8 +14,8 @@
 
 namespace zt {
 
-void GetNamespace(RunContext& run, const Args& args) {
-  if (ParseFormatOptions(args).json) return PrintAnswerAsJson(run, "/registry/namespaces");
+void GetNamespace(RunContext& run, const Args& /*args*/) {
+  if (run.json) return PrintAnswerAsJson(run, "/registry/namespaces");
   run.ui.Say(PrintableText(NamespaceOf(ContainersApiCall(run, {"GET", "/registry/namespaces"}))));
 }
 

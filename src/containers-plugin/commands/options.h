@@ -6,12 +6,22 @@
 // FormatOptions (containers-plugin/json_output.h).
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "containers-plugin/commands/group_create_options.h"
 #include "containers-plugin/flags.h"
+#include "containers-plugin/run_context.h"
 
 namespace zt {
+
+// The option values the dispatcher parsed for the run's command, whose row declares Values.
+template <class Values>
+Values OptionValues(const RunContext& run) {
+  const auto* parsed = dynamic_cast<const DeclaredValues<Values>*>(run.options.get());
+  if (parsed == nullptr) throw std::logic_error("the command's row declares other options");
+  return parsed->values;
+}
 
 struct QuietOptions {
   bool quiet = false;
@@ -52,6 +62,8 @@ struct InitOptions {
   bool force = false;  // accepted for scripts that pass it; a new set is always generated
 };
 void DeclareInitOptions(FlagSet& flags, InitOptions& values);
+// The init of the run's space with these options (Init's own; reprovision's init takes none).
+void InitSpace(RunContext& run, const InitOptions& options);
 
 struct DevInitOptions {
   std::string host;

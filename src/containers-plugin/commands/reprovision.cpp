@@ -23,6 +23,7 @@ namespace zt {
 
 void DeclareProvisionOptions(FlagSet& flags, ForceOptions& o) {
   flags.Var(o.force, "force", T("Force"), "f", T("Force"));
+  flags.TakeOptionsAmongOperands();  // the usage lines write them after the target
 }
 
 namespace {
@@ -38,14 +39,6 @@ bool ConfirmationPrompt(std::string_view promptMessage, std::string_view success
     ui.Failed(std::string(abortMessage) + "\n" + T("Use -f to skip this question."));
   ui.Say(successMessage);
   return true;
-}
-
-// -f and --force: one switch that skips the confirmation. Returns the operands.
-Args ParseForceFlags(const Args& all, bool& force) {
-  ForceOptions options;
-  Args operands = ParseOptions(DeclareProvisionOptions, options, all);
-  force = options.force;
-  return operands;
 }
 
 // The service-instance operations always authenticate with the run's token headers and never
@@ -64,12 +57,13 @@ std::string PrettyAnswer(const std::string& body) {
 
 }  // namespace
 
-void ReprovisionSpace(RunContext& run, const Args& all) {
-  bool force = false;
-  const Args operands = ParseForceFlags(all, force);
+void ReprovisionSpace(RunContext& run, const Args& /*all*/) {
+  // -f and --force: one switch that skips the confirmation.
+  const bool force = OptionValues<ForceOptions>(run).force;
+  const Args& operands = run.operands;
   // One operand names nothing: only a second one names the target location.
   std::string target = "default";
-  if (all.size() > 2 && operands.size() >= 2) target = operands[1];
+  if (operands.size() >= 2) target = operands[1];
 
   UI& ui = run.ui;
   if (!force) {
@@ -83,7 +77,7 @@ void ReprovisionSpace(RunContext& run, const Args& all) {
 
   // The new location issues new client certificates and has its own registry login.
   ui.Warn(T("Updating login tokens for new service location..."));
-  Init(run, all);
+  InitSpace(run, InitOptions{});
   ui.Ok();
 
   ui.Warn(T("Validating service location..."));
@@ -92,9 +86,8 @@ void ReprovisionSpace(RunContext& run, const Args& all) {
   ui.Ok();
 }
 
-void UnprovisionSpace(RunContext& run, const Args& all) {
-  bool force = false;
-  ParseForceFlags(all, force);
+void UnprovisionSpace(RunContext& run, const Args& /*all*/) {
+  const bool force = OptionValues<ForceOptions>(run).force;
 
   UI& ui = run.ui;
   if (!force) {

@@ -33,18 +33,15 @@ struct Route {
   std::string groupName;
 };
 
-// Parses the options and the one group name, and sends the route to the group's path ending in
-// `action`; the command's usage is shown when there is not exactly one group name.
-Route SendRoute(const RunContext& run, const Args& rest, std::string_view action) {
+// Sends the route of the options to the path of the one group name ending in `action`.
+Route SendRoute(const RunContext& run, std::string_view action) {
   Route route;
-  RouteOptions options;
-  const Args operands = ParseOptions(DeclareRouteOptions, options, rest);
+  RouteOptions options = OptionValues<RouteOptions>(run);
   route.domain = std::move(options.domain);
   route.host = std::move(options.host);
   DebugLog("parsedDomain", route.domain);
   DebugLog("parsedHost", route.host);
-  if (operands.size() != 1) FailedWithUsage(run);
-  route.groupName = operands.front();
+  route.groupName = run.operands.at(0);  // exactly one
   DebugLog("parsedGroupName", route.groupName);
 
   const nlohmann::ordered_json body = {{"domain", route.domain}, {"host", route.host}};
@@ -55,16 +52,16 @@ Route SendRoute(const RunContext& run, const Args& rest, std::string_view action
 
 }  // namespace
 
-void RouteMap(RunContext& run, const Args& rest) {
-  const Route route = SendRoute(run, rest, "maproute");
+void RouteMap(RunContext& run, const Args& /*rest*/) {
+  const Route route = SendRoute(run, "maproute");
   const std::string fullName = route.host.empty() ? route.domain : route.host + "." + route.domain;
   run.ui.Ok();
   run.ui.Say(T("Map route request was submitted for mapping '{{.Name}}' to '{{.FullName}}'.",
                {{"Name", PrintableText(route.groupName)}, {"FullName", PrintableText(fullName)}}));
 }
 
-void RouteUnmap(RunContext& run, const Args& rest) {
-  const Route route = SendRoute(run, rest, "unmaproute");
+void RouteUnmap(RunContext& run, const Args& /*rest*/) {
+  const Route route = SendRoute(run, "unmaproute");
   run.ui.Ok();
   run.ui.Say(T("Unmap route request was submitted for '{{.Name}}'.", {{"Name", PrintableText(route.groupName)}}));
 }

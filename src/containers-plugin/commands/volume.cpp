@@ -69,14 +69,10 @@ void DeclareVolumeListOptions(FlagSet& flags, VolumeListOptions& o) {
   flags.Var(o.format, "format", FormatOptionHelp());
 }
 
-void VolumeList(RunContext& run, const Args& all) {
-  FlagSet flags;
-  VolumeListOptions options;
-  DeclareVolumeListOptions(flags, options);
-  flags.ParseAfterWord(all);
-  const bool tableFormat = options.table;
+void VolumeList(RunContext& run, const Args& /*all*/) {
+  const bool tableFormat = OptionValues<VolumeListOptions>(run).table;
   // Records are records: --table chooses between two text layouts only.
-  if (JsonRequested(options.format, flags)) return PrintRecordsAsJson(run, "/volumes/json");
+  if (run.json) return PrintRecordsAsJson(run, "/volumes/json");
 
   const VolumeRecords volumes = DecodeVolumes(ContainersApiCall(run, {"GET", "/volumes/json"}), run.ui);
   UI& ui = run.ui;
@@ -93,9 +89,8 @@ void VolumeList(RunContext& run, const Args& all) {
   table->Print();
 }
 
-void VolumeInspect(RunContext& run, const Args& rest) {
-  const auto [operands, json] = ParseFormatOptions(rest);
-  if (operands.empty() || operands.size() > 2) FailedWithUsage(run);
+void VolumeInspect(RunContext& run, const Args& /*rest*/) {
+  const Args& operands = run.operands;  // one or two
   // With a space id, it comes last and the volume name before it.
   std::string path;
   if (operands.size() == 2) {
@@ -103,7 +98,7 @@ void VolumeInspect(RunContext& run, const Args& rest) {
   } else {
     path = VolumePath(operands[0]) + "/json";
   }
-  if (json) return PrintAnswerAsJson(run, path);
+  if (run.json) return PrintAnswerAsJson(run, path);
   run.ui.Say(PrintableText(ContainersApiCall(run, {"GET", path})));
 }
 

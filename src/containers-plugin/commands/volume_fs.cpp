@@ -51,8 +51,8 @@ std::string SharePath(const std::string& name) { return "/volumes/fs/" + EscapeP
 
 }  // namespace
 
-void VolumeFsList(RunContext& run, const Args& args) {
-  if (ParseFormatOptions(args).json) return PrintRecordsAsJson(run, "/volumes/fs/json");
+void VolumeFsList(RunContext& run, const Args& /*args*/) {
+  if (run.json) return PrintRecordsAsJson(run, "/volumes/fs/json");
   const FileShareRecords shares = DecodeShares(ContainersApiCall(run, {"GET", "/volumes/fs/json"}), run.ui);
   std::unique_ptr<Table> table = run.ui.MakeTable({T("Name"), T("Size"), T("IOPS/GB"), T("Created"), T("State")});
   for (const FileShareRecord& share : shares) {
@@ -62,11 +62,9 @@ void VolumeFsList(RunContext& run, const Args& args) {
   table->Print();
 }
 
-void VolumeFsInspect(RunContext& run, const Args& rest) {
-  const auto [operands, json] = ParseFormatOptions(rest);
-  if (operands.size() != 1) FailedWithUsage(run);
-  const std::string path = SharePath(operands[0]) + "/json";
-  if (json) return PrintAnswerAsJson(run, path);
+void VolumeFsInspect(RunContext& run, const Args& /*rest*/) {
+  const std::string path = SharePath(run.operands.at(0)) + "/json";
+  if (run.json) return PrintAnswerAsJson(run, path);
   run.ui.Say(PrintableText(ContainersApiCall(run, {"GET", path})));
 }
 
@@ -94,8 +92,8 @@ void VolumeFsRemove(RunContext& run, const Args& rest) {
   run.ui.Say(T("Filesystem '{{.FSName}}' was removed.", {{"FSName", PrintableText(name)}}));
 }
 
-void VolumeFsFlavorList(RunContext& run, const Args& args) {
-  if (ParseFormatOptions(args).json) return PrintAnswerAsJson(run, "/volumes/fs/flavors/json");
+void VolumeFsFlavorList(RunContext& run, const Args& /*args*/) {
+  if (run.json) return PrintAnswerAsJson(run, "/volumes/fs/flavors/json");
   run.ui.Say("\n" + PrintableText(ContainersApiCall(run, {"GET", "/volumes/fs/flavors/json"})) + "\n");
 }
 

@@ -17,7 +17,7 @@ void SendMetadata(Plugin& plugin) {
   out.Flush();
 }
 
-void RunCommand(Plugin& plugin, const std::vector<std::string>& args, bool usesLoginState) {
+void RunCommand(Plugin& plugin, const std::vector<std::string>& args) {
   std::shared_ptr<PluginContext> context;
   try {
     // The same callback serves the whole run: once the command has started, the failure it throws
@@ -25,7 +25,6 @@ void RunCommand(Plugin& plugin, const std::vector<std::string>& args, bool usesL
     auto coreConfig = NewCoreConfig([](const Error& error) { throw Failure("Configuration error: " + error.message); });
     // The name comes from the metadata, whose translated texts are built only if it is needed.
     context = NewPluginContext([&plugin] { return plugin.GetMetadata().name; }, coreConfig);
-    if (usesLoginState) (void)coreConfig->APIEndpoint();  // the first query reads the whole file
   } catch (const Failure& failure) {
     throw Failure(failure.Text(), kConfigurationErrorStatus);
   }
@@ -34,13 +33,13 @@ void RunCommand(Plugin& plugin, const std::vector<std::string>& args, bool usesL
 
 }  // namespace
 
-void Start(Plugin& plugin, const std::vector<std::string>& args, const UsesLoginState& usesLoginState) {
+void Start(Plugin& plugin, const std::vector<std::string>& args) {
   if (args.size() == 2 && args[1] == "SendMetadata") {
     SendMetadata(plugin);
     return;
   }
   const std::vector<std::string> commandArgs(args.begin() + (args.empty() ? 0 : 1), args.end());
-  RunCommand(plugin, commandArgs, usesLoginState(commandArgs));
+  RunCommand(plugin, commandArgs);
 }
 
 }  // namespace zt

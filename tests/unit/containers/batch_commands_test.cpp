@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "containers-plugin/command_table.h"
 #include "containers-plugin/commands/handlers.h"
+#include "containers-plugin/flags.h"
 #include "containers-plugin/run_context.h"
 #include "platform/environment.h"
 #include "sdk/common/ending.h"
@@ -67,6 +69,10 @@ class BatchCommandsTest : public ::testing::Test {
     captured_.out.Clear();
     Args args{command.word};
     args.insert(args.end(), items.begin(), items.end());
+    // What the dispatcher hands the handler: the values of the row's options and the operands.
+    const CommandRow& row = *FindCommand(command.name);
+    run_.options = row.options != nullptr ? std::shared_ptr<DeclaredOptions>(row.options()) : nullptr;
+    run_.operands = items;
     BatchRun result;
     try {
       command.handler(run_, args);

@@ -113,6 +113,10 @@ std::vector<CommandRow> RecordingTable() {
   return rows;
 }
 
+bool IsHelpRequest(std::span<const CommandRow> rows, const Args& args) {
+  return ReadCommandLine(rows, args).help != HelpRequest::kNone;
+}
+
 struct Outcome {
   int status = 0;
   std::string out;
@@ -164,16 +168,14 @@ TEST_F(DispatchTest, EveryRouteReachesItsHandlerWithItsArguments) {
   };
   const std::vector<Case> cases = {
       {{"init"}, "init [init]"},
-      {{"init", "-p"}, "init [init -p]"},
+      {{"init", "--host", "h"}, "init [init --host h]"},
       {{"groups", "-q"}, "groups [groups -q]"},
-      {{"groups-x"}, "groups [groups x]"},
+      {{"init-x"}, "init [init x]"},
       {{"group-remove", "g1", "g2"}, "group-remove [remove g1 g2]"},
       {{"group", "remove", "g1"}, "group-remove [remove g1]"},
       {{"group-create", "--name", "g", "img"}, "group-create [create --name g img]"},
-      {{"group-create", "--privileged-mode", "img"}, "group-create [create --privileged-mode img]"},
-      {{"group-create", "-privileged", "img"}, "group-create [create -privileged img]"},
       {{"group-inspect", "g"}, "group-inspect [inspect g]"},
-      {{"group-update", "g", "--desired", "2"}, "group-update [update g --desired 2]"},
+      {{"group-update", "--desired", "2", "g"}, "group-update [update --desired 2 g]"},
       {{"group-instances", "g"}, "group-instances [instances g]"},
       {{"volumes"}, "volumes [volumes]"},
       {{"volume-remove", "v"}, "volume-remove [remove v]"},
@@ -188,7 +190,7 @@ TEST_F(DispatchTest, EveryRouteReachesItsHandlerWithItsArguments) {
       {{"volume-fs-remove", "fs"}, "volume-fs-remove [fs-remove fs]"},
       {{"volume-fs-inspect", "fs"}, "volume-fs-inspect [fs-inspect fs]"},
       {{"volume-fs-flavors"}, "volume-fs-flavors [fs-flavors]"},
-      {{"ips", "-a"}, "ips [ips -a]"},
+      {{"ips", "-q"}, "ips [ips -q]"},
       {{"ip-request"}, "ip-request [request]"},
       {{"ip-release", "1.2.3.4"}, "ip-release [release 1.2.3.4]"},
       {{"ip-bind", "1.2.3.4", "c"}, "ip-bind [bind 1.2.3.4 c]"},
@@ -200,7 +202,7 @@ TEST_F(DispatchTest, EveryRouteReachesItsHandlerWithItsArguments) {
       {{"service-bind", "g", "svc"}, "service-bind [bind g svc]"},
       {{"service-unbind", "g", "svc"}, "service-unbind [unbind g svc]"},
       {{"info"}, "info [info]"},
-      {{"info-x"}, "info [info x]"},
+      {{"unprovision-x"}, "unprovision [unprovision x]"},
       {{"build", "-t", "img", "."}, "build [build -t img .]"},
       {{"cpi", "src", "dst"}, "cpi [cpi src dst]"},
       {{"run", "--name", "c", "img"}, "run [run --name c img]"},
@@ -229,9 +231,10 @@ TEST_F(DispatchTest, EveryRouteReachesItsHandlerWithItsArguments) {
 TEST_F(DispatchTest, WrongArgumentCountIsAUsageFailureOfTheTypedWord) {
   const std::vector<Args> cases = {
       {"group-remove"},
-      {"group-create", "img"},
+      {"group-create", "--name", "g"},
       {"group-inspect"},
-      {"group-update", "g"},
+      {"group-update", "g", "h"},
+      {"group-inspect", "a", "b"},
       {"group-instances"},
       {"volume-remove"},
       {"volume-remove", "a", "b"},
@@ -268,7 +271,7 @@ TEST_F(DispatchTest, WrongArgumentCountIsAUsageFailureOfTheTypedWord) {
 
 TEST_F(DispatchTest, TwoWordFormLooksUpTheUsageOfTheMainWord) {
   // "group" names no catalogue entry, so only the fixed lines and an empty usage are shown.
-  Outcome outcome = Run({"group", "create", "img"});
+  Outcome outcome = Run({"group", "create"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, UsageFailureText(""));
 }
@@ -326,10 +329,39 @@ TEST_F(DispatchTest, HelpRequestShowsTheCommandsHelpAndRunsNothing) {
   EXPECT_TRUE(IsHelpRequest(rows_, {"groups", "-v", "--help"}));
 }
 
+// Wherever it is written among the command's options and operands, the help word asks for help:
+// after the operands, between options, in place of an option's value.
+TEST_F(DispatchTest, HelpWordAnywhereBeforeTheEndOfOptionsIsAHelpRequest) {
+  const struct {
+    Args line;
+    bool help;
+  } cases[] = {
+      {{"groups", "-q", "--help"}, true},
+      {{"group-remove", "web", "--help"}, true},
+      {{"group-remove", "web1", "web2", "-h"}, true},
+      {{"group", "remove", "web", "-help"}, true},
+      {{"group-update", "--min", "2", "web", "--help"}, true},
+      {{"group-update", "--min", "--help", "web"}, true},
+      {{"ip-release", "169.46.9.10", "--help"}, true},
+      {{"reprovision", "x", "--help"}, true},
+      {{"volume-create", "v1", "--help"}, true},
+      {{"group-create", "--name", "web", "--help", "zanthe-node"}, true},
+      {{"group-create", "-P", "false", "-h", "zanthe-node"}, true},
+      // After "--" it is an operand; after group-create's image, the container's command.
+      {{"group-remove", "--", "--help"}, false},
+      {{"group-create", "--name", "web", "zanthe-node", "--help"}, false},
+      {{"group-create", "-P", "false", "zanthe-node", "-h"}, false},
+      {{"group-create", "--name", "web", "-P", "zanthe-node", "--help"}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsHelpRequest(rows_, c.line), c.help) << Joined(c.line, " ");
+  }
+}
+
 TEST_F(DispatchTest, HelpWordElsewhereIsNoHelpRequest) {
   context_->endpoint.clear();
   EXPECT_FALSE(IsHelpRequest(rows_, {"ps", "--help"}));
-  EXPECT_FALSE(IsHelpRequest(rows_, {"groups", "-q", "--help"}));
+  EXPECT_FALSE(IsHelpRequest(rows_, {"run", "busybox", "-h"}));
   EXPECT_FALSE(IsHelpRequest(rows_, {"gruops", "--help"}));
   EXPECT_FALSE(IsHelpRequest(rows_, {"--versions"}));
   context_->endpoint = "https://api.zt.localhost";
@@ -352,8 +384,8 @@ TEST_F(DispatchTest, HelpAndVersionOfThePlugInItself) {
 }
 
 TEST_F(DispatchTest, VerboseSwitchLaterInTheLineIsAnOrdinaryArgument) {
-  Outcome outcome = Run({"groups", "-q", "--verbose"});
-  EXPECT_EQ(outcome.calls, std::vector<std::string>{"groups [groups -q --verbose]"});
+  Outcome outcome = Run({"ip-release", "1.2.3.4", "--verbose"});
+  EXPECT_EQ(outcome.calls, std::vector<std::string>{"ip-release [release 1.2.3.4 --verbose]"});
   EXPECT_EQ(platform::GetEnv("SKYLOFT_TRACE"), std::nullopt);
   EXPECT_FALSE(debugValue);
 }
@@ -378,6 +410,68 @@ TEST_F(DispatchTest, PrivilegedContainersAreRefused) {
     EXPECT_EQ(outcome.out, refusal);
     EXPECT_TRUE(outcome.calls.empty());
   }
+}
+
+// JSON mode is decided once, from the command's own --format: standard output then carries JSON
+// alone, and a usage failure (with the line that puts the options first), an unknown word and its
+// suggestion go to standard error. --format json among the operands, which the command would not
+// read, is such a usage failure: a JSON request never gets text with status 0.
+TEST_F(DispatchTest, InJsonModeEveryFailureGoesToStandardError) {
+  const auto usage = [](std::string_view name) { return UsageFailureText(UsageOf(*FindCommand(name))); };
+  const struct {
+    Args line;
+    std::string err;
+  } cases[] = {
+      {{"group-inspect", "web", "--format", "json"},
+       usage("group-inspect") + "Options go before the operands: skyloft zt group-inspect --format json web\n"},
+      {{"groups", "extra", "--format=json"},
+       usage("groups") + "Options go before the operands: skyloft zt groups --format=json extra\n"},
+      {{"group-instances", "--format", "json"}, usage("group-instances")},
+      {{"grups", "--format", "json"},
+       "skyloft: 'grups' is not a registered command. See 'skyloft zt help'.\n\nDid you mean 'groups'?\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Bracketed(c.line));
+    recorded.calls.clear();
+    ::testing::internal::CaptureStderr();
+    Outcome outcome = Run(c.line);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(err, c.err);
+    EXPECT_TRUE(outcome.calls.empty());
+  }
+  // The command's own parse is the one that counts: the handler gets its operands and JSON mode.
+  Run({"group-inspect", "--format", "json", "web"});
+  ASSERT_TRUE(recorded.run);
+  EXPECT_TRUE(recorded.run->json);
+  EXPECT_EQ(recorded.run->operands, Args{"web"});
+  // A docker word's --format is docker's; a word after group-create's image is the container's.
+  for (const Args& line :
+       {Args{"ps", "--format", "json"}, Args{"group-create", "--name", "g", "img", "--format", "json"}}) {
+    recorded.run.reset();
+    Outcome outcome = Run(line);
+    EXPECT_EQ(outcome.status, 0) << Bracketed(line);
+    ASSERT_TRUE(recorded.run);
+    EXPECT_FALSE(recorded.run->json);
+  }
+}
+
+// Without JSON mode the usage failure shows the line with the options first too; a word after
+// group-create's image that is one of its own options goes to the container, with a warning.
+TEST_F(DispatchTest, OptionsWrittenAfterTheOperandsArePointedOut) {
+  Outcome inspect = Run({"group-update", "web", "--min", "2"});
+  EXPECT_EQ(inspect.status, 1);
+  EXPECT_EQ(inspect.out, UsageFailureText(UsageOf(*FindCommand("group-update"))) +
+                             "Options go before the operands: skyloft zt group-update --min 2 web\n");
+  Outcome created = Run({"group-create", "--name", "g", "img", "-p", "80"});
+  EXPECT_EQ(created.status, 0);
+  EXPECT_EQ(created.out,
+            "'-p' follows the image 'img', so it is passed to the container as part of its command. To use it as an "
+            "option of 'group-create', write it before the image.\n");
+  EXPECT_EQ(created.calls, std::vector<std::string>{"group-create [create --name g img -p 80]"});
+  ASSERT_TRUE(recorded.run);
+  EXPECT_EQ(recorded.run->operands, (Args{"img", "-p", "80"}));
 }
 
 TEST_F(DispatchTest, UnknownWordsAndDockerOnlyCommandsGetAMessageAndStatusOne) {
@@ -464,9 +558,8 @@ TEST_F(DispatchTest, PerRunValuesAndAuthenticationHeaders) {
     SCOPED_TRACE(c.endpoint);
     recorded.calls.clear();
     context_->endpoint = c.endpoint;
-    icDev = c.devMode;
+    env_.Set("ZT_DEV", c.devMode ? std::optional<std::string>("true") : std::nullopt);
     Outcome outcome = Run({"info"});
-    icDev = false;
     EXPECT_EQ(outcome.calls, std::vector<std::string>{"info [info]"});
     ASSERT_TRUE(recorded.run);
     EXPECT_EQ(recorded.run->ccsHost, c.ccsHost);
@@ -699,7 +792,7 @@ TEST_F(CommandTable, OnlyHelpAndHelpRequestsStartWithoutTheLoginState) {
       {{"ps", "--help"}, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(StartsFromLoginState(Commands(), c.line), c.usesLogin) << Joined(c.line, " ");
+    EXPECT_EQ(StartsFromLoginState(ReadCommandLine(Commands(), c.line)), c.usesLogin) << Joined(c.line, " ");
   }
 }
 

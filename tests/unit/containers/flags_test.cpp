@@ -149,6 +149,50 @@ TEST(FlagParseTest, ValuesAndOperands) {
   }
 }
 
+// A command whose usage writes its options after the operands takes them there too; "--" still
+// ends the options, so a name that begins with "-" is written after it.
+TEST(FlagParseTest, OptionsAmongOperandsWhereTheUsageWritesThem) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> operands;
+    bool quiet;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{"web1", "web2", "-q"}, {"web1", "web2"}, true, ""},
+      {{"web1", "--name", "n", "web2"}, {"web1", "web2"}, false, "n"},
+      {{"web1", "--", "-q", "--name"}, {"web1", "-q", "--name"}, false, ""},
+      {{"-", "-q"}, {"-"}, true, ""},
+  };
+  for (const Case& c : cases) {
+    GroupOptions o;
+    o.flags.TakeOptionsAmongOperands();
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(o.flags.Parse(c.args), c.operands);
+    EXPECT_EQ(o.quiet, c.quiet);
+    EXPECT_EQ(o.name, c.name);
+  }
+}
+
+// What the dispatcher reads from a parse besides the bound values: the text an option was given,
+// and whether a word takes the next one as its value.
+TEST(FlagParseTest, TextOfAnOptionAndTheWordsThatTakeAValue) {
+  GroupOptions o;
+  o.flags.VarTakingTruthWord(o.publishAll, "anti", "Anti-affinity");
+  (void)o.flags.Parse(std::vector<std::string>{"--name=a", "--name", "b", "-q", "--anti", "false"});
+  EXPECT_EQ(o.flags.TextOf("name"), "b");
+  EXPECT_EQ(o.flags.TextOf("q"), "true");
+  EXPECT_EQ(o.flags.TextOf("anti"), "false");
+  EXPECT_EQ(o.flags.TextOf("min"), "");
+
+  const std::vector<std::string> words = {"--name", "-q",  "--name=x", "--anti", "true",
+                                          "--anti", "img", "--bogus",  "x"};
+  const bool takes[] = {true, false, false, true, false, false, false, false, false};
+  for (std::size_t pos = 0; pos < words.size(); ++pos) {
+    EXPECT_EQ(o.flags.TakesNextWord(words, pos), takes[pos]) << pos << " " << words[pos];
+  }
+}
+
 // A switch whose usage shows "false|true" reads the following word true or false as its value;
 // any other word, and every word after an ordinary switch, stays an operand.
 TEST(FlagParseTest, SwitchShownWithFalseOrTrueTakesTheFollowingWord) {

@@ -76,7 +76,6 @@ TEST(StartUpFlagsTest, OnlyTruthValuesSwitchAFlagOn) {
     EXPECT_EQ(GetDevValue(), expected);
     EXPECT_EQ(GetDefaultDebugValue(), expected);
     InitModuleState();
-    EXPECT_EQ(icDev, expected);
     EXPECT_EQ(debugValue, expected);
   }
 }
@@ -141,7 +140,7 @@ TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
        "/home/ann/.ztcli/certs/containers-api.sky.localhost/space-guid"},
   };
   for (const auto& [in, expected] : cases) {
-    EXPECT_EQ(CertFolder(in.first, in.second), expected) << in.first << " " << in.second;
+    EXPECT_EQ(CertFolder(in.first, in.second, false, StdUI()), expected) << in.first << " " << in.second;
   }
 }
 
@@ -174,11 +173,11 @@ TEST(FoldersTest, NamesThatCouldLeaveTheCertificateFolderEndTheCommand) {
   for (const Case& c : cases) {
     CapturedStdUI ui;
     if (!c.refused) {
-      EXPECT_NO_THROW(CertFolder(c.host, c.space)) << c.host << " " << c.space;
+      EXPECT_NO_THROW(CertFolder(c.host, c.space, false, StdUI())) << c.host << " " << c.space;
       EXPECT_EQ(ui.Output(), "") << c.host << " " << c.space;
       continue;
     }
-    EXPECT_THROW(CertFolder(c.host, c.space), QuietEnd) << c.host << " " << c.space;
+    EXPECT_THROW(CertFolder(c.host, c.space, false, StdUI()), QuietEnd) << c.host << " " << c.space;
     EXPECT_EQ(ui.Output().rfind("FAILED\n", 0), 0u) << ui.Output();
     EXPECT_NE(ui.Output().find(c.says), std::string::npos) << ui.Output();
     // The refused name itself is not echoed: it may hold control characters.
@@ -187,10 +186,9 @@ TEST(FoldersTest, NamesThatCouldLeaveTheCertificateFolderEndTheCommand) {
     }
   }
 
-  icDev = true;
-  EXPECT_NO_THROW(CertFolder("containers-api.sky.localhost/v3/containers/groups", "space"));
-  EXPECT_THROW(CertFolder("containers-api.sky.localhost/v3/containers/groups", ".."), QuietEnd);
-  icDev = false;
+  // In developer mode only the space is checked: the address keeps its path in the host part.
+  EXPECT_NO_THROW(CertFolder("containers-api.sky.localhost/v3/containers/groups", "space", true, StdUI()));
+  EXPECT_THROW(CertFolder("containers-api.sky.localhost/v3/containers/groups", "..", true, StdUI()), QuietEnd);
 }
 
 TEST(DebugLogTest, WritesTitleAndBracketedValuesOnlyWhenDebugIsOn) {
@@ -198,9 +196,9 @@ TEST(DebugLogTest, WritesTitleAndBracketedValuesOnlyWhenDebugIsOn) {
   SetLogger(std::make_unique<RecordingPrinter>(entries));
   ScopedEnv home("HOME", "/h");
   debugValue = false;
-  CertFolder("", "");
+  CertFolder("", "", false, StdUI());
   debugValue = true;
-  CertFolder("", "");
+  CertFolder("", "", false, StdUI());
   DebugLog("env-files:", std::vector<std::string>{"a.env", "b.env"});
   DebugLog("env-files:", std::vector<std::string>{});
   debugValue = false;
