@@ -20,6 +20,7 @@
 #include "net/openssl_api.h"
 #include "net/transport_failure.h"
 #include "net/trust_roots.h"
+#include "platform/kept_socket.h"
 
 namespace zt::net {
 namespace {
@@ -298,11 +299,42 @@ CURLcode OnTlsContext(CURL*, void* context, void* user) {
 // handles of its own: a connection verified against other roots, or that presented another
 // certificate (or none), is never used for a request that asks for different ones. Tokens travel
 // in each request's headers, and a connection is only reused for its own origin.
+//
+// An answer belongs to the request sent before it arrived. A peer that writes to a kept connection
+// while no request is outstanding (a second answer to the last request, a "408 Request Timeout"
+// to an idle connection) would have those bytes read as the answer to the next request, so such a
+// connection is never used again: before each request the handle's sockets are looked at, and when
+// anything arrived on one, the handle is dropped with all its connections and a fresh one made.
+// libcurl itself only drops a kept connection whose peer has closed it.
 struct KeptHandle {
   ossl::X509Store* trust = nullptr;
   std::shared_ptr<const KeyPair> identity;
   CURL* curl = nullptr;
+  std::vector<curl_socket_t> sockets;  // the open sockets of its connections
 };
+
+// libcurl reports each socket it makes and hands each one back for closing; that is how a handle
+// knows the sockets of its connections.
+int OnSocketMade(void* user, curl_socket_t socket, curlsocktype) {
+  try {
+    static_cast<KeptHandle*>(user)->sockets.push_back(socket);
+    return CURL_SOCKOPT_OK;
+  } catch (...) {
+    ParkCallbackFault(std::current_exception());
+    return CURL_SOCKOPT_ERROR;
+  }
+}
+
+int OnSocketClosing(void* user, curl_socket_t socket) {
+  std::erase(static_cast<KeptHandle*>(user)->sockets, socket);
+  return platform::CloseSocket(static_cast<platform::SocketId>(socket)) ? 0 : 1;
+}
+
+bool AnySocketHeard(const KeptHandle& kept) {
+  return std::any_of(kept.sockets.begin(), kept.sockets.end(), [](curl_socket_t socket) {
+    return platform::SomethingArrived(static_cast<platform::SocketId>(socket));
+  });
+}
 
 class KeptHandles {
  public:
@@ -312,25 +344,32 @@ class KeptHandles {
   // At the thread's end: closes the kept connections. No exchange is sending then, so the TLS
   // messages of the closing call back into nothing.
   ~KeptHandles() {
-    for (KeptHandle& kept : handles_) api_->easyCleanup(kept.curl);
+    for (auto& kept : handles_) api_->easyCleanup(kept->curl);
   }
 
-  // The thread's handle for this trust store and key pair, made on first use; null when libcurl
-  // cannot make one.
-  CURL* For(const CurlApi& api, ossl::X509Store* trust, const std::shared_ptr<const KeyPair>& identity) {
-    for (KeptHandle& kept : handles_) {
-      if (kept.trust == trust && kept.identity == identity) return kept.curl;
+  // The thread's handle for this trust store and key pair, made on first use, or made afresh when
+  // a peer wrote to one of its connections while it was idle; null when libcurl cannot make one.
+  KeptHandle* For(const CurlApi& api, ossl::X509Store* trust, const std::shared_ptr<const KeyPair>& identity) {
+    for (auto& kept : handles_) {
+      if (kept->trust != trust || kept->identity != identity) continue;
+      if (!AnySocketHeard(*kept)) return kept.get();
+      CURL* fresh = api.easyInit();
+      if (fresh == nullptr) return nullptr;
+      api.easyCleanup(kept->curl);  // closes its connections, no exchange sending (see above)
+      kept->curl = fresh;
+      kept->sockets.clear();
+      return kept.get();
     }
     CURL* curl = api.easyInit();
     if (curl == nullptr) return nullptr;
     api_ = &api;
-    handles_.push_back(KeptHandle{trust, identity, curl});
-    return curl;
+    handles_.push_back(std::make_unique<KeptHandle>(KeptHandle{trust, identity, curl, {}}));
+    return handles_.back().get();
   }
 
  private:
   const CurlApi* api_ = nullptr;
-  std::vector<KeptHandle> handles_;
+  std::vector<std::unique_ptr<KeptHandle>> handles_;  // stable addresses: the socket callbacks hold them
 };
 
 thread_local KeptHandles tKeptHandles;
@@ -471,7 +510,8 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     if (auto prepared = exchange.tls.Prepare(); !prepared) return std::unexpected(prepared.error());
   }
 
-  Handle handle(curl, tKeptHandles.For(curl, exchange.tls.Trust(), exchange.tls.Identity()));
+  KeptHandle* kept = tKeptHandles.For(curl, exchange.tls.Trust(), exchange.tls.Identity());
+  Handle handle(curl, kept != nullptr ? kept->curl : nullptr);
   if (handle.get() == nullptr) return Fail("the HTTP library could not create a request");
   char errorText[CURL_ERROR_SIZE] = {0};
   const std::string& method = request.method.empty() ? std::string("GET") : request.method;
@@ -488,6 +528,10 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   handle.Set(CURLOPT_HEADERDATA, static_cast<void*>(&exchange));
   handle.Set(CURLOPT_PREREQFUNCTION, &OnConnected);
   handle.Set(CURLOPT_PREREQDATA, static_cast<void*>(&exchange));
+  handle.Set(CURLOPT_SOCKOPTFUNCTION, &OnSocketMade);
+  handle.Set(CURLOPT_SOCKOPTDATA, static_cast<void*>(kept));
+  handle.Set(CURLOPT_CLOSESOCKETFUNCTION, &OnSocketClosing);
+  handle.Set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(kept));
   handle.Set(CURLOPT_NOPROGRESS, 0L);
   handle.Set(CURLOPT_XFERINFOFUNCTION, &OnProgress);
   handle.Set(CURLOPT_XFERINFODATA, static_cast<void*>(&exchange));

@@ -109,12 +109,28 @@ void HostileApi::Answer(const Override& canned, RawConnection& connection) const
     head += name + ": " + value + "\r\n";
   }
   if (!typed) head += "Content-Type: application/json\r\n";
-  const std::uint64_t length = canned.size > 0 ? canned.size : canned.body.size();
+  // A list of records: "[", the body, then "," and the body for every further record, "]".
+  const std::uint64_t listLength = canned.records == 0 ? 0 : 1 + canned.records * (canned.body.size() + 1);
+  const std::uint64_t length = canned.size > 0 ? canned.size : canned.records > 0 ? listLength : canned.body.size();
   // A dropped answer promises more than it sends, so the client sees the connection break mid-body.
-  head += "Content-Length: " + std::to_string(length + (canned.drop ? 1024 : 0)) + "\r\nConnection: close\r\n\r\n";
+  head += "Content-Length: " + std::to_string(length + (canned.drop ? 1024 : 0)) + "\r\n";
+  if (canned.stray.empty()) head += "Connection: close\r\n";
+  head += "\r\n";
+  if (!canned.stray.empty()) {
+    // The answer, and on its heels the stray one, each in a write of its own; the connection then
+    // waits for the next request.
+    if (connection.Write(head + canned.body) && connection.Write(canned.stray)) connection.KeepOpen();
+    return;
+  }
   if (!connection.Write(head)) return;
   if (canned.stall == "headers") return connection.Hold(kLongestStall);
   if (canned.size > 0) return Stream(canned.body, canned.size, connection);
+  if (canned.records > 0) {
+    if (!connection.Write("[" + canned.body)) return;
+    if (canned.records > 1) Stream("," + canned.body, (canned.records - 1) * (canned.body.size() + 1), connection);
+    connection.Write("]");
+    return;
+  }
   connection.Write(canned.body);
 }
 
