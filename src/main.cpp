@@ -38,12 +38,13 @@ void SayOnStandardError(std::string_view text) {
 // folder's home. The help overview, which needs both the locale and the colour decision, is built
 // when help first shows it.
 void StartUp() {
-  zt::platform::RaiseOpenFileLimit();  // a batch of requests needs descriptors: take what is allowed
+  zt::platform::ReopenClosedStandardDescriptors();  // before anything opens a file
+  zt::platform::RaiseOpenFileLimit();               // a batch of requests needs descriptors: take what is allowed
   zt::InitTrace();
   zt::InitTerminal();
-  // Every folder of the plug-in and of the host lies below the home folder: a relative HOME would
+  // Every folder of the plug-in and of the host lies below the home folders: a relative one would
   // put them below the working folder, so nothing is read or made before it is refused.
-  if (auto home = zt::platform::CheckUserHomeDir(); !home) {
+  if (auto home = zt::CheckHomeFolders(); !home) {
     throw zt::Failure("Configuration error: " + home.error().message, zt::kConfigurationErrorStatus);
   }
   zt::InitSkyloftTmpDir();
