@@ -37,14 +37,15 @@ void SayOnStandardError(std::string_view text) {
 // through the trace logger, and the locale is read from the host configuration in the scratch
 // folder's home. The help overview, which needs both the locale and the colour decision, is built
 // when help first shows it.
-void StartUp() {
+void StartUp(bool helpOnly) {
   zt::platform::ReopenClosedStandardDescriptors();  // before anything opens a file
   zt::platform::RaiseOpenFileLimit();               // a batch of requests needs descriptors: take what is allowed
   zt::InitTrace();
   zt::InitTerminal();
   // Every folder of the plug-in and of the host lies below the home folders: a relative one would
-  // put them below the working folder, so nothing is read or made before it is refused.
-  if (auto home = zt::CheckHomeFolders(); !home) {
+  // put them below the working folder, so nothing is read or made before it is refused. Help and
+  // the version need none of them.
+  if (auto home = zt::CheckHomeFolders(); !home && !helpOnly) {
     throw zt::Failure("Configuration error: " + home.error().message, zt::kConfigurationErrorStatus);
   }
   zt::InitSkyloftTmpDir();
@@ -59,9 +60,15 @@ bool CommandUsesLoginState(const std::vector<std::string>& commandArgs) {
   return zt::StartsFromLoginState(zt::Commands(), commandArgs);
 }
 
+// Help and the version are answered whatever the home folders and configuration files hold.
+bool AsksForHelpOnly(int argc, char** argv) {
+  return argc <= 1 || std::string_view(argv[1]) == zt::HelpCommand().name ||
+         zt::IsHelpRequest(zt::Commands(), std::vector<std::string>(argv + 1, argv + argc));
+}
+
 int Main(int argc, char** argv) {
   try {
-    StartUp();
+    StartUp(AsksForHelpOnly(argc, argv));
     zt::MultiCmd plugin;
     zt::Start(plugin, std::vector<std::string>(argv, argv + argc), CommandUsesLoginState);
     return 0;

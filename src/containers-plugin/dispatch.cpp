@@ -178,7 +178,6 @@ void AnswerHelpRequest(HelpRequest request, const CommandRow* row, std::shared_p
 // `said` is where the text before the command's own output goes (a login guard's hint).
 void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, Args args, UI& said) {
   const bool verbose = ApplyVerboseSwitch(rows, args);
-  SetLogger(NewLogger(context->Trace()));
 
   const CommandRow* helpRow = nullptr;
   if (HelpRequest request = HelpRequestOf(rows, args, helpRow); request != HelpRequest::kNone) {
@@ -188,6 +187,8 @@ void RunCommand(std::span<const CommandRow> rows, std::shared_ptr<PluginContext>
 
   const CommandLine line = SplitCommandWord(std::move(args));
   const CommandRow* row = RouteCommand(rows, line.word, line.list);
+  // Help reads no configuration: a broken file does not keep it from being shown.
+  if (row != &HelpCommand()) SetLogger(NewLogger(context->Trace()));
   RunContext run{StdUI()};
   run.context = std::move(context);
   run.command = row;

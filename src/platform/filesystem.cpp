@@ -173,8 +173,9 @@ Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMod
   // temporary folder), another user can plant a link or a file under the name: neither is
   // followed or written into, whether or not the kernel's own protection is on.
   const bool sharedFolder = InFolderOthersCanWrite(path);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | (sharedFolder ? O_NOFOLLOW : 0),
-                        static_cast<mode_t>(newFileMode));
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | (sharedFolder ? O_NOFOLLOW : 0),
+             static_cast<mode_t>(newFileMode));
   if (fd < 0 && errno == ENXIO) {
     return Fail(fmt::format("open {}: no process is reading from this named pipe", path), ErrorKind::kNoReader);
   }
@@ -185,7 +186,8 @@ Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMod
   struct stat info {};
   if (sharedFolder && (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid())) {
     ::close(fd);
-    return Fail(fmt::format("open {}: the file belongs to another user, in a folder that other users can write to", path));
+    return Fail(
+        fmt::format("open {}: the file belongs to another user, in a folder that other users can write to", path));
   }
   std::FILE* file = ::fdopen(fd, "a");
   if (file == nullptr) {

@@ -42,7 +42,7 @@ constexpr char kSettings[] = ".skyloft/plugins/Zanthe-Containers/config.json";
 
 // What a file system entry is, to tell afterwards whether anything touched it.
 struct Entry {
-  std::string kind;     // "file", "link", "folder"
+  std::string kind;     // "file", "link", "folder", "other"
   std::string content;  // bytes of a file, target of a link
   mode_t mode = 0;
   bool operator==(const Entry&) const = default;
@@ -66,6 +66,8 @@ std::map<std::string, Entry> Snapshot(const std::string& root) {
       entry.content = fs::read_symlink(path, error).string();
     } else if (S_ISDIR(st.st_mode)) {
       entry.kind = "folder";
+    } else if (!S_ISREG(st.st_mode)) {
+      entry.kind = "other";  // a FIFO is never opened: that would wait for a writer
     } else {
       entry.kind = "file";
       std::ifstream in(path, std::ios::binary);
@@ -293,6 +295,44 @@ TEST_F(FaultInjection, AHomeThatCannotBeWrittenEndsWithAMessageNeverASignal) {
   }
 }
 
+// Help and the version need no configuration at all, and never make the home folder.
+TEST_F(FaultInjection, HelpAndTheVersionNeedNoConfiguration) {
+  const std::string blocker = Home().Root() + "/a-file";
+  WriteRaw(blocker, "not a folder");
+  const std::string missingHome = Home().Root() + "/no-such-home";
+  const std::string hostConfig = Home().Path(kHostConfig);
+  const struct {
+    const char* row;
+    std::map<std::string, std::optional<std::string>> env;
+    std::function<void()> damage;
+  } rows[] = {
+      {"a broken host configuration", {}, [&] { WriteRaw(hostConfig, R"({"Locale": 7, "Trace": )"); }},
+      {"a FIFO at the host configuration",
+       {},
+       [&] {
+         fs::remove_all(hostConfig);
+         mkfifo(hostConfig.c_str(), 0600);
+       }},
+      {"HOME that is a file", {{"HOME", blocker}}, [] {}},
+      {"HOME that does not exist", {{"HOME", missingHome}}, [] {}},
+      {"CF_HOME naming a missing folder", {{"CF_HOME", Home().Root() + "/missing"}}, [] {}},
+      {"a relative CF_HOME", {{"CF_HOME", "relative"}}, [] {}},
+      {"a 120 KB SKYLOFT_HOME", {{"SKYLOFT_HOME", "/" + std::string(120'000, 'a')}}, [] {}},
+  };
+  for (const auto& row : rows) {
+    row.damage();
+    for (const Strings& args : {Strings{"help"}, Strings{"--version"}, Strings{"groups", "--help"}}) {
+      const std::string label = std::string(row.row) + ", " + args[0];
+      ProcessResult r = Run(args, {.env = row.env});
+      if (!EndedOnItsOwn(r, label)) continue;
+      EXPECT_EQ(r.status, 0) << label << "\n" << Describe(r);
+      EXPECT_FALSE(r.out.empty()) << label;
+    }
+    fs::remove_all(hostConfig);
+  }
+  EXPECT_FALSE(fs::exists(missingHome)) << "the home folder was made";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Redirects: followed within the origin only; tokens never reach another one.
 
@@ -445,7 +485,8 @@ TEST_F(FaultInjection, AnAnswerNobodyAskedForIsNeverTakenForTheNextRequests) {
   }
 
   // A batch: every removal refused with 409, each refusal followed by an unasked 204 on its
-  // connection. Every name is reported refused.
+  // connection. Every name is reported refused, but for one whose next request on the connection
+  // had been sent before the stray answer was (a race no client can tell from a real answer).
   Service().ClearOverrides();
   Strings args = {"group-remove"};
   for (int i = 0; i < 200; ++i) {
@@ -462,11 +503,15 @@ TEST_F(FaultInjection, AnAnswerNobodyAskedForIsNeverTakenForTheNextRequests) {
   ExpectFailed(r, row);
   std::size_t refused = 0, removed = 0;
   for (const std::string& line : Lines(r.out)) {
-    refused += line == "refused" ? 1 : 0;
+    refused += line == R"({"message":"refused"})" ? 1 : 0;
     removed += line.find("was requested") != std::string::npos ? 1 : 0;
   }
-  EXPECT_EQ(removed, 0u) << row << ": removals the service never accepted\n" << Describe(r);
-  EXPECT_EQ(refused, 200u) << row;
+  std::size_t raced = 0;
+  for (const auto& request : Service().Requests()) raced += request.nextRequestBeforeStray ? 1 : 0;
+  EXPECT_LE(removed, raced) << row << ": removals the service never accepted\n" << Describe(r);
+  EXPECT_EQ(refused + removed, 200u) << row;
+  RecordProperty("removals reported / stray answers raced by the next request",
+                 std::to_string(removed) + " / " + std::to_string(raced));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1209,8 +1254,9 @@ TEST_F(FaultInjection, ATraceFileThatIsANamedPipeNobodyReadsNeverHoldsTheCommand
 TEST_F(FaultInjection, ClosedStandardDescriptorsNeverBecomeATraceFile) {
   SeedGroups(1);
   const std::string trace = Home().Root() + "/trace.log";
-  ProcessResult r = Run({"groups", "-q"}, {.env = {{"SKYLOFT_TRACE", trace}},
-                                           .wrapper = {"/bin/sh", "-c", "exec \"$@\" >&- 2>&-", "sh"}});
+  // -v: the requests are traced too.
+  ProcessResult r = Run({"groups", "-q", "-v"}, {.env = {{"SKYLOFT_TRACE", trace}},
+                                                 .wrapper = {"/bin/sh", "-c", "exec \"$@\" >&- 2>&-", "sh"}});
   if (!EndedOnItsOwn(r, "groups -q with its standard descriptors closed")) return;
   EXPECT_EQ(r.status, 0) << Describe(r);
   std::ifstream in(trace);
@@ -1243,8 +1289,8 @@ TEST_F(FaultInjection, ATraceFilePlantedInAFolderOthersCanWriteIsRefused) {
     if (!EndedOnItsOwn(r, row.row)) continue;
     EXPECT_EQ(r.status, 0) << row.row << "\n" << Describe(r);
     EXPECT_EQ(r.out, "id-g0\n") << row.row;
-    EXPECT_TRUE(r.err.starts_with("An error occurred when creating log file '" + row.path + "':\n"))
-        << row.row << "\n" << Describe(r);
+    EXPECT_TRUE(r.err.starts_with("An error occurred when creating log file '" + row.path + "':\n")) << row.row << "\n"
+                                                                                                     << Describe(r);
   }
   std::ifstream in(victim);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
@@ -1310,7 +1356,9 @@ TEST_F(FaultInjection, ServiceTextReachesTheTerminalWithoutControlOrFormatCharac
 
 // Words the user typed are echoed tamed too: a command word, a help topic, an option's name.
 TEST_F(FaultInjection, EchoedWordsReachTheTerminalWithoutControlOrFormatCharacters) {
-  const std::string hostile = "x\x1b]0;owned\x07\xe2\x80\xae" "y\xff";
+  const std::string hostile =
+      "x\x1b]0;owned\x07\xe2\x80\xae"
+      "y\xff";
   const struct {
     const char* row;
     Strings args;
@@ -1330,7 +1378,11 @@ TEST_F(FaultInjection, EchoedWordsReachTheTerminalWithoutControlOrFormatCharacte
   // A space GUID holding a right-to-left override would show reversed in the lines a user copies.
   RemoveClientCertificates();
   Home().WriteCfConfig(Service().HttpsUrl(), identity,
-                       {{"SpaceFields", {{"GUID", "5bace0d1\xe2\x80\xae" "cba"}, {"Name", "dev"}}}});
+                       {{"SpaceFields",
+                         {{"GUID",
+                           "5bace0d1\xe2\x80\xae"
+                           "cba"},
+                          {"Name", "dev"}}}});
   ProcessResult r = Run({"init"});
   ExpectFailed(r, "init, a space GUID with U+202E");
   EXPECT_NE(r.out.find("The GUID of the targeted space cannot name a folder"), std::string::npos) << Describe(r);

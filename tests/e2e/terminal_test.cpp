@@ -92,10 +92,11 @@ TEST_F(OnATerminal, WaitStatusKeepsOneProgressLineOnStandardErrorAndErasesIt) {
 }
 
 TEST_F(OnATerminal, TheProgressLineFitsANarrowTerminalAndIsErasedOnCtrlC) {
-  Service().Override({{"method", "GET"},
-                      {"path", "/v3/containers/web-1/status"},
-                      {"status", 200},
-                      {"body", R"({"NameOrId":"web-1","Transient":true,"Status":"Building a very long status text"})"}});
+  Service().Override(
+      {{"method", "GET"},
+       {"path", "/v3/containers/web-1/status"},
+       {"status", 200},
+       {"body", R"({"NameOrId":"web-1","Transient":true,"Status":"Building a very long status text"})"}});
   // On a terminal of 30 columns: wait-status until its first poll was answered and a second more,
   // then an interrupt, as Ctrl-C sends it to the foreground job.
   const std::string inner = Home().Root() + "/on-terminal.sh";

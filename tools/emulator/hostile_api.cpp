@@ -94,13 +94,18 @@ void Stream(const std::string& unit, std::uint64_t size, RawConnection& connecti
 void HostileApi::Handle(const RawRequest& request, RawConnection& connection) const {
   std::optional<Override> canned = traffic_.TakeOverride(request.method, request.target);
   if (!canned) return Relay(request, connection);
-  traffic_.Record(Logged(request, "hostile"));
-  Answer(*canned, connection);
+  LoggedRequest logged = Logged(request, "hostile");
+  if (canned->stray.empty()) {
+    traffic_.Record(std::move(logged));
+    return (void)Answer(*canned, connection);
+  }
+  logged.nextRequestBeforeStray = Answer(*canned, connection);
+  traffic_.Record(std::move(logged));
 }
 
-void HostileApi::Answer(const Override& canned, RawConnection& connection) const {
+bool HostileApi::Answer(const Override& canned, RawConnection& connection) const {
   if (canned.delayMs > 0) connection.Pause(std::chrono::milliseconds(canned.delayMs));
-  if (canned.stall == "request") return connection.Hold(kLongestStall);
+  if (canned.stall == "request") return connection.Hold(kLongestStall), false;
 
   std::string head = StatusLine(canned.status, canned.reason.value_or(StandardReason(canned.status)));
   bool typed = false;
@@ -118,20 +123,23 @@ void HostileApi::Answer(const Override& canned, RawConnection& connection) const
   head += "\r\n";
   if (!canned.stray.empty()) {
     // The answer, and on its heels the stray one, each in a write of its own; the connection then
-    // waits for the next request.
-    if (connection.Write(head + canned.body) && connection.Write(canned.stray)) connection.KeepOpen();
-    return;
+    // waits for the next request. Whether that had arrived already is what the client could know.
+    if (!connection.Write(head + canned.body)) return false;
+    const bool raced = connection.InputWaiting();
+    if (connection.Write(canned.stray)) connection.KeepOpen();
+    return raced;
   }
-  if (!connection.Write(head)) return;
-  if (canned.stall == "headers") return connection.Hold(kLongestStall);
-  if (canned.size > 0) return Stream(canned.body, canned.size, connection);
+  if (!connection.Write(head)) return false;
+  if (canned.stall == "headers") return connection.Hold(kLongestStall), false;
+  if (canned.size > 0) return Stream(canned.body, canned.size, connection), false;
   if (canned.records > 0) {
-    if (!connection.Write("[" + canned.body)) return;
+    if (!connection.Write("[" + canned.body)) return false;
     if (canned.records > 1) Stream("," + canned.body, (canned.records - 1) * (canned.body.size() + 1), connection);
     connection.Write("]");
-    return;
+    return false;
   }
   connection.Write(canned.body);
+  return false;
 }
 
 void HostileApi::Relay(const RawRequest& request, RawConnection& connection) const {

@@ -71,6 +71,11 @@ bool RawConnection::Write(std::string_view bytes) {
   return true;
 }
 
+bool RawConnection::InputWaiting() const {
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
 void RawConnection::Hold(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   char sink[4096];

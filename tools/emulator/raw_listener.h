@@ -36,6 +36,8 @@ class RawConnection {
   void Hold(std::chrono::milliseconds limit);
   // Sleeps, but returns early when the listener stops.
   void Pause(std::chrono::milliseconds duration);
+  // Whether bytes from the peer are waiting to be read (the next request, on a kept connection).
+  bool InputWaiting() const;
   // Serves the connection's next request after this one instead of closing it.
   void KeepOpen() { keepOpen_ = true; }
   // Whether the handler asked to keep it; clears the request.

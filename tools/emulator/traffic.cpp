@@ -18,6 +18,7 @@ void to_json(nlohmann::ordered_json& j, const LoggedRequest& request) {
       {"clientCertificateVerified", request.clientCertificateVerified},
       {"clientCertificateSubject", request.clientCertificateSubject},
       {"listener", request.listener},
+      {"nextRequestBeforeStray", request.nextRequestBeforeStray},
   };
 }
 

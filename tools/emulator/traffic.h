@@ -23,6 +23,9 @@ struct LoggedRequest {
   bool clientCertificateVerified = false;  // ...and it was signed by the emulator's authority
   std::string clientCertificateSubject;    // its CN
   std::string listener = "service";        // "hostile" or "foreign" for the ports of a broken world
+  // Hostile port, an answer with a stray one after it: the connection's next request had arrived
+  // before the stray was written, so the client may rightly take the stray for its answer.
+  bool nextRequestBeforeStray = false;
 };
 
 void to_json(nlohmann::ordered_json& j, const LoggedRequest& request);

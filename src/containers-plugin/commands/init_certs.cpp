@@ -140,11 +140,14 @@ platform::FolderLock PrepareCredentialFolders(const RunContext& run) {
   CheckCredentialFolder(platform::MakePrivateFolder(folders.ztHome), folders.ztHome, run.ui);
   Result<platform::FolderLock> taken = platform::FolderLock::Take(
       folders.ztHome, kCredentialLockWait, [&] { run.ui.Say(T("Another init is running for this user; waiting...")); });
-  if (!taken && taken.error().kind == ErrorKind::kLockTimeout) {
-    run.ui.Failed(T("Another init has been running for this user for {{.Seconds}} s; try again when it has ended.",
-                    {{"Seconds", std::to_string(kCredentialLockWait.count() / 1000)}}));
+  if (!taken) {
+    if (taken.error().kind == ErrorKind::kLockTimeout) {
+      run.ui.Failed(T("Another init has been running for this user for {{.Seconds}} s; try again when it has ended.",
+                      {{"Seconds", std::to_string(kCredentialLockWait.count() / 1000)}}));
+    }
+    Check(Result<void>(std::unexpected(taken.error())), run.ui);
   }
-  platform::FolderLock lock = Check(std::move(taken), run.ui);
+  platform::FolderLock lock = std::move(*taken);
   for (const std::string* folder : {&folders.certs, &folders.parent, &folders.set}) {
     if (!folder->empty()) CheckCredentialFolder(platform::CheckPrivateFolder(*folder), *folder, run.ui);
   }

@@ -41,7 +41,7 @@ class ProgressLine {
   bool onTerminal_;
   int terminalFd_;
   std::unique_ptr<platform::WrittenOnInterrupt> onInterrupt_;  // while the terminal shows a line
-  std::size_t shownWidth_ = 0;  // columns of the line on screen; 0: none
+  std::size_t shownWidth_ = 0;                                 // columns of the line on screen; 0: none
 };
 
 // The text cut to at most `columns` visible columns, never inside a UTF-8 sequence.
