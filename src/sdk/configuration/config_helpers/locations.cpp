@@ -43,6 +43,13 @@ Result<std::string> CFConfigFilePath() {
   return platform::JoinPath({base, ".cf", "config.json"});
 }
 
+bool BelowMissingHome(const std::string& path) {
+  const std::string home = UserHomeDir();
+  const bool below =
+      path.size() > home.size() && path.starts_with(home) && (path[home.size()] == '/' || path[home.size()] == '\\');
+  return !home.empty() && below && !platform::IsDirectory(home);
+}
+
 Result<void> CheckHomeFolders() {
   if (auto home = platform::CheckUserHomeDir(); !home) return home;
   for (const char* name : {"SKYLOFT_HOME", "CF_HOME"}) {

@@ -19,6 +19,10 @@ std::string PluginDir(const std::string& name);  // PluginRepoDir() + name
 // "Error locating CF_HOME folder '<folder>'".
 Result<std::string> CFConfigFilePath();
 
+// Whether the path lies below a home folder (UserHomeDir) that does not exist: the home folder is
+// the user's own, never made by us, so nothing is written below it then.
+bool BelowMissingHome(const std::string& path);
+
 // HOME, SKYLOFT_HOME and CF_HOME, where set, must name absolute paths: every folder below them
 // would otherwise depend on the working folder. The error says which and names the value.
 Result<void> CheckHomeFolders();
