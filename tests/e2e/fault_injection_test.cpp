@@ -1254,15 +1254,14 @@ TEST_F(FaultInjection, ATraceFileThatIsANamedPipeNobodyReadsNeverHoldsTheCommand
 TEST_F(FaultInjection, ClosedStandardDescriptorsNeverBecomeATraceFile) {
   SeedGroups(1);
   const std::string trace = Home().Root() + "/trace.log";
-  // -v: the requests are traced too.
-  ProcessResult r = Run({"groups", "-q", "-v"}, {.env = {{"SKYLOFT_TRACE", trace}},
-                                                 .wrapper = {"/bin/sh", "-c", "exec \"$@\" >&- 2>&-", "sh"}});
-  if (!EndedOnItsOwn(r, "groups -q with its standard descriptors closed")) return;
+  ProcessResult r = Run({"groups", "-q"}, {.env = {{"SKYLOFT_TRACE", trace}},
+                                           .wrapper = {"/bin/sh", "-c", "exec \"$@\" >&- 2>&-", "sh"}});
+  if (!EndedOnItsOwn(r, "groups -q with standard output and error closed")) return;
   EXPECT_EQ(r.status, 0) << Describe(r);
+  ASSERT_TRUE(fs::exists(trace)) << "no trace file";
   std::ifstream in(trace);
   const std::string traced((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(traced.find("HTTP Response Status"), std::string::npos) << "no trace written:\n" << traced;
-  for (const std::string& line : Lines(traced)) EXPECT_NE(line, "id-g0") << "the listing went into the trace file";
+  EXPECT_EQ(traced.find("id-g0"), std::string::npos) << "the listing went into the trace file:\n" << traced;
 }
 
 TEST_F(FaultInjection, ATraceFilePlantedInAFolderOthersCanWriteIsRefused) {

@@ -105,6 +105,7 @@ TEST_F(OnATerminal, TheProgressLineFitsANarrowTerminalAndIsErasedOnCtrlC) {
                "stty cols 30 rows 24\n"
                "\"$PLUGIN\" wait-status web-1 >/dev/null &\n"
                "pid=$!\n"
+               "exec 2>/dev/null\n"  // the shell's own word on the ended job stays off the terminal
                "until curl -sf \"$CONTROL/requests\" | grep -q web-1/status; do sleep 0.05; done\n"
                "sleep 1\n"
                "kill -INT $pid\n"
