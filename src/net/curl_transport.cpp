@@ -114,6 +114,37 @@ class TlsMaterial {
   std::shared_ptr<const KeyPair> identity_;  // none: no client certificate
 };
 
+// The handle a request goes out on, and the sockets of its connections (see KeptHandles).
+struct KeptHandle {
+  ossl::X509Store* trust = nullptr;
+  std::shared_ptr<const KeyPair> identity;
+  CURL* curl = nullptr;
+  std::vector<curl_socket_t> sockets;  // the open sockets of its connections
+};
+
+// libcurl reports each socket it makes and hands each one back for closing; that is how a handle
+// knows the sockets of its connections.
+int OnSocketMade(void* user, curl_socket_t socket, curlsocktype) {
+  try {
+    static_cast<KeptHandle*>(user)->sockets.push_back(socket);
+    return CURL_SOCKOPT_OK;
+  } catch (...) {
+    ParkCallbackFault(std::current_exception());
+    return CURL_SOCKOPT_ERROR;
+  }
+}
+
+int OnSocketClosing(void* user, curl_socket_t socket) {
+  std::erase(static_cast<KeptHandle*>(user)->sockets, socket);
+  return platform::CloseSocket(static_cast<platform::SocketId>(socket)) ? 0 : 1;
+}
+
+bool AnySocketHeard(const KeptHandle& kept) {
+  return std::any_of(kept.sockets.begin(), kept.sockets.end(), [](curl_socket_t socket) {
+    return platform::SomethingArrived(static_cast<platform::SocketId>(socket));
+  });
+}
+
 // One exchange: the request's hops (the first request and the redirects followed) on one easy
 // handle, and what the callbacks see of it. Every callback below is called by libcurl or OpenSSL
 // on the sending thread; none lets an exception out (see callback_fault.h).
@@ -134,6 +165,8 @@ struct Exchange {
   curl_off_t uploaded = 0;
   HttpResponse response;  // a new status line (interim answer, proxy tunnel) starts it afresh
 
+  KeptHandle* kept = nullptr;               // the handle the exchange goes out on
+  bool heardWhileIdle = false;              // the request was held back: its connection had spoken
   std::size_t received = 0;                 // bytes of all answers so far
   ErrorKind stoppedFor = ErrorKind::kNone;  // the failure kind for which a callback stopped the transfer
   int fatalAlertReceived = -1;              // the description of a fatal TLS alert the server sent
@@ -235,9 +268,15 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
   }
 }
 
-// Called once the connection stands, TLS included, or was reused, before the request goes out.
+// Called once the connection stands, TLS included, or was reused, before the request goes out:
+// the last moment to see that the peer wrote to the connection before it was asked, in which case
+// the request is not sent on it.
 int OnConnected(void* user, char*, char*, int, int) {
   auto& exchange = *static_cast<Exchange*>(user);
+  if (exchange.kept != nullptr && AnySocketHeard(*exchange.kept)) {
+    exchange.heardWhileIdle = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
   exchange.connected = true;
   exchange.lastActivity = Clock::now();
   return CURL_PREREQFUNC_OK;
@@ -306,36 +345,6 @@ CURLcode OnTlsContext(CURL*, void* context, void* user) {
 // connection is never used again: before each request the handle's sockets are looked at, and when
 // anything arrived on one, the handle is dropped with all its connections and a fresh one made.
 // libcurl itself only drops a kept connection whose peer has closed it.
-struct KeptHandle {
-  ossl::X509Store* trust = nullptr;
-  std::shared_ptr<const KeyPair> identity;
-  CURL* curl = nullptr;
-  std::vector<curl_socket_t> sockets;  // the open sockets of its connections
-};
-
-// libcurl reports each socket it makes and hands each one back for closing; that is how a handle
-// knows the sockets of its connections.
-int OnSocketMade(void* user, curl_socket_t socket, curlsocktype) {
-  try {
-    static_cast<KeptHandle*>(user)->sockets.push_back(socket);
-    return CURL_SOCKOPT_OK;
-  } catch (...) {
-    ParkCallbackFault(std::current_exception());
-    return CURL_SOCKOPT_ERROR;
-  }
-}
-
-int OnSocketClosing(void* user, curl_socket_t socket) {
-  std::erase(static_cast<KeptHandle*>(user)->sockets, socket);
-  return platform::CloseSocket(static_cast<platform::SocketId>(socket)) ? 0 : 1;
-}
-
-bool AnySocketHeard(const KeptHandle& kept) {
-  return std::any_of(kept.sockets.begin(), kept.sockets.end(), [](curl_socket_t socket) {
-    return platform::SomethingArrived(static_cast<platform::SocketId>(socket));
-  });
-}
-
 class KeptHandles {
  public:
   KeptHandles() = default;
@@ -500,7 +509,11 @@ ErrorKind TimedOutKind(std::optional<std::chrono::milliseconds> armedSetUp,
   return handshakeStarted ? ErrorKind::kHandshakeTimeout : ErrorKind::kConnectTimeout;
 }
 
-Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
+namespace {
+
+// One try at the exchange; `heardWhileIdle` tells that nothing was sent because the connection's
+// peer had written to it before it was asked.
+Result<HttpResponse> SendOnce(const HttpRequest& request, bool& heardWhileIdle) {
   auto api = LoadCurl();
   if (!api) return std::unexpected(api.error());
   const CurlApi& curl = **api;
@@ -511,6 +524,7 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   }
 
   KeptHandle* kept = tKeptHandles.For(curl, exchange.tls.Trust(), exchange.tls.Identity());
+  exchange.kept = kept;
   Handle handle(curl, kept != nullptr ? kept->curl : nullptr);
   if (handle.get() == nullptr) return Fail("the HTTP library could not create a request");
   char errorText[CURL_ERROR_SIZE] = {0};
@@ -603,6 +617,10 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
       return curl.easyPerform(handle.get());
     }();
     RethrowParkedCallbackFault();
+    if (result != CURLE_OK && exchange.heardWhileIdle) {
+      heardWhileIdle = true;
+      return failure("the server wrote on the connection before any request", ErrorKind::kTransport);
+    }
     if (result != CURLE_OK) {
       if (auto ready = exchange.tls.Prepared(); !ready) return std::unexpected(ready.error());
       ErrorKind kind = exchange.stoppedFor;
@@ -640,6 +658,19 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     hop = std::move(*next);
   }
   return std::move(exchange.response);
+}
+
+}  // namespace
+
+Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
+  bool heardWhileIdle = false;
+  Result<HttpResponse> response = SendOnce(request, heardWhileIdle);
+  if (!heardWhileIdle) return response;
+  // Nothing was sent: the request goes out again, on a fresh connection (the handle drops its
+  // connections when it is next taken). Once: a peer that speaks first on every new connection is
+  // no service.
+  heardWhileIdle = false;
+  return SendOnce(request, heardWhileIdle);
 }
 
 HttpTransport& DefaultTransport() {

@@ -485,8 +485,11 @@ TEST_F(FaultInjection, AnAnswerNobodyAskedForIsNeverTakenForTheNextRequests) {
   }
 
   // A batch: every removal refused with 409, each refusal followed by an unasked 204 on its
-  // connection. Every name is reported refused, but for one whose next request on the connection
-  // had been sent before the stray answer was (a race no client can tell from a real answer).
+  // connection (unless the next request on it had arrived already). A stray that arrives between
+  // the client's last look at the connection and its write of the next request is that request's
+  // answer for all anybody can tell; that window is a few microseconds, the time between two
+  // answers of a batch far longer: at most two of the 200 may fall in it on a busy machine (77
+  // did when a kept connection was never looked at).
   Service().ClearOverrides();
   Strings args = {"group-remove"};
   for (int i = 0; i < 200; ++i) {
@@ -508,10 +511,11 @@ TEST_F(FaultInjection, AnAnswerNobodyAskedForIsNeverTakenForTheNextRequests) {
   }
   std::size_t raced = 0;
   for (const auto& request : Service().Requests()) raced += request.nextRequestBeforeStray ? 1 : 0;
-  EXPECT_LE(removed, raced) << row << ": removals the service never accepted\n" << Describe(r);
+  EXPECT_LE(removed, 2u) << row << ": removals the service never accepted\n" << Describe(r);
   EXPECT_EQ(refused + removed, 200u) << row;
-  RecordProperty("removals reported / stray answers raced by the next request",
-                 std::to_string(removed) + " / " + std::to_string(raced));
+  EXPECT_LT(raced, 200u) << row << ": no stray answer was written";
+  RecordProperty("stray answers not written (the next request had arrived)", std::to_string(raced));
+  RecordProperty("removals reported", std::to_string(removed));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -123,10 +123,11 @@ bool HostileApi::Answer(const Override& canned, RawConnection& connection) const
   head += "\r\n";
   if (!canned.stray.empty()) {
     // The answer, and on its heels the stray one, each in a write of its own; the connection then
-    // waits for the next request. Whether that had arrived already is what the client could know.
+    // waits for the next request. A stray is unasked only while no request is outstanding: when
+    // the next one has arrived already, whatever is written now is its answer, and none is.
     if (!connection.Write(head + canned.body)) return false;
     const bool raced = connection.InputWaiting();
-    if (connection.Write(canned.stray)) connection.KeepOpen();
+    if (raced || connection.Write(canned.stray)) connection.KeepOpen();
     return raced;
   }
   if (!connection.Write(head)) return false;

@@ -23,7 +23,7 @@ class HostileApi {
 
  private:
   // Writes the canned answer; true when it has a stray answer after it and the connection's next
-  // request had arrived before the stray was written.
+  // request had arrived before the stray could be written (which then is not).
   bool Answer(const Override& canned, RawConnection& connection) const;
   void Relay(const RawRequest& request, RawConnection& connection) const;
 

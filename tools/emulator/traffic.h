@@ -24,7 +24,7 @@ struct LoggedRequest {
   std::string clientCertificateSubject;    // its CN
   std::string listener = "service";        // "hostile" or "foreign" for the ports of a broken world
   // Hostile port, an answer with a stray one after it: the connection's next request had arrived
-  // before the stray was written, so the client may rightly take the stray for its answer.
+  // before the stray could be written, so none was (it would have answered that request).
   bool nextRequestBeforeStray = false;
 };
 
@@ -49,7 +49,8 @@ struct Override {
   std::uint64_t size = 0;             // a body of this many bytes: body repeated, streamed
   std::uint64_t records = 0;          // a JSON list of this many copies of body, streamed
   // Bytes written after the answer, which then keeps its connection open for the next request: an
-  // answer nobody asked for (a second one, or what a server says to an idle connection).
+  // answer nobody asked for (a second one, or what a server says to an idle connection). Not
+  // written when the next request has arrived already.
   std::string stray;
 };
 
