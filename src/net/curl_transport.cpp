@@ -120,13 +120,16 @@ struct KeptHandle {
   std::shared_ptr<const KeyPair> identity;
   CURL* curl = nullptr;
   std::vector<curl_socket_t> sockets;  // the open sockets of its connections
+  std::size_t made = 0;                // how many sockets it has made
 };
 
 // libcurl reports each socket it makes and hands each one back for closing; that is how a handle
 // knows the sockets of its connections.
 int OnSocketMade(void* user, curl_socket_t socket, curlsocktype) {
   try {
-    static_cast<KeptHandle*>(user)->sockets.push_back(socket);
+    auto& kept = *static_cast<KeptHandle*>(user);
+    kept.sockets.push_back(socket);
+    ++kept.made;
     return CURL_SOCKOPT_OK;
   } catch (...) {
     ParkCallbackFault(std::current_exception());
@@ -166,6 +169,7 @@ struct Exchange {
   HttpResponse response;  // a new status line (interim answer, proxy tunnel) starts it afresh
 
   KeptHandle* kept = nullptr;               // the handle the exchange goes out on
+  std::size_t socketsMadeBefore = 0;        // the handle's count of sockets made when the hop began
   bool heardWhileIdle = false;              // the request was held back: its connection had spoken
   std::size_t received = 0;                 // bytes of all answers so far
   ErrorKind stoppedFor = ErrorKind::kNone;  // the failure kind for which a callback stopped the transfer
@@ -273,7 +277,10 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
 // the request is not sent on it.
 int OnConnected(void* user, char*, char*, int, int) {
   auto& exchange = *static_cast<Exchange*>(user);
-  if (exchange.kept != nullptr && AnySocketHeard(*exchange.kept)) {
+  // A connection made for this hop is new: what stands unread on it is the end of its TLS
+  // handshake (session tickets), not an answer.
+  const bool reused = exchange.kept != nullptr && exchange.kept->made == exchange.socketsMadeBefore;
+  if (reused && AnySocketHeard(*exchange.kept)) {
     exchange.heardWhileIdle = true;
     return CURL_PREREQFUNC_ABORT;
   }
@@ -610,6 +617,7 @@ Result<HttpResponse> SendOnce(const HttpRequest& request, bool& heardWhileIdle) 
     if (handle.Status() != CURLE_OK) return failure(curl.easyStrerror(handle.Status()), ErrorKind::kNone);
 
     exchange.StartHop();
+    if (kept != nullptr) exchange.socketsMadeBefore = kept->made;
     errorText[0] = '\0';
     ClearParkedCallbackFault();
     const CURLcode result = [&] {
