@@ -5,8 +5,11 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "containers-plugin/command_table.h"
+#include "containers-plugin/dispatch.h"
 #include "containers-plugin/help.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/i18n/startup.h"
@@ -35,13 +38,15 @@ void SayOnStandardError(std::string_view text) {
 // through the trace logger, and the locale is read from the host configuration in the scratch
 // folder's home. The help overview, which needs both the locale and the colour decision, is built
 // when help first shows it.
-void StartUp() {
-  zt::platform::RaiseOpenFileLimit();  // a batch of requests needs descriptors: take what is allowed
+void StartUp(bool helpOnly) {
+  zt::platform::ReopenClosedStandardDescriptors();  // before anything opens a file
+  zt::platform::RaiseOpenFileLimit();               // a batch of requests needs descriptors: take what is allowed
   zt::InitTrace();
   zt::InitTerminal();
-  // Every folder of the plug-in and of the host lies below the home folder: a relative HOME would
-  // put them below the working folder, so nothing is read or made before it is refused.
-  if (auto home = zt::platform::CheckUserHomeDir(); !home) {
+  // Every folder of the plug-in and of the host lies below the home folders: a relative one would
+  // put them below the working folder, so nothing is read or made before it is refused. Help and
+  // the version need none of them.
+  if (auto home = zt::CheckHomeFolders(); !home && !helpOnly) {
     throw zt::Failure("Configuration error: " + home.error().message, zt::kConfigurationErrorStatus);
   }
   zt::InitSkyloftTmpDir();
@@ -51,9 +56,14 @@ void StartUp() {
 
 int Main(int argc, char** argv) {
   try {
-    StartUp();
-    zt::MultiCmd plugin;
-    zt::Start(plugin, std::vector<std::string>(argv, argv + argc));
+    const std::vector<std::string> args(argv, argv + argc);
+    // The command line is read once, here; the plug-in object runs what was read.
+    zt::CommandLine line = zt::ReadCommandLine(zt::Commands(), {args.begin() + (args.empty() ? 0 : 1), args.end()});
+    // Help and the version are answered whatever the home folders and configuration files hold.
+    StartUp(zt::AsksForHelpOnly(line));
+    const bool startsFromLoginState = zt::StartsFromLoginState(line);
+    zt::MultiCmd plugin(std::move(line));
+    zt::Start(plugin, args, startsFromLoginState);
     return 0;
   } catch (...) {
     // A command run has turned its own endings into an Exit already; any failure still to show

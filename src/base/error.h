@@ -62,6 +62,8 @@ enum class ErrorKind {
   kStallTimeout,
   kExchangeTimeout,
   kAnswerTooLarge,
+  // Another process held a lock for longer than the wait for it may last.
+  kLockTimeout,
 };
 
 // A failure with the text a user would see, and its kind.

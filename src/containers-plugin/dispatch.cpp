@@ -190,8 +190,12 @@ void RunCommand(const CommandLine& line, std::shared_ptr<PluginContext> context,
     platform::SetEnv("SKYLOFT_TRACE", "true");
     debugValue = true;  // for DebugLog
   }
-  SetLogger(NewLogger(context->Trace()));
-  if (line.help != HelpRequest::kNone) return AnswerHelpRequest(line, std::move(context), StdUI());
+  // Help reads no configuration: a broken file does not keep it from being shown.
+  if (AsksForHelpOnly(line)) {
+    if (line.help != HelpRequest::kNone) return AnswerHelpRequest(line, std::move(context), StdUI());
+  } else {
+    SetLogger(NewLogger(context->Trace()));
+  }
 
   const CommandRow* row = line.row;
   RunContext run{ui};
@@ -283,6 +287,10 @@ CommandLine ReadCommandLine(std::span<const CommandRow> rows, const Args& args) 
   return line;
 }
 
+bool AsksForHelpOnly(const CommandLine& line) {
+  return line.help != HelpRequest::kNone || line.list.empty() || line.row == &HelpCommand();
+}
+
 bool StartsFromLoginState(const CommandLine& line) {
   if (line.help != HelpRequest::kNone || line.list.empty()) return false;  // help, or an empty line: help
   return line.row == nullptr || line.row->needsLogin;
@@ -291,11 +299,15 @@ bool StartsFromLoginState(const CommandLine& line) {
 PluginMetadata MultiCmd::GetMetadata() { return BuildPluginMetadata(); }
 
 void MultiCmd::Run(std::shared_ptr<PluginContext> context, const Args& args) {
+  if (line_) return RunCommandLine(*line_, std::move(context));
   RunCommandLine(Commands(), std::move(context), args);
 }
 
 void RunCommandLine(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, const Args& args) {
-  const CommandLine line = ReadCommandLine(rows, args);
+  RunCommandLine(ReadCommandLine(rows, args), std::move(context));
+}
+
+void RunCommandLine(const CommandLine& line, std::shared_ptr<PluginContext> context) {
   // The login state is read before the command starts: a broken configuration file ends the run
   // there, on standard error, with the status of a configuration error.
   if (StartsFromLoginState(line)) {

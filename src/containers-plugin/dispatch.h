@@ -37,6 +37,10 @@ struct CommandLine {
 // Reads a command line (the host's arguments) with the rows of a command table.
 CommandLine ReadCommandLine(std::span<const CommandRow> rows, const Args& args);
 
+// Whether the command line only asks for help (the overview, a command's help, the version, or
+// the help command): it is answered whatever the configuration holds.
+bool AsksForHelpOnly(const CommandLine& line);
+
 // Whether the command line starts from the login state: not when it is empty (it runs help), runs
 // a command that needs no login (row.needsLogin) or only asks for help.
 bool StartsFromLoginState(const CommandLine& line);
@@ -47,6 +51,8 @@ bool StartsFromLoginState(const CommandLine& line);
 // kConfigurationErrorStatus. Returns when the handler returns; every other ending
 // (sdk/common/ending.h) becomes an Exit with its status, a failure's text said through the run's UI.
 void RunCommandLine(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, const Args& args);
+// The same, for a command line read already.
+void RunCommandLine(const CommandLine& line, std::shared_ptr<PluginContext> context);
 
 // The address with its first "://<label>." turned into "://<replacement>." (unchanged when it has
 // none): the containers API host and the registry host sit beside the API host this way.

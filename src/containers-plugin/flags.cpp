@@ -6,6 +6,7 @@
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/suggestion.h"
 #include "sdk/common/ending.h"
+#include "sdk/terminal/printable_text.h"
 
 namespace zt {
 
@@ -350,7 +351,7 @@ bool FlagSet::ParseOne(std::span<const std::string> args, std::size_t& pos) {
     if (name == "help" || name == "h") FailWithUsageOnly();
     const std::vector<std::string_view> names(declared_.begin(), declared_.end());
     const std::string_view meant = ClosestCandidate(name, names);
-    Fail("flag provided but not defined: -" + name,
+    Fail("flag provided but not defined: -" + PrintableText(name),
          meant.empty()
              ? std::string()
              : T("Did you mean {{.Option}}?", {{"Option", (meant.size() == 1 ? "-" : "--") + std::string(meant)}}));

@@ -15,6 +15,7 @@
 #include "containers-plugin/usage.h"
 #include "sdk/common/ending.h"
 #include "sdk/terminal/colors.h"
+#include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -89,7 +90,7 @@ void InitHelpContent() {
 void SayNotRegistered(std::string_view word, UI& ui) {
   ui.Say(T("{{.Skyloft}}: '{{.InvalidCommand}}' is not a registered command. See '{{.HelpCommand}}'.\n",
            {{"Skyloft", "skyloft"},
-            {"InvalidCommand", std::string(word)},
+            {"InvalidCommand", PrintableText(word)},
             {"HelpCommand", CommandColor("skyloft zt help")}}));
   if (std::string_view meant = MeantCommand(word); !meant.empty()) {
     ui.Say(T("Did you mean '{{.Command}}'?", {{"Command", std::string(meant)}}));

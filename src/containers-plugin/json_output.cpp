@@ -39,12 +39,13 @@ std::uint32_t CodePointOf(std::string_view bytes) {
 }
 
 // Characters a terminal acts on or shows as nothing, which the JSON writer leaves as they are:
-// DEL, the C1 controls, and the bidirectional and zero-width format characters.
+// DEL, the C1 controls, and the bidirectional and zero-width format characters; and the line and
+// paragraph separators, which consumers that split lines by Unicode's rules take for line ends.
 bool IsEscapedInJson(std::uint32_t codePoint) {
   return codePoint == 0x7F || (codePoint >= 0x80 && codePoint <= 0x9F) ||
-         (codePoint >= 0x200B && codePoint <= 0x200F) || (codePoint >= 0x202A && codePoint <= 0x202E) ||
-         (codePoint >= 0x2060 && codePoint <= 0x2064) || (codePoint >= 0x2066 && codePoint <= 0x2069) ||
-         codePoint == 0xFEFF;
+         (codePoint >= 0x200B && codePoint <= 0x200F) || codePoint == 0x2028 || codePoint == 0x2029 ||
+         (codePoint >= 0x202A && codePoint <= 0x202E) || (codePoint >= 0x2060 && codePoint <= 0x2064) ||
+         (codePoint >= 0x2066 && codePoint <= 0x2069) || codePoint == 0xFEFF;
 }
 
 // The member shown for a record by a listing's -q: found as the text listing finds it; null when
@@ -129,15 +130,22 @@ void ScriptUI::WriteJson(std::string_view lines) {
   out.Flush();
 }
 
+// How much of a listing's JSON lines is gathered before it is written.
+constexpr std::size_t kJsonChunk = std::size_t{64} << 10;
+
 void PrintRecordsAsJson(const RunContext& run, std::string_view path, std::string_view onlyKey) {
   ScriptUI ui(run.ui, platform::StandardError());
   const std::string body = ContainersApiCall(run, {"GET", std::string(path)}, ui);
+  // Written as the second pass reads them, once the first found the whole answer readable.
   std::string lines;
-  VisitRecords(
+  ShowRecords(
       body,
       [&](const ordered_json& record) {
         lines += JsonLine(onlyKey.empty() ? record : OnlyMember(record, onlyKey));
         lines += '\n';
+        if (lines.size() < kJsonChunk) return;
+        ui.WriteJson(lines);
+        lines.clear();
       },
       ui);
   ui.WriteJson(lines);

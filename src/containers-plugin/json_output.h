@@ -47,7 +47,8 @@ bool AsksForJson(std::span<const std::string> args);
 bool JsonRequested(const std::string& format, FlagSet& flags);
 
 // The value as one line of JSON: compact, members in the order they came. Control and invisible
-// characters inside strings (C0, DEL, C1, the bidirectional and zero-width format characters) are
+// characters inside strings (C0, DEL, C1, the bidirectional and zero-width format characters, the
+// line and paragraph separators U+2028 and U+2029) are
 // written as \u escapes, so the line cannot drive a terminal it is shown on and still decodes to
 // exactly what the service sent; a text that is not UTF-8 gets U+FFFD in place of its broken bytes.
 std::string JsonLine(const nlohmann::ordered_json& value);
@@ -96,7 +97,7 @@ class ScriptUI final : public UI {
 // line of its own, as it came. With onlyKey (the -q of a listing), only that member of each record
 // (found as the text listing finds it, without regard to letter case; null when absent). An answer
 // that is JSON but no list prints nothing; one that is not JSON is a failure. Nothing is printed
-// before the whole answer has been read.
+// before the whole answer has been read and found readable.
 void PrintRecordsAsJson(const RunContext& run, std::string_view path, std::string_view onlyKey = {});
 
 // An inspection in JSON mode: GET of the API base + path and the answer as one JSON document on

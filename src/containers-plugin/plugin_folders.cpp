@@ -10,6 +10,7 @@
 #include "containers-plugin/module_state.h"
 #include "sdk/configuration/config_helpers/locations.h"
 #include "sdk/terminal/colors.h"
+#include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -76,7 +77,9 @@ bool IsSafeFolderName(std::string_view name) {
     // U+0080 to U+009F, the C1 controls, in UTF-8.
     if (byte == 0xc2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9f) return false;
   }
-  return true;
+  // Nor anything the printable-text filter would change (bidirectional and invisible format
+  // characters, bytes that are not UTF-8): the name is shown in the lines a user copies.
+  return PrintableText(name) == name;
 }
 
 void CheckCertFolderNames(std::string_view host, std::string_view space, UI& ui) {

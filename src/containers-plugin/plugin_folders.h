@@ -37,8 +37,9 @@ ParsedURL UrlParsing(std::string_view text);
 std::string ZtHomeFolder();
 std::string CertFolder(std::string_view host, std::string_view space, bool devMode, UI& ui);
 
-// Whether the text can be one folder name below another: not "." or "..", and no "/", "\" or
-// control character (C0, DEL, C1). The empty text is fine.
+// Whether the text can be one folder name below another: not "." or "..", and no "/", "\",
+// control character (C0, DEL, C1), invisible format character or byte that is not UTF-8 (nothing
+// PrintableText would change). The empty text is fine.
 bool IsSafeFolderName(std::string_view name);
 // Ends the command through ui (FAILED, status 1) when the host (a leading https:// or http://
 // ignored) or the space is not a safe folder name.

@@ -38,6 +38,21 @@ void VisitRecords(std::string_view body, const std::function<void(ordered_json& 
   if (answer.is_discarded()) ui.Failed(UnreadableAnswerMessage());
 }
 
+void ShowRecords(std::string_view body, const std::function<void(const ordered_json& record)>& show, UI& ui) {
+  VisitRecords(
+      body, [](const ordered_json&) {}, ui);
+  VisitRecords(body, show, ui);
+}
+
+void PrintRecordRows(std::string_view body, Table& table,
+                     const std::function<std::vector<std::string>(const ordered_json& record)>& rowOf, UI& ui) {
+  VisitRecords(
+      body, [&](const ordered_json& record) { table.Measure(rowOf(record)); }, ui);
+  VisitRecords(
+      body, [&](const ordered_json& record) { table.PrintMeasured(rowOf(record)); }, ui);
+  table.Print();
+}
+
 std::string TextMember(const ordered_json& record, std::string_view key) {
   std::string text;
   if (!ReadField(record, key, text)) return {};

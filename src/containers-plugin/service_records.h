@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sdk/terminal/table.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -32,6 +33,18 @@ nlohmann::ordered_json ReadAnswer(std::string_view body, UI& ui);
 // command like ReadAnswer, possibly after some elements were visited: show nothing before this
 // returns.
 void VisitRecords(std::string_view body, const std::function<void(nlohmann::ordered_json& record)>& visit, UI& ui);
+
+// A listing's answer is read twice rather than kept as records or rows, so that showing it takes
+// memory for the answer's bytes and one record, whatever the number of records: a first pass
+// checks that the whole answer can be read (ending the command like VisitRecords before anything
+// is shown), the second hands each record to show.
+void ShowRecords(std::string_view body, const std::function<void(const nlohmann::ordered_json& record)>& show, UI& ui);
+
+// The same for a table: the first pass measures each record's row, the second prints it; then
+// the table is printed (its header alone when there were no records).
+void PrintRecordRows(std::string_view body, Table& table,
+                     const std::function<std::vector<std::string>(const nlohmann::ordered_json& record)>& rowOf,
+                     UI& ui);
 
 // A member of a record; empty, zero or an empty record when absent or of another kind. Texts are
 // for showing: their control characters come back as "?" (PrintableText).

@@ -20,6 +20,7 @@
 #include "net/openssl_api.h"
 #include "net/transport_failure.h"
 #include "net/trust_roots.h"
+#include "platform/kept_socket.h"
 
 namespace zt::net {
 namespace {
@@ -113,6 +114,40 @@ class TlsMaterial {
   std::shared_ptr<const KeyPair> identity_;  // none: no client certificate
 };
 
+// The handle a request goes out on, and the sockets of its connections (see KeptHandles).
+struct KeptHandle {
+  ossl::X509Store* trust = nullptr;
+  std::shared_ptr<const KeyPair> identity;
+  CURL* curl = nullptr;
+  std::vector<curl_socket_t> sockets;  // the open sockets of its connections
+  std::size_t made = 0;                // how many sockets it has made
+};
+
+// libcurl reports each socket it makes and hands each one back for closing; that is how a handle
+// knows the sockets of its connections.
+int OnSocketMade(void* user, curl_socket_t socket, curlsocktype) {
+  try {
+    auto& kept = *static_cast<KeptHandle*>(user);
+    kept.sockets.push_back(socket);
+    ++kept.made;
+    return CURL_SOCKOPT_OK;
+  } catch (...) {
+    ParkCallbackFault(std::current_exception());
+    return CURL_SOCKOPT_ERROR;
+  }
+}
+
+int OnSocketClosing(void* user, curl_socket_t socket) {
+  std::erase(static_cast<KeptHandle*>(user)->sockets, socket);
+  return platform::CloseSocket(static_cast<platform::SocketId>(socket)) ? 0 : 1;
+}
+
+bool AnySocketHeard(const KeptHandle& kept) {
+  return std::any_of(kept.sockets.begin(), kept.sockets.end(), [](curl_socket_t socket) {
+    return platform::SomethingArrived(static_cast<platform::SocketId>(socket));
+  });
+}
+
 // One exchange: the request's hops (the first request and the redirects followed) on one easy
 // handle, and what the callbacks see of it. Every callback below is called by libcurl or OpenSSL
 // on the sending thread; none lets an exception out (see callback_fault.h).
@@ -133,6 +168,9 @@ struct Exchange {
   curl_off_t uploaded = 0;
   HttpResponse response;  // a new status line (interim answer, proxy tunnel) starts it afresh
 
+  KeptHandle* kept = nullptr;               // the handle the exchange goes out on
+  std::size_t socketsMadeBefore = 0;        // the handle's count of sockets made when the hop began
+  bool heardWhileIdle = false;              // the request was held back: its connection had spoken
   std::size_t received = 0;                 // bytes of all answers so far
   ErrorKind stoppedFor = ErrorKind::kNone;  // the failure kind for which a callback stopped the transfer
   int fatalAlertReceived = -1;              // the description of a fatal TLS alert the server sent
@@ -234,9 +272,18 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
   }
 }
 
-// Called once the connection stands, TLS included, or was reused, before the request goes out.
+// Called once the connection stands, TLS included, or was reused, before the request goes out:
+// the last moment to see that the peer wrote to the connection before it was asked, in which case
+// the request is not sent on it.
 int OnConnected(void* user, char*, char*, int, int) {
   auto& exchange = *static_cast<Exchange*>(user);
+  // A connection made for this hop is new: what stands unread on it is the end of its TLS
+  // handshake (session tickets), not an answer.
+  const bool reused = exchange.kept != nullptr && exchange.kept->made == exchange.socketsMadeBefore;
+  if (reused && AnySocketHeard(*exchange.kept)) {
+    exchange.heardWhileIdle = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
   exchange.connected = true;
   exchange.lastActivity = Clock::now();
   return CURL_PREREQFUNC_OK;
@@ -298,12 +345,13 @@ CURLcode OnTlsContext(CURL*, void* context, void* user) {
 // handles of its own: a connection verified against other roots, or that presented another
 // certificate (or none), is never used for a request that asks for different ones. Tokens travel
 // in each request's headers, and a connection is only reused for its own origin.
-struct KeptHandle {
-  ossl::X509Store* trust = nullptr;
-  std::shared_ptr<const KeyPair> identity;
-  CURL* curl = nullptr;
-};
-
+//
+// An answer belongs to the request sent before it arrived. A peer that writes to a kept connection
+// while no request is outstanding (a second answer to the last request, a "408 Request Timeout"
+// to an idle connection) would have those bytes read as the answer to the next request, so such a
+// connection is never used again: before each request the handle's sockets are looked at, and when
+// anything arrived on one, the handle is dropped with all its connections and a fresh one made.
+// libcurl itself only drops a kept connection whose peer has closed it.
 class KeptHandles {
  public:
   KeptHandles() = default;
@@ -312,25 +360,32 @@ class KeptHandles {
   // At the thread's end: closes the kept connections. No exchange is sending then, so the TLS
   // messages of the closing call back into nothing.
   ~KeptHandles() {
-    for (KeptHandle& kept : handles_) api_->easyCleanup(kept.curl);
+    for (auto& kept : handles_) api_->easyCleanup(kept->curl);
   }
 
-  // The thread's handle for this trust store and key pair, made on first use; null when libcurl
-  // cannot make one.
-  CURL* For(const CurlApi& api, ossl::X509Store* trust, const std::shared_ptr<const KeyPair>& identity) {
-    for (KeptHandle& kept : handles_) {
-      if (kept.trust == trust && kept.identity == identity) return kept.curl;
+  // The thread's handle for this trust store and key pair, made on first use, or made afresh when
+  // a peer wrote to one of its connections while it was idle; null when libcurl cannot make one.
+  KeptHandle* For(const CurlApi& api, ossl::X509Store* trust, const std::shared_ptr<const KeyPair>& identity) {
+    for (auto& kept : handles_) {
+      if (kept->trust != trust || kept->identity != identity) continue;
+      if (!AnySocketHeard(*kept)) return kept.get();
+      CURL* fresh = api.easyInit();
+      if (fresh == nullptr) return nullptr;
+      api.easyCleanup(kept->curl);  // closes its connections, no exchange sending (see above)
+      kept->curl = fresh;
+      kept->sockets.clear();
+      return kept.get();
     }
     CURL* curl = api.easyInit();
     if (curl == nullptr) return nullptr;
     api_ = &api;
-    handles_.push_back(KeptHandle{trust, identity, curl});
-    return curl;
+    handles_.push_back(std::make_unique<KeptHandle>(KeptHandle{trust, identity, curl, {}}));
+    return handles_.back().get();
   }
 
  private:
   const CurlApi* api_ = nullptr;
-  std::vector<KeptHandle> handles_;
+  std::vector<std::unique_ptr<KeptHandle>> handles_;  // stable addresses: the socket callbacks hold them
 };
 
 thread_local KeptHandles tKeptHandles;
@@ -461,7 +516,11 @@ ErrorKind TimedOutKind(std::optional<std::chrono::milliseconds> armedSetUp,
   return handshakeStarted ? ErrorKind::kHandshakeTimeout : ErrorKind::kConnectTimeout;
 }
 
-Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
+namespace {
+
+// One try at the exchange; `heardWhileIdle` tells that nothing was sent because the connection's
+// peer had written to it before it was asked.
+Result<HttpResponse> SendOnce(const HttpRequest& request, bool& heardWhileIdle) {
   auto api = LoadCurl();
   if (!api) return std::unexpected(api.error());
   const CurlApi& curl = **api;
@@ -471,7 +530,9 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     if (auto prepared = exchange.tls.Prepare(); !prepared) return std::unexpected(prepared.error());
   }
 
-  Handle handle(curl, tKeptHandles.For(curl, exchange.tls.Trust(), exchange.tls.Identity()));
+  KeptHandle* kept = tKeptHandles.For(curl, exchange.tls.Trust(), exchange.tls.Identity());
+  exchange.kept = kept;
+  Handle handle(curl, kept != nullptr ? kept->curl : nullptr);
   if (handle.get() == nullptr) return Fail("the HTTP library could not create a request");
   char errorText[CURL_ERROR_SIZE] = {0};
   const std::string& method = request.method.empty() ? std::string("GET") : request.method;
@@ -488,6 +549,10 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
   handle.Set(CURLOPT_HEADERDATA, static_cast<void*>(&exchange));
   handle.Set(CURLOPT_PREREQFUNCTION, &OnConnected);
   handle.Set(CURLOPT_PREREQDATA, static_cast<void*>(&exchange));
+  handle.Set(CURLOPT_SOCKOPTFUNCTION, &OnSocketMade);
+  handle.Set(CURLOPT_SOCKOPTDATA, static_cast<void*>(kept));
+  handle.Set(CURLOPT_CLOSESOCKETFUNCTION, &OnSocketClosing);
+  handle.Set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(kept));
   handle.Set(CURLOPT_NOPROGRESS, 0L);
   handle.Set(CURLOPT_XFERINFOFUNCTION, &OnProgress);
   handle.Set(CURLOPT_XFERINFODATA, static_cast<void*>(&exchange));
@@ -552,6 +617,7 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     if (handle.Status() != CURLE_OK) return failure(curl.easyStrerror(handle.Status()), ErrorKind::kNone);
 
     exchange.StartHop();
+    if (kept != nullptr) exchange.socketsMadeBefore = kept->made;
     errorText[0] = '\0';
     ClearParkedCallbackFault();
     const CURLcode result = [&] {
@@ -559,6 +625,10 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
       return curl.easyPerform(handle.get());
     }();
     RethrowParkedCallbackFault();
+    if (result != CURLE_OK && exchange.heardWhileIdle) {
+      heardWhileIdle = true;
+      return failure("the server wrote on the connection before any request", ErrorKind::kTransport);
+    }
     if (result != CURLE_OK) {
       if (auto ready = exchange.tls.Prepared(); !ready) return std::unexpected(ready.error());
       ErrorKind kind = exchange.stoppedFor;
@@ -596,6 +666,19 @@ Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
     hop = std::move(*next);
   }
   return std::move(exchange.response);
+}
+
+}  // namespace
+
+Result<HttpResponse> CurlTransport::Send(const HttpRequest& request) {
+  bool heardWhileIdle = false;
+  Result<HttpResponse> response = SendOnce(request, heardWhileIdle);
+  if (!heardWhileIdle) return response;
+  // Nothing was sent: the request goes out again, on a fresh connection (the handle drops its
+  // connections when it is next taken). Once: a peer that speaks first on every new connection is
+  // no service.
+  heardWhileIdle = false;
+  return SendOnce(request, heardWhileIdle);
 }
 
 HttpTransport& DefaultTransport() {

@@ -138,8 +138,15 @@ bool DeadlinePassed(const std::optional<ChildClock::time_point>& deadline) {
   return deadline && ChildClock::now() >= *deadline;
 }
 
+// Whether the running child leads a process group of its own (a child with a time limit does).
+std::atomic<bool> gChildLeadsItsGroup{false};
+
+// Who a signal for the child goes to: its whole group when it leads one, so that what it started
+// ends with it.
+pid_t SignalTarget(pid_t child) { return gChildLeadsItsGroup.load() ? -child : child; }
+
 void StopForTimeout(pid_t pid, ChildOutcome& outcome) {
-  if (!outcome.timedOut) ::kill(pid, SIGKILL);
+  if (!outcome.timedOut) ::kill(SignalTarget(pid), SIGKILL);
   outcome.timedOut = true;
 }
 
@@ -212,11 +219,12 @@ void PassSignalToChild(int signal, siginfo_t* info, void*) {
   gSignalWhileChildRan = signal;
   // Ctrl-C, Ctrl-\ and a hang-up come from the kernel to the terminal's whole foreground process
   // group, which the child shares: those reached it already. A signal sent to us alone (kill,
-  // a supervisor stopping us) is passed on, so that it never reaches the child twice.
-  if (info != nullptr && info->si_code <= 0) {
+  // a supervisor stopping us) is passed on, so that it never reaches the child twice. A child in a
+  // group of its own gets every one.
+  if (info != nullptr && (info->si_code <= 0 || gChildLeadsItsGroup.load())) {
     gSignalToPassOn.store(signal);
     const pid_t child = gRunningChild.load();
-    if (child > 0 && gSignalToPassOn.exchange(0) != 0) ::kill(child, signal);
+    if (child > 0 && gSignalToPassOn.exchange(0) != 0) ::kill(SignalTarget(child), signal);
   }
   errno = savedErrno;
 }
@@ -256,7 +264,7 @@ class SignalsPassedOnToChild {
   // From here on a signal is passed on to `child`.
   void Watch(pid_t child) {
     gRunningChild.store(child);
-    if (const int early = gSignalToPassOn.exchange(0); early != 0) ::kill(child, early);
+    if (const int early = gSignalToPassOn.exchange(0); early != 0) ::kill(SignalTarget(child), early);
     pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
   }
 
@@ -395,7 +403,13 @@ ChildOutcome RunChild(const ChildCommand& command) {
   SignalsPassedOnToChild signals;
   posix_spawnattr_setsigmask(&setup.attributes, &signals.ChildMask());
   posix_spawnattr_setsigdefault(&setup.attributes, &signals.ChildDefaults());
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A child with a time limit leads a process group of its own, so that when the limit passes
+  // everything it started (a wrapper script's children) is ended with it.
+  const bool ownGroup = command.timeout.count() > 0;
+  gChildLeadsItsGroup.store(ownGroup);
+  if (ownGroup) posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                                                 (ownGroup ? POSIX_SPAWN_SETPGROUP : 0)));
   std::optional<ChildClock::time_point> deadline;
   if (command.timeout.count() > 0) deadline = ChildClock::now() + command.timeout;
   pid_t pid = -1;

@@ -7,6 +7,11 @@
 
 namespace zt::platform {
 
+// Opens the null device on each of the standard descriptors (input, output, error) that is closed,
+// so that no file opened later (a trace file, a certificate) takes the number and gets what is
+// written to standard output or error. Called first at start.
+void ReopenClosedStandardDescriptors();
+
 // Raises the soft limit on open files to the hard one, as far as the system allows; nothing
 // changes when it cannot. A low soft limit is a default nobody chose for this program, and the
 // hard limit is what an administrator chose. Called once at start: two system calls.

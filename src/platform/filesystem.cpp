@@ -101,6 +101,7 @@ bool IsDirectory(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
+#ifdef _WIN32
 Result<std::string> ReadFile(const std::string& path) {
   if (IsDirectory(path)) return SystemFailure("read", path, EISDIR);
   // Through the C library rather than a file stream: a stream sets up the C++ locale machinery,
@@ -111,12 +112,19 @@ Result<std::string> ReadFile(const std::string& path) {
   std::string bytes;
   char chunk[8192];
   std::size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+  while (bytes.size() <= kMaxReadFileBytes && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    bytes.append(chunk, n);
+  }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) return SystemFailure("read", path, EIO);
+  if (bytes.size() > kMaxReadFileBytes)
+    return Fail(fmt::format("read {}: larger than {} bytes", path, kMaxReadFileBytes));
   return bytes;
 }
+#else
+Result<std::string> ReadFile(const std::string& path) { return ReadRegularFile(path, kMaxReadFileBytes); }
+#endif
 
 Result<void> MakeDirs(const std::string& path, unsigned mode) {
   if (path.empty() || IsDirectory(path)) return {};
@@ -139,6 +147,19 @@ Result<void> MakeDirs(const std::string& path, unsigned mode) {
   return {};
 }
 
+#ifndef _WIN32
+namespace {
+
+// Whether the folder the path names its file in is writable by every user and sticky.
+bool InFolderOthersCanWrite(const std::string& path) {
+  struct stat folder {};
+  if (::stat(DirName(path).c_str(), &folder) != 0) return false;
+  return S_ISDIR(folder.st_mode) && (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+}
+
+}  // namespace
+#endif
+
 Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMode) {
 #ifdef _WIN32
   (void)newFileMode;
@@ -148,12 +169,26 @@ Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMod
 #else
   // Without blocking: a named pipe that nobody reads would hold the open, or later a write, for
   // good. Such a pipe is refused at once (ENXIO); one whose reader falls behind loses entries.
+  // In a folder that every user may write to but only owners may delete from (the system's
+  // temporary folder), another user can plant a link or a file under the name: neither is
+  // followed or written into, whether or not the kernel's own protection is on.
+  const bool sharedFolder = InFolderOthersCanWrite(path);
   const int fd =
-      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(newFileMode));
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | (sharedFolder ? O_NOFOLLOW : 0),
+             static_cast<mode_t>(newFileMode));
   if (fd < 0 && errno == ENXIO) {
     return Fail(fmt::format("open {}: no process is reading from this named pipe", path), ErrorKind::kNoReader);
   }
+  if (fd < 0 && sharedFolder && errno == ELOOP) {
+    return Fail(fmt::format("open {}: a link in a folder that other users can write to is not followed", path));
+  }
   if (fd < 0) return SystemFailure("open", path, errno);
+  struct stat info {};
+  if (sharedFolder && (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid())) {
+    ::close(fd);
+    return Fail(
+        fmt::format("open {}: the file belongs to another user, in a folder that other users can write to", path));
+  }
   std::FILE* file = ::fdopen(fd, "a");
   if (file == nullptr) {
     const int code = errno;
@@ -503,14 +538,32 @@ Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxByte
   return bytes;
 }
 
-Result<FolderLock> FolderLock::Take(const std::string& folder) {
+Result<FolderLock> FolderLock::Take(const std::string& folder, std::chrono::milliseconds limit,
+                                    const std::function<void()>& waiting) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return SystemFailure("open", folder, errno);
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
+  const auto started = std::chrono::steady_clock::now();
+  bool said = false;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int code = errno;
-    ::close(fd);
-    return SystemFailure("lock", folder, code);
+    if (code == EINTR) continue;
+    if (code != EWOULDBLOCK) {
+      ::close(fd);
+      return SystemFailure("lock", folder, code);
+    }
+    const auto waited = std::chrono::steady_clock::now() - started;
+    if (waited >= limit) {
+      ::close(fd);
+      return Fail(fmt::format("lock {}: held by another process for {} s", folder,
+                              std::chrono::duration_cast<std::chrono::seconds>(limit).count()),
+                  ErrorKind::kLockTimeout);
+    }
+    if (!said && waited >= std::chrono::seconds(1)) {
+      said = true;
+      if (waiting) waiting();
+    }
+    const timespec pause{0, 50'000'000};  // the holder's end is seen within 50 ms
+    ::nanosleep(&pause, nullptr);
   }
   return FolderLock(fd);
 }
@@ -586,7 +639,10 @@ Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxByte
   return ReadFile(path);
 }
 
-Result<FolderLock> FolderLock::Take(const std::string& /*folder*/) { return FolderLock(-1); }
+Result<FolderLock> FolderLock::Take(const std::string& /*folder*/, std::chrono::milliseconds /*limit*/,
+                                    const std::function<void()>& /*waiting*/) {
+  return FolderLock(-1);
+}
 
 FolderLock::~FolderLock() {}
 

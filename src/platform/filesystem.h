@@ -1,7 +1,9 @@
 // File-system operations the configuration code needs, over the operating system's own calls.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <cstdio>
 #include <initializer_list>
 #include <span>
@@ -38,6 +40,10 @@ std::string DirName(std::string_view path);
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 
+// Reads a configuration or certificate file: a regular file of at most kMaxReadFileBytes, opened
+// without blocking (see ReadRegularFile). Such files are kilobytes; a FIFO, a device or a file
+// without end in their place would otherwise hold every command that reads them, or fill memory.
+inline constexpr std::size_t kMaxReadFileBytes = std::size_t{16} << 20;
 Result<std::string> ReadFile(const std::string& path);
 
 // Creates the folder and every missing ancestor with the given mode; an existing folder is fine.
@@ -93,10 +99,13 @@ void RemoveStaleTemporaries(const std::string& folder);
 Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes);
 
 // An exclusive lock on a folder, held until the object is destroyed (or the process ends); no
-// file is made for it. Waits for another holder.
+// file is made for it. Waits for another holder at most `limit`, calling `waiting` once when the
+// wait has lasted a second (to say what it waits for); a wait that reaches the limit fails with
+// ErrorKind::kLockTimeout.
 class FolderLock {
  public:
-  static Result<FolderLock> Take(const std::string& folder);
+  static Result<FolderLock> Take(const std::string& folder, std::chrono::milliseconds limit,
+                                 const std::function<void()>& waiting);
   FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   FolderLock& operator=(FolderLock&&) = delete;
   FolderLock(const FolderLock&) = delete;
@@ -126,7 +135,8 @@ class HeldInterrupts {
 // Opens the file for appending (created with `newFileMode` when missing; an existing file keeps its
 // mode), closed in child processes. Null with the reason when it cannot be opened. Never waits:
 // a named pipe without a reader is an error of kind ErrorKind::kNoReader, and writes that a pipe cannot
-// take at once fail instead of waiting.
+// take at once fail instead of waiting. In a sticky folder that every user can write to, a link
+// or a file of another user at the path is refused, never followed or written into.
 Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMode);
 
 // Hides a folder from ordinary listings where the platform has such an attribute (Windows);

@@ -2,7 +2,9 @@
 // a console that shows colour sequences, and switching off the echo of typed input.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string_view>
 
 namespace zt::platform {
 
@@ -12,6 +14,25 @@ inline constexpr int kStdoutFd = 1;
 inline constexpr int kStderrFd = 2;
 
 bool IsTerminal(int fd);
+
+// The width of the terminal behind the stream, in columns; 0 when it is none or does not say.
+std::size_t TerminalColumns(int fd);
+
+// While it lives, a signal that ends the process at a user's request (interrupt, termination,
+// hang-up) first writes the text last given to Set to the stream, so that a line kept up to date
+// in place is left blank, and then ends the process as that signal does. A signal that is ignored
+// stays ignored. One at a time.
+class WrittenOnInterrupt {
+ public:
+  explicit WrittenOnInterrupt(int fd);
+  ~WrittenOnInterrupt();
+  WrittenOnInterrupt(const WrittenOnInterrupt&) = delete;
+  WrittenOnInterrupt& operator=(const WrittenOnInterrupt&) = delete;
+
+  // At most kLongest bytes are kept; empty: nothing is written.
+  static constexpr std::size_t kLongest = 256;
+  void Set(std::string_view text);
+};
 
 // Makes the console behind the stream render colour escape sequences itself. Terminals on POSIX
 // already do, so there this is nothing; Windows consoles need virtual-terminal processing.

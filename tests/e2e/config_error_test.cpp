@@ -148,10 +148,11 @@ TEST_F(ConfigErrorTest, BrokenCloudFoundryFileStopsEveryCommandThatUsesItBeforeD
          {{"init"}, Ending::StatusTwoOnStderr}});
 }
 
+// Help needs no configuration: a broken file does not keep it from being shown.
 TEST_F(ConfigErrorTest, BrokenHostFileStopsEveryCommandOnceDispatched) {
   Check(HostFile(), R"({"HTTPTimeout": "soon"})",
         {{{"SendMetadata"}, Ending::Answers},
-         {{"help"}, Ending::StatusOneOnStdout},
+         {{"help"}, Ending::Works},
          {{"groups"}, Ending::StatusOneOnStdout},
          {{"init"}, Ending::StatusOneOnStdout}});
 }
@@ -165,8 +166,8 @@ TEST_F(ConfigErrorTest, BrokenSettingsFileStopsInitBeforeItChangesAnything) {
          {{"init"}, Ending::StatusOneOnStdout}});
 }
 
-// Help, which reads only the host file, meets the error once its recovery is in place (status 1,
-// on standard output); a command that uses the login state meets it while the run is set up.
+// Help needs no configuration and answers; a command that uses the login state meets the error
+// while the run is set up.
 TEST_F(ConfigErrorTest, HomeThatCannotHoldTheConfigurationIsAConfigurationError) {
   const std::string home = Home().Root() + "/home-is-a-file";
   WriteFileHolding(home, "not a folder");
@@ -175,7 +176,7 @@ TEST_F(ConfigErrorTest, HomeThatCannotHoldTheConfigurationIsAConfigurationError)
     int status;
     bool onStderr;
   };
-  for (const Case& c : {Case{"SendMetadata", 0, false}, Case{"help", 1, false}, Case{"groups", 2, true}}) {
+  for (const Case& c : {Case{"SendMetadata", 0, false}, Case{"help", 0, false}, Case{"groups", 2, true}}) {
     PluginRunOptions options;
     options.env["HOME"] = home;
     ProcessResult r = RunPlugin({c.command}, options);

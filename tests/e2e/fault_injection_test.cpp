@@ -42,7 +42,7 @@ constexpr char kSettings[] = ".skyloft/plugins/Zanthe-Containers/config.json";
 
 // What a file system entry is, to tell afterwards whether anything touched it.
 struct Entry {
-  std::string kind;     // "file", "link", "folder"
+  std::string kind;     // "file", "link", "folder", "other"
   std::string content;  // bytes of a file, target of a link
   mode_t mode = 0;
   bool operator==(const Entry&) const = default;
@@ -66,6 +66,8 @@ std::map<std::string, Entry> Snapshot(const std::string& root) {
       entry.content = fs::read_symlink(path, error).string();
     } else if (S_ISDIR(st.st_mode)) {
       entry.kind = "folder";
+    } else if (!S_ISREG(st.st_mode)) {
+      entry.kind = "other";  // a FIFO is never opened: that would wait for a writer
     } else {
       entry.kind = "file";
       std::ifstream in(path, std::ios::binary);
@@ -213,6 +215,14 @@ std::vector<Damage> DamagesWith(const std::string& mistyped) {
          fs::create_directories(p);
        },
        true},
+      // Opened the usual way, it would wait for a writer for ever.
+      {"FIFO without a writer",
+       [](const std::string& p) {
+         fs::create_directories(fs::path(p).parent_path());
+         fs::remove_all(p);
+         mkfifo(p.c_str(), 0600);
+       },
+       true},
   };
 }
 
@@ -283,6 +293,44 @@ TEST_F(FaultInjection, AHomeThatCannotBeWrittenEndsWithAMessageNeverASignal) {
     ProcessResult r = Run({command}, {.env = {{"HOME", blocker + "/home"}}});
     ExpectOutcomeOf(r, "HOME not writable, " + command, command == "help" || command == "SendMetadata", false);
   }
+}
+
+// Help and the version need no configuration at all, and never make the home folder.
+TEST_F(FaultInjection, HelpAndTheVersionNeedNoConfiguration) {
+  const std::string blocker = Home().Root() + "/a-file";
+  WriteRaw(blocker, "not a folder");
+  const std::string missingHome = Home().Root() + "/no-such-home";
+  const std::string hostConfig = Home().Path(kHostConfig);
+  const struct {
+    const char* row;
+    std::map<std::string, std::optional<std::string>> env;
+    std::function<void()> damage;
+  } rows[] = {
+      {"a broken host configuration", {}, [&] { WriteRaw(hostConfig, R"({"Locale": 7, "Trace": )"); }},
+      {"a FIFO at the host configuration",
+       {},
+       [&] {
+         fs::remove_all(hostConfig);
+         mkfifo(hostConfig.c_str(), 0600);
+       }},
+      {"HOME that is a file", {{"HOME", blocker}}, [] {}},
+      {"HOME that does not exist", {{"HOME", missingHome}}, [] {}},
+      {"CF_HOME naming a missing folder", {{"CF_HOME", Home().Root() + "/missing"}}, [] {}},
+      {"a relative CF_HOME", {{"CF_HOME", "relative"}}, [] {}},
+      {"a 120 KB SKYLOFT_HOME", {{"SKYLOFT_HOME", "/" + std::string(120'000, 'a')}}, [] {}},
+  };
+  for (const auto& row : rows) {
+    row.damage();
+    for (const Strings& args : {Strings{"help"}, Strings{"--version"}, Strings{"groups", "--help"}}) {
+      const std::string label = std::string(row.row) + ", " + args[0];
+      ProcessResult r = Run(args, {.env = row.env});
+      if (!EndedOnItsOwn(r, label)) continue;
+      EXPECT_EQ(r.status, 0) << label << "\n" << Describe(r);
+      EXPECT_FALSE(r.out.empty()) << label;
+    }
+    fs::remove_all(hostConfig);
+  }
+  EXPECT_FALSE(fs::exists(missingHome)) << "the home folder was made";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -386,6 +434,88 @@ TEST_F(FaultInjection, WaitStatusPausesBetweenPolls) {
   r = Run({"wait-status", "web-1"});
   EXPECT_EQ(r.status, 0) << Describe(r);
   EXPECT_EQ(Service().RequestsTo("GET", path).size(), 1u) << "the first answer was final";
+}
+
+// ---------------------------------------------------------------------------------------------
+// An answer belongs to the request sent before it arrived: a kept connection on which anything
+// arrived while no request was outstanding is never used again.
+
+TEST_F(FaultInjection, AnAnswerNobodyAskedForIsNeverTakenForTheNextRequests) {
+  UseDeveloperMode(Service().HostileUrl());
+  const std::string path = "/v3/containers/web-1/status";
+  const auto answer = [](const std::string& status, const std::string& body) {
+    return "HTTP/1.1 " + status +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  // wait-status pauses between its polls: the unasked answer has long arrived when it asks again.
+  const struct {
+    const char* row;
+    std::string stray;
+    json next;  // the service's real answer to the second poll
+    bool ok;    // OK and status 0; otherwise a failure
+  } rows[] = {
+      {"wait-status, an unasked 408 on the idle connection",
+       answer("408 Request Timeout", ""),
+       {{"status", 200}, {"body", R"({"NameOrId":"web-1","Transient":false,"Status":"Running"})"}},
+       true},
+      {"wait-status, an unasked final status",
+       answer("200 OK", R"({"NameOrId":"web-1","Transient":false})"),
+       {{"status", 500}, {"body", R"({"message":"down"})"}},
+       false},
+  };
+  for (const auto& row : rows) {
+    Service().ClearOverrides();
+    Service().Override({{"method", "GET"},
+                        {"path", path},
+                        {"status", 200},
+                        {"body", R"({"NameOrId":"web-1","Transient":true,"Status":"Building"})"},
+                        {"stray", row.stray},
+                        {"times", 1}});
+    json next = row.next;
+    next.update({{"method", "GET"}, {"path", path}, {"times", 1}});
+    Service().Override(next);
+    ProcessResult r = Run({"wait-status", "web-1"});
+    if (!row.ok) {
+      ExpectFailed(r, row.row);
+      EXPECT_EQ(r.out.find("OK"), std::string::npos) << row.row << "\n" << Describe(r);
+    } else if (EndedOnItsOwn(r, row.row)) {
+      EXPECT_EQ(r.status, 0) << row.row << "\n" << Describe(r);
+      EXPECT_EQ(r.out, "OK\n") << row.row;
+    }
+  }
+
+  // A batch: every removal refused with 409, each refusal followed by an unasked 204 on its
+  // connection (unless the next request on it had arrived already). A stray that arrives between
+  // the client's last look at the connection and its write of the next request is that request's
+  // answer for all anybody can tell; that window is a few microseconds, the time between two
+  // answers of a batch far longer: at most two of the 200 may fall in it on a busy machine (77
+  // did when a kept connection was never looked at).
+  Service().ClearOverrides();
+  Strings args = {"group-remove"};
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "g" + std::to_string(i);
+    args.push_back(name);
+    Service().Override({{"method", "DELETE"},
+                        {"path", "/v3/containers/groups/" + name},
+                        {"status", 409},
+                        {"body", R"({"message":"refused"})"},
+                        {"stray", "HTTP/1.1 204 No Content\r\n\r\n"}});
+  }
+  ProcessResult r = Run(args, {.timeout = std::chrono::seconds(60)});
+  const std::string row = "group-remove of 200 names, each 409 and an unasked 204";
+  ExpectFailed(r, row);
+  std::size_t refused = 0, removed = 0;
+  for (const std::string& line : Lines(r.out)) {
+    refused += line == R"({"message":"refused"})" ? 1 : 0;
+    removed += line.find("was requested") != std::string::npos ? 1 : 0;
+  }
+  std::size_t raced = 0;
+  for (const auto& request : Service().Requests()) raced += request.nextRequestBeforeStray ? 1 : 0;
+  EXPECT_LE(removed, 2u) << row << ": removals the service never accepted\n" << Describe(r);
+  EXPECT_EQ(refused + removed, 200u) << row;
+  EXPECT_LT(raced, 200u) << row << ": no stray answer was written";
+  RecordProperty("stray answers not written (the next request had arrived)", std::to_string(raced));
+  RecordProperty("removals reported", std::to_string(removed));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -710,6 +840,38 @@ TEST_F(FaultInjection, ADockerStoppedAtItsTimeLimitIsNamedWithItsArguments) {
       << Describe(r);
 }
 
+TEST_F(FaultInjection, ADockerProbeGivenUpEndsWithEverythingItStarted) {
+  // A docker wrapper that starts a helper and waits: at the probe's limit both end.
+  const std::string marker = std::to_string(7000 + ::getpid() % 1000);
+  const std::string bin = Home().Root() + "/wrapper-bin";
+  fs::create_directories(bin);
+  WriteRaw(bin + "/docker", "#!/bin/sh\nsleep " + marker + "1 &\nsleep " + marker + "2\n");
+  fs::permissions(bin + "/docker", fs::perms::owner_all);
+  const auto running = [&] {  // the process IDs of the wrapper's helpers
+    std::vector<pid_t> pids;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+      std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+      std::string command((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (command.starts_with("sleep") && command.find(marker) != std::string::npos) {
+        pids.push_back(static_cast<pid_t>(std::atoi(entry.path().filename().c_str())));
+      }
+    }
+    return pids;
+  };
+  ProcessResult r = Run({"init"}, {.env = {{"ZT_DOCKER_PROBE_TIMEOUT", "1"}, {"PATH", bin + ":/usr/bin:/bin"}},
+                                   .timeout = std::chrono::seconds(30)});
+  ExpectEndedOnItsOwn(r, "init, a docker wrapper whose helper never ends");
+  std::vector<pid_t> left = running();
+  for (int i = 0; i < 50 && !left.empty(); ++i) {  // SIGKILL is delivered at once; reaping may lag
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    left = running();
+  }
+  EXPECT_TRUE(left.empty()) << left.size() << " processes the docker wrapper started were left running\n"
+                            << Describe(r);
+  for (pid_t pid : left) ::kill(pid, SIGKILL);
+}
+
 TEST_F(FaultInjection, ASignalToThePluginReachesDockerWhoseStatusEndsIt) {
   const struct {
     int signal;
@@ -888,14 +1050,17 @@ TEST_F(FaultInjection, CertificateFilesThatAreNotSmallRegularFilesAreRefusedAtOn
 // The home folder: never the working folder, never relative.
 
 TEST_F(FaultInjection, ARelativeHomeIsAConfigurationError) {
-  for (const std::string command : {"groups", "init", "info"}) {
-    const auto before = Snapshot(Home().Home());
-    ProcessResult r = Run({command}, {.env = {{"HOME", "relative/home"}}});
-    const std::string row = "HOME=relative/home, " + command;
-    if (!EndedOnItsOwn(r, row)) continue;
-    EXPECT_EQ(r.status, 2) << row << "\n" << Describe(r);
-    EXPECT_EQ(r.err, "Configuration error: HOME must be an absolute path, not \"relative/home\"\n") << row;
-    EXPECT_EQ(Snapshot(Home().Home()), before) << row << ": something was written below the working folder";
+  for (const std::string variable : {"HOME", "SKYLOFT_HOME", "CF_HOME"}) {
+    for (const std::string command : {"groups", "init", "info"}) {
+      const auto before = Snapshot(Home().Home());
+      ProcessResult r = Run({command}, {.env = {{variable, "relative/home"}}});
+      const std::string row = variable + "=relative/home, " + command;
+      if (!EndedOnItsOwn(r, row)) continue;
+      EXPECT_EQ(r.status, 2) << row << "\n" << Describe(r);
+      EXPECT_EQ(r.err, "Configuration error: " + variable + " must be an absolute path, not \"relative/home\"\n")
+          << row;
+      EXPECT_EQ(Snapshot(Home().Home()), before) << row << ": something was written below the working folder";
+    }
   }
 }
 
@@ -1015,6 +1180,31 @@ TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) 
   }
 }
 
+// info reads its answers leniently; when not one of them can be read, there is nothing to show.
+TEST_F(FaultInjection, InfoWhoseEveryAnswerIsUnreadableIsAFailure) {
+  for (const Strings& args : {Strings{"info"}, Strings{"info", "--format", "json"}}) {
+    const std::string row = args.size() == 1 ? "info, every answer HTML" : "info --format json, every answer HTML";
+    Service().ClearOverrides();
+    for (const char* path : {"/v3/containers/usage", "/v3/containers/version", "/v3/registry/namespaces",
+                             "/v3/containers/floating-ips", "/v3/containers/messages"}) {
+      Service().Override({{"method", "GET"},
+                          {"path", path},
+                          {"status", 200},
+                          {"body", "<html><body>Down for maintenance</body></html>"},
+                          {"headers", {{"Content-Type", "text/html"}}}});
+    }
+    ProcessResult r = Run(args);
+    if (!EndedOnItsOwn(r, row)) continue;
+    EXPECT_EQ(r.status, 1) << row << "\n" << Describe(r);
+    if (args.size() == 1) {
+      EXPECT_NE(r.out.find("FAILED"), std::string::npos) << row << "\n" << Describe(r);
+      EXPECT_EQ(r.out.find("Containers limit"), std::string::npos) << row << ": a table of zeros\n" << Describe(r);
+    } else {
+      EXPECT_EQ(r.out, "") << row;
+    }
+  }
+}
+
 // A batch report gives each item's message a line of its own, a wordless rejection its status.
 TEST_F(FaultInjection, ABatchReportPutsEveryItemOnALineOfItsOwn) {
   SeedGroups(3);
@@ -1097,6 +1287,53 @@ TEST_F(FaultInjection, ATraceFileThatIsANamedPipeNobodyReadsNeverHoldsTheCommand
                        ": no process is reading from this named pipe\n\n");
 }
 
+TEST_F(FaultInjection, ClosedStandardDescriptorsNeverBecomeATraceFile) {
+  SeedGroups(1);
+  const std::string trace = Home().Root() + "/trace.log";
+  ProcessResult r = Run({"groups", "-q"}, {.env = {{"SKYLOFT_TRACE", trace}},
+                                           .wrapper = {"/bin/sh", "-c", "exec \"$@\" >&- 2>&-", "sh"}});
+  if (!EndedOnItsOwn(r, "groups -q with standard output and error closed")) return;
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  ASSERT_TRUE(fs::exists(trace)) << "no trace file";
+  std::ifstream in(trace);
+  const std::string traced((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(traced.find("id-g0"), std::string::npos) << "the listing went into the trace file:\n" << traced;
+}
+
+TEST_F(FaultInjection, ATraceFilePlantedInAFolderOthersCanWriteIsRefused) {
+  SeedGroups(1);
+  // A folder like the system's temporary one, and a file of the victim's that a link there names.
+  const std::string shared = Home().Root() + "/shared-tmp";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const std::string victim = Home().Root() + "/victim-file";
+  WriteRaw(victim, "# the victim's own file\n");
+  MakeLink(shared + "/trace.log", victim);
+  struct Row {
+    const char* row;
+    std::string path;
+  };
+  std::vector<Row> rows = {{"a link in a sticky world-writable folder", shared + "/trace.log"}};
+  if (::geteuid() == 0) {  // a file of another user can only be made by root
+    WriteRaw(shared + "/theirs.log", "");
+    EXPECT_EQ(::chown((shared + "/theirs.log").c_str(), 65534, 65534), 0);
+    rows.push_back({"another user's file in a sticky world-writable folder", shared + "/theirs.log"});
+  }
+  for (const Row& row : rows) {
+    ProcessResult r = Run({"groups", "-q"}, {.env = {{"SKYLOFT_TRACE", row.path}}});
+    if (!EndedOnItsOwn(r, row.row)) continue;
+    EXPECT_EQ(r.status, 0) << row.row << "\n" << Describe(r);
+    EXPECT_EQ(r.out, "id-g0\n") << row.row;
+    EXPECT_TRUE(r.err.starts_with("An error occurred when creating log file '" + row.path + "':\n")) << row.row << "\n"
+                                                                                                     << Describe(r);
+  }
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+            "# the victim's own file\n");
+  std::ifstream theirs(shared + "/theirs.log");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(theirs)), std::istreambuf_iterator<char>()), "");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Output that cannot be written is a failure; a reader that went away is not.
 
@@ -1150,6 +1387,59 @@ TEST_F(FaultInjection, ServiceTextReachesTheTerminalWithoutControlOrFormatCharac
     }
     EXPECT_NE(r.out.find("boom?]0;owned??exe.txt?"), std::string::npos) << row.row << "\n" << json(r.out).dump();
   }
+}
+
+// Words the user typed are echoed tamed too: a command word, a help topic, an option's name.
+TEST_F(FaultInjection, EchoedWordsReachTheTerminalWithoutControlOrFormatCharacters) {
+  const std::string hostile =
+      "x\x1b]0;owned\x07\xe2\x80\xae"
+      "y\xff";
+  const struct {
+    const char* row;
+    Strings args;
+  } rows[] = {
+      {"an unknown command word", {hostile}},
+      {"help of an unknown word", {"help", hostile}},
+      {"an unknown option's name", {"groups", "--" + hostile}},
+  };
+  for (const auto& row : rows) {
+    ProcessResult r = Run(row.args);
+    if (!EndedOnItsOwn(r, row.row)) continue;
+    for (const std::string raw : {"\x1b", "\x07", "\xe2\x80\xae", "\xff"}) {
+      EXPECT_EQ((r.out + r.err).find(raw), std::string::npos) << row.row << ": " << json(r.out + r.err).dump();
+    }
+    EXPECT_NE((r.out + r.err).find("x?]0;owned??y?"), std::string::npos) << row.row << "\n" << Describe(r);
+  }
+  // A space GUID holding a right-to-left override would show reversed in the lines a user copies.
+  RemoveClientCertificates();
+  Home().WriteCfConfig(Service().HttpsUrl(), identity,
+                       {{"SpaceFields",
+                         {{"GUID",
+                           "5bace0d1\xe2\x80\xae"
+                           "cba"},
+                          {"Name", "dev"}}}});
+  ProcessResult r = Run({"init"});
+  ExpectFailed(r, "init, a space GUID with U+202E");
+  EXPECT_NE(r.out.find("The GUID of the targeted space cannot name a folder"), std::string::npos) << Describe(r);
+  EXPECT_EQ(r.out.find("\xe2\x80\xae"), std::string::npos) << json(r.out).dump();
+  EXPECT_TRUE(Service().Requests().empty());
+}
+
+// Consumers that split lines by Unicode's rules end a line at U+2028 and U+2029 too.
+TEST_F(FaultInjection, JsonOutputKeepsEachRecordOnOneLineForEveryLineSplitter) {
+  UseDeveloperMode(Service().HostileUrl());
+  Service().Override({{"method", "GET"},
+                      {"path", "/v3/containers/groups"},
+                      {"status", 200},
+                      {"body",
+                       "[{\"Name\":\"a\xe2\x80\xa8"
+                       "b\xe2\x80\xa9"
+                       "c\"},{\"Name\":\"d\"}]"},
+                      {"times", 1}});
+  ProcessResult r = Run({"groups", "--format", "json"});
+  if (!EndedOnItsOwn(r, "groups --format json, names with U+2028 and U+2029")) return;
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, "{\"Name\":\"a\\u2028b\\u2029c\"}\n{\"Name\":\"d\"}\n");
 }
 
 }  // namespace

@@ -91,5 +91,40 @@ TEST_F(OnATerminal, WaitStatusKeepsOneProgressLineOnStandardErrorAndErasesIt) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(OnATerminal, TheProgressLineFitsANarrowTerminalAndIsErasedOnCtrlC) {
+  Service().Override(
+      {{"method", "GET"},
+       {"path", "/v3/containers/web-1/status"},
+       {"status", 200},
+       {"body", R"({"NameOrId":"web-1","Transient":true,"Status":"Building a very long status text"})"}});
+  // On a terminal of 30 columns: wait-status until its first poll was answered and a second more,
+  // then an interrupt, as Ctrl-C sends it to the foreground job.
+  const std::string inner = Home().Root() + "/on-terminal.sh";
+  Home().Write(inner,
+               "set -m\n"
+               "stty cols 30 rows 24\n"
+               "\"$PLUGIN\" wait-status web-1 >/dev/null &\n"
+               "pid=$!\n"
+               "exec 2>/dev/null\n"  // the shell's own word on the ended job stays off the terminal
+               "until curl -sf \"$CONTROL/requests\" | grep -q web-1/status; do sleep 0.05; done\n"
+               "sleep 1\n"
+               "kill -INT $pid\n"
+               "wait $pid\n");
+  ProcessResult r = RunPlugin(
+      {}, {.env = {{"TERM", "xterm"}, {"SKYLOFT_COLOR", "false"}, {"CONTROL", Service().HttpUrl() + "/_emulator"}},
+           .timeout = std::chrono::seconds(30),
+           .wrapper = {"/bin/sh", "-c", "PLUGIN=$1 exec script -qec \"sh " + inner + "\" /dev/null", "sh"}});
+  ASSERT_FALSE(r.timedOut) << Describe(r);
+  const std::string shown = r.out;
+  ASSERT_NE(shown.find("\rWaiting for web-1"), std::string::npos) << nlohmann::json(shown).dump();
+  for (std::size_t start = shown.find('\r'); start != std::string::npos;) {
+    const std::size_t end = shown.find('\r', start + 1);
+    const std::string piece = shown.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    EXPECT_LT(piece.size(), 30u) << "wider than the terminal: " << nlohmann::json(piece).dump();
+    start = end;
+  }
+  EXPECT_TRUE(shown.ends_with("\r" + std::string(29, ' ') + "\r")) << "not erased: " << nlohmann::json(shown).dump();
+}
+
 }  // namespace
 }  // namespace zt::test

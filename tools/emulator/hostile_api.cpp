@@ -94,13 +94,18 @@ void Stream(const std::string& unit, std::uint64_t size, RawConnection& connecti
 void HostileApi::Handle(const RawRequest& request, RawConnection& connection) const {
   std::optional<Override> canned = traffic_.TakeOverride(request.method, request.target);
   if (!canned) return Relay(request, connection);
-  traffic_.Record(Logged(request, "hostile"));
-  Answer(*canned, connection);
+  LoggedRequest logged = Logged(request, "hostile");
+  if (canned->stray.empty()) {
+    traffic_.Record(std::move(logged));
+    return (void)Answer(*canned, connection);
+  }
+  logged.nextRequestBeforeStray = Answer(*canned, connection);
+  traffic_.Record(std::move(logged));
 }
 
-void HostileApi::Answer(const Override& canned, RawConnection& connection) const {
+bool HostileApi::Answer(const Override& canned, RawConnection& connection) const {
   if (canned.delayMs > 0) connection.Pause(std::chrono::milliseconds(canned.delayMs));
-  if (canned.stall == "request") return connection.Hold(kLongestStall);
+  if (canned.stall == "request") return connection.Hold(kLongestStall), false;
 
   std::string head = StatusLine(canned.status, canned.reason.value_or(StandardReason(canned.status)));
   bool typed = false;
@@ -109,13 +114,33 @@ void HostileApi::Answer(const Override& canned, RawConnection& connection) const
     head += name + ": " + value + "\r\n";
   }
   if (!typed) head += "Content-Type: application/json\r\n";
-  const std::uint64_t length = canned.size > 0 ? canned.size : canned.body.size();
+  // A list of records: "[", the body, then "," and the body for every further record, "]".
+  const std::uint64_t listLength = canned.records == 0 ? 0 : 1 + canned.records * (canned.body.size() + 1);
+  const std::uint64_t length = canned.size > 0 ? canned.size : canned.records > 0 ? listLength : canned.body.size();
   // A dropped answer promises more than it sends, so the client sees the connection break mid-body.
-  head += "Content-Length: " + std::to_string(length + (canned.drop ? 1024 : 0)) + "\r\nConnection: close\r\n\r\n";
-  if (!connection.Write(head)) return;
-  if (canned.stall == "headers") return connection.Hold(kLongestStall);
-  if (canned.size > 0) return Stream(canned.body, canned.size, connection);
+  head += "Content-Length: " + std::to_string(length + (canned.drop ? 1024 : 0)) + "\r\n";
+  if (canned.stray.empty()) head += "Connection: close\r\n";
+  head += "\r\n";
+  if (!canned.stray.empty()) {
+    // The answer, and on its heels the stray one, each in a write of its own; the connection then
+    // waits for the next request. A stray is unasked only while no request is outstanding: when
+    // the next one has arrived already, whatever is written now is its answer, and none is.
+    if (!connection.Write(head + canned.body)) return false;
+    const bool raced = connection.InputWaiting();
+    if (raced || connection.Write(canned.stray)) connection.KeepOpen();
+    return raced;
+  }
+  if (!connection.Write(head)) return false;
+  if (canned.stall == "headers") return connection.Hold(kLongestStall), false;
+  if (canned.size > 0) return Stream(canned.body, canned.size, connection), false;
+  if (canned.records > 0) {
+    if (!connection.Write("[" + canned.body)) return false;
+    if (canned.records > 1) Stream("," + canned.body, (canned.records - 1) * (canned.body.size() + 1), connection);
+    connection.Write("]");
+    return false;
+  }
   connection.Write(canned.body);
+  return false;
 }
 
 void HostileApi::Relay(const RawRequest& request, RawConnection& connection) const {

@@ -22,7 +22,9 @@ class HostileApi {
   void Handle(const RawRequest& request, RawConnection& connection) const;
 
  private:
-  void Answer(const Override& canned, RawConnection& connection) const;
+  // Writes the canned answer; true when it has a stray answer after it and the connection's next
+  // request had arrived before the stray could be written (which then is not).
+  bool Answer(const Override& canned, RawConnection& connection) const;
   void Relay(const RawRequest& request, RawConnection& connection) const;
 
   Traffic& traffic_;

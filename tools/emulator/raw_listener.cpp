@@ -71,6 +71,11 @@ bool RawConnection::Write(std::string_view bytes) {
   return true;
 }
 
+bool RawConnection::InputWaiting() const {
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
 void RawConnection::Hold(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   char sink[4096];
@@ -171,20 +176,26 @@ void RawListener::Stop() {
 void RawListener::Serve(int fd) {
   RawConnection connection(fd, stopping_);
   std::string received;
+  while (ServeOne(fd, connection, received) && connection.TakeKeepOpen()) {}
+  ::shutdown(fd, SHUT_WR);
+  ::close(fd);
+}
+
+bool RawListener::ServeOne(int fd, RawConnection& connection, std::string& received) {
   char buffer[16384];
   std::size_t headEnd;
   while ((headEnd = received.find("\r\n\r\n")) == std::string::npos) {
-    if (received.size() > kMaxHead || stopping_) return (void)::close(fd);
+    if (received.size() > kMaxHead || stopping_) return false;
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, kPollMs) <= 0) continue;
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return (void)::close(fd);
+    if (n <= 0) return false;
     received.append(buffer, static_cast<std::size_t>(n));
   }
   std::optional<RawRequest> request = ParseHead(std::string_view(received).substr(0, headEnd));
   if (!request) {
     connection.Write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    return (void)::close(fd);
+    return false;
   }
   std::size_t bodyLength = 0;
   try {
@@ -195,26 +206,27 @@ void RawListener::Serve(int fd) {
   }
   if (bodyLength > kMaxBody) {
     connection.Write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    return (void)::close(fd);
+    return false;
   }
   if (strcasecmp(HeaderOf(*request, "Expect").c_str(), "100-continue") == 0)
     connection.Write("HTTP/1.1 100 Continue\r\n\r\n");
-  request->body = received.substr(headEnd + 4);
-  while (request->body.size() < bodyLength && !stopping_) {
+  received.erase(0, headEnd + 4);
+  while (received.size() < bodyLength && !stopping_) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, kPollMs) <= 0) continue;
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return (void)::close(fd);
-    request->body.append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0) return false;
+    received.append(buffer, static_cast<std::size_t>(n));
   }
-  request->body.resize(std::min(request->body.size(), bodyLength));
+  request->body = received.substr(0, std::min(received.size(), bodyLength));
+  received.erase(0, request->body.size());  // what is left belongs to the next request
   try {
     handler_(*request, connection);
   } catch (const std::exception&) {
     connection.Write("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    return false;
   }
-  ::shutdown(fd, SHUT_WR);
-  ::close(fd);
+  return true;
 }
 
 }  // namespace zt::emulator

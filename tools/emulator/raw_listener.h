@@ -1,6 +1,7 @@
 // A plain HTTP/1.1 port written by hand rather than by the server library, so that an answer can
 // break the protocol's manners on purpose: any reason phrase, a status line and then silence, no
-// answer at all, a body far larger than memory. One request per connection ("Connection: close").
+// answer at all, a body far larger than memory. One request per connection ("Connection: close"),
+// unless a handler keeps it open for the next.
 #pragma once
 
 #include <atomic>
@@ -35,9 +36,16 @@ class RawConnection {
   void Hold(std::chrono::milliseconds limit);
   // Sleeps, but returns early when the listener stops.
   void Pause(std::chrono::milliseconds duration);
+  // Whether bytes from the peer are waiting to be read (the next request, on a kept connection).
+  bool InputWaiting() const;
+  // Serves the connection's next request after this one instead of closing it.
+  void KeepOpen() { keepOpen_ = true; }
+  // Whether the handler asked to keep it; clears the request.
+  bool TakeKeepOpen() { return std::exchange(keepOpen_, false); }
 
  private:
   int fd_;
+  bool keepOpen_ = false;
   const std::atomic<bool>& stopping_;
 };
 
@@ -59,6 +67,9 @@ class RawListener {
 
  private:
   void Serve(int fd);
+  // Reads one request from `received` and the socket, and hands it to the handler; false when the
+  // connection is to be closed. What arrived beyond the request stays in `received`.
+  bool ServeOne(int fd, RawConnection& connection, std::string& received);
 
   Handler handler_;
   int listenFd_ = -1;

@@ -18,6 +18,7 @@ void to_json(nlohmann::ordered_json& j, const LoggedRequest& request) {
       {"clientCertificateVerified", request.clientCertificateVerified},
       {"clientCertificateSubject", request.clientCertificateSubject},
       {"listener", request.listener},
+      {"nextRequestBeforeStray", request.nextRequestBeforeStray},
   };
 }
 
@@ -57,7 +58,10 @@ Override ParseOverride(const nlohmann::json& wanted) {
   if (!o.stall.empty() && o.stall != "request" && o.stall != "headers") {
     throw std::invalid_argument("\"stall\" is \"request\" or \"headers\"");
   }
+  o.stray = wanted.value("stray", "");
   o.size = wanted.value("size", std::uint64_t{0});
+  o.records = wanted.value("records", std::uint64_t{0});
+  if (o.size > 0 && o.records > 0) throw std::invalid_argument("\"size\" and \"records\" exclude each other");
   if (o.size > 0 && o.body.empty()) throw std::invalid_argument("\"size\" repeats \"body\", which must not be empty");
   return o;
 }

@@ -23,13 +23,16 @@ struct LoggedRequest {
   bool clientCertificateVerified = false;  // ...and it was signed by the emulator's authority
   std::string clientCertificateSubject;    // its CN
   std::string listener = "service";        // "hostile" or "foreign" for the ports of a broken world
+  // Hostile port, an answer with a stray one after it: the connection's next request had arrived
+  // before the stray could be written, so none was (it would have answered that request).
+  bool nextRequestBeforeStray = false;
 };
 
 void to_json(nlohmann::ordered_json& j, const LoggedRequest& request);
 
 // A canned answer. Empty method matches every method; the path matches the raw target exactly
 // when it holds a "?", otherwise the raw path without the query. times 0 means unlimited; an
-// override with forMs ends that long after it was added. reason, stall and size shape the answer
+// override with forMs ends that long after it was added. reason, stall, size, records and stray shape the answer
 // on the hostile port only (the server library of the other ports cannot write them).
 struct Override {
   std::string method;
@@ -44,6 +47,11 @@ struct Override {
   std::optional<std::string> reason;  // the status line's text after the code
   std::string stall;                  // "request": never answer; "headers": status and headers, then silence
   std::uint64_t size = 0;             // a body of this many bytes: body repeated, streamed
+  std::uint64_t records = 0;          // a JSON list of this many copies of body, streamed
+  // Bytes written after the answer, which then keeps its connection open for the next request: an
+  // answer nobody asked for (a second one, or what a server says to an idle connection). Not
+  // written when the next request has arrived already.
+  std::string stray;
 };
 
 // Parses the control interface's JSON form; throws std::invalid_argument with a reason.

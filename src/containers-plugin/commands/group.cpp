@@ -68,26 +68,28 @@ void GroupList(RunContext& run, const Args& /*all*/) {
 
   const std::string body = ContainersApiCall(run, {"GET", "/containers/groups"});
   UI& ui = run.ui;
-  // Rows are built as the records are read; nothing shows before the whole answer was read.
+  // Nothing shows before the whole answer was read and found readable.
   if (quiet) {
-    std::vector<std::string> ids;
-    VisitRecords(
-        body, [&](const ordered_json& group) { ids.push_back(TextMember(group, "Id")); }, ui);
-    for (const std::string& id : ids) ui.Say(id);
+    platform::TextWriter& out = ui.Writer();
+    ShowRecords(
+        body, [&](const ordered_json& group) { out << TextMember(group, "Id") << '\n'; }, ui);
+    out.Flush();
     return;
   }
   std::unique_ptr<Table> table =
       ui.MakeTable({T("Group Id"), T("Name"), T("Status"), T("Created"), T("Updated"), T("Port"), T("Routes")});
-  VisitRecords(
-      body,
-      [&](const ordered_json& group) {
-        table->Add({TextMember(group, "Id"), TextMember(group, "Name"), TextMember(group, "Status"),
-                    ServiceTimeCell(TextMember(group, "Creation_time")),
-                    ServiceTimeCell(TextMember(group, "Updated_time")), std::to_string(IntegerMember(group, "Port")),
-                    Joined(TextListMember(group, "Routes"), ", ")});
+  PrintRecordRows(
+      body, *table,
+      [](const ordered_json& group) -> std::vector<std::string> {
+        return {TextMember(group, "Id"),
+                TextMember(group, "Name"),
+                TextMember(group, "Status"),
+                ServiceTimeCell(TextMember(group, "Creation_time")),
+                ServiceTimeCell(TextMember(group, "Updated_time")),
+                std::to_string(IntegerMember(group, "Port")),
+                Joined(TextListMember(group, "Routes"), ", ")};
       },
       ui);
-  table->Print();
 }
 
 void GroupInspect(RunContext& run, const Args& /*rest*/) {
@@ -103,18 +105,20 @@ void GroupInstances(RunContext& run, const Args& /*rest*/) {
   const std::string body = ContainersApiCall(run, {"GET", path});
   std::unique_ptr<Table> table = run.ui.MakeTable({T("Container ID"), T("Name"), T("Group"), T("Image"), T("Created"),
                                                    T("Updated"), T("State"), T("Private IP"), T("Port")});
-  VisitRecords(
-      body,
-      [&](const ordered_json& container) {
-        table->Add({TextMember(container, "Id"), TextMember(container, "Name"),
-                    TextMember(RecordMember(container, "Group"), "Name"), TextMember(container, "Image"),
-                    EpochSecondsCell(IntegerMember(container, "Created")),
-                    EpochSecondsCell(IntegerMember(container, "Started")), TextMember(container, "ContainerState"),
-                    TextMember(RecordMember(container, "NetworkSettings"), "IpAddress"),
-                    Joined(PortTexts(container), ",")});
+  PrintRecordRows(
+      body, *table,
+      [](const ordered_json& container) -> std::vector<std::string> {
+        return {TextMember(container, "Id"),
+                TextMember(container, "Name"),
+                TextMember(RecordMember(container, "Group"), "Name"),
+                TextMember(container, "Image"),
+                EpochSecondsCell(IntegerMember(container, "Created")),
+                EpochSecondsCell(IntegerMember(container, "Started")),
+                TextMember(container, "ContainerState"),
+                TextMember(RecordMember(container, "NetworkSettings"), "IpAddress"),
+                Joined(PortTexts(container), ",")};
       },
       run.ui);
-  table->Print();
 }
 
 void GroupCreate(RunContext& run, const Args& /*args*/) {

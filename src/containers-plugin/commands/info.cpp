@@ -62,16 +62,15 @@ void RunParallel(Table& table, const RunContext& run, UI& ui) {
     return ContainersApiCall(run, {"GET", std::string(path)}, taskUI);
   };
 
-  // Each query writes its own value only; the values are read once every query has ended.
-  std::vector<std::string> usage;
-  std::string version, nameSpace, boundIps, messages;
+  // Each query writes its own answer only; the answers are read once every query has ended.
+  std::string usageAnswer, versionAnswer, namespaceAnswer, addressesAnswer, messages;
   std::exception_ptr messagesEnding;  // held until the table is out
   // In the order in which a failure is looked for: the first failed query in it ends the command.
   const std::function<void(UI&)> queries[] = {
-      [&](UI& taskUI) { usage = UsageListOf(get("/containers/usage", taskUI)); },
-      [&](UI& taskUI) { version = VersionTextOf(get("/containers/version", taskUI)); },
-      [&](UI& taskUI) { nameSpace = PrintableText(NamespaceOf(get("/registry/namespaces", taskUI))); },
-      [&](UI& taskUI) { boundIps = BoundIpCountOf(get("/containers/floating-ips?all=true", taskUI)); },
+      [&](UI& taskUI) { usageAnswer = get("/containers/usage", taskUI); },
+      [&](UI& taskUI) { versionAnswer = get("/containers/version", taskUI); },
+      [&](UI& taskUI) { namespaceAnswer = get("/registry/namespaces", taskUI); },
+      [&](UI& taskUI) { addressesAnswer = get("/containers/floating-ips?all=true", taskUI); },
       [&](UI& taskUI) {
         try {
           messages = get("/containers/messages", taskUI);
@@ -82,7 +81,12 @@ void RunParallel(Table& table, const RunContext& run, UI& ui) {
   };
   RunConcurrently(
       std::size(queries), [&](std::size_t position, UI& taskUI) { queries[position](taskUI); }, ui);
+  EndUnlessAnyIsReadable({usageAnswer, versionAnswer, namespaceAnswer, addressesAnswer}, ui);
+  std::vector<std::string> usage = UsageListOf(usageAnswer);
   usage.resize(kUsageEntries);
+  const std::string version = VersionTextOf(versionAnswer);
+  const std::string nameSpace = PrintableText(NamespaceOf(namespaceAnswer));
+  const std::string boundIps = BoundIpCountOf(addressesAnswer);
 
   table.Add({T("CCS API Version"), version});
   table.Add({T("Namespace"), nameSpace});
@@ -113,6 +117,13 @@ std::vector<std::string> UsageListOfAnswer(const ordered_json& answer) {
 }
 
 }  // namespace
+
+void EndUnlessAnyIsReadable(std::initializer_list<std::string_view> bodies, UI& ui) {
+  for (std::string_view body : bodies) {
+    if (ParseBoundedOrderedJson(body)) return;
+  }
+  ui.Failed(UnreadableAnswerMessage());
+}
 
 std::vector<std::string> UsageListOf(std::string_view body) { return UsageListOfAnswer(LenientAnswer(body)); }
 

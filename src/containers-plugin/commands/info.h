@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ enum UsageEntry : std::size_t {
 // negative number (the service's "no limit") as the translated "Unlimited", the environment
 // name unchanged. Whatever does not decode stays 0 or empty.
 std::vector<std::string> UsageListOf(std::string_view body);
+
+// The summary reads its answers leniently, one that is not JSON showing as empty; when not one of
+// them can be read, though, there is nothing to show, and the command ends through ui with
+// UnreadableAnswerMessage.
+void EndUnlessAnyIsReadable(std::initializer_list<std::string_view> bodies, UI& ui);
 
 // Runs the usage query of the space and returns its usage list; a failed request ends the
 // command.

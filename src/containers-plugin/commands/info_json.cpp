@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "containers-plugin/api_call.h"
+#include "containers-plugin/commands/info.h"
 #include "containers-plugin/commands/registry_settings.h"
 #include "containers-plugin/concurrent_tasks.h"
 #include "containers-plugin/help.h"
@@ -90,6 +91,7 @@ void PrintInfoAsJson(RunContext& run) {
         bodies[position] = ContainersApiCall(run, {"GET", std::string(paths[position])}, taskUI);
       },
       ui);
+  EndUnlessAnyIsReadable({bodies[0], bodies[1], bodies[2], bodies[3]}, ui);
   const ordered_json usage = InfoAnswer(bodies[0]);
   const ordered_json versionAnswer = InfoAnswer(bodies[1]);
   const ordered_json namespaceAnswer = InfoAnswer(bodies[2]);

@@ -1,4 +1,5 @@
 // init: generating the user's client certificates on the service and storing them.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -131,10 +132,23 @@ StoredCerts StoreCertificateSets(const std::string& body, const RunContext& run)
 
 }  // namespace
 
+// How long init waits for another init of the same home to store its certificates: that one
+// sends a request (up to two minutes when the service goes silent) and writes a few files.
+constexpr std::chrono::milliseconds kCredentialLockWait{std::chrono::minutes(5)};
+
 platform::FolderLock PrepareCredentialFolders(const RunContext& run) {
   const CredentialFolders folders = CredentialFoldersOf(run);
   CheckCredentialFolder(platform::MakePrivateFolder(folders.ztHome), folders.ztHome, run.ui);
-  platform::FolderLock lock = Check(platform::FolderLock::Take(folders.ztHome), run.ui);
+  Result<platform::FolderLock> taken = platform::FolderLock::Take(
+      folders.ztHome, kCredentialLockWait, [&] { run.ui.Say(T("Another init is running for this user; waiting...")); });
+  if (!taken) {
+    if (taken.error().kind == ErrorKind::kLockTimeout) {
+      run.ui.Failed(T("Another init has been running for this user for {{.Seconds}} s; try again when it has ended.",
+                      {{"Seconds", std::to_string(kCredentialLockWait.count() / 1000)}}));
+    }
+    Check(Result<void>(std::unexpected(taken.error())), run.ui);
+  }
+  platform::FolderLock lock = std::move(*taken);
   for (const std::string* folder : {&folders.certs, &folders.parent, &folders.set}) {
     if (!folder->empty()) CheckCredentialFolder(platform::CheckPrivateFolder(*folder), *folder, run.ui);
   }

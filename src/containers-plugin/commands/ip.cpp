@@ -26,15 +26,14 @@
 
 namespace zt {
 
+IPAddressRecord ReadIPAddressRecord(const nlohmann::ordered_json& record) {
+  return {TextMember(record, "IpAddress"), {TextMember(RecordMember(record, "Bindings"), "ContainerId")}};
+}
+
 IPListStruct DecodeIPList(const std::string& body, UI& ui) {
   IPListStruct addresses;
   VisitRecords(
-      body,
-      [&](const nlohmann::ordered_json& record) {
-        addresses.push_back(
-            {TextMember(record, "IpAddress"), {TextMember(RecordMember(record, "Bindings"), "ContainerId")}});
-      },
-      ui);
+      body, [&](const nlohmann::ordered_json& record) { addresses.push_back(ReadIPAddressRecord(record)); }, ui);
   return addresses;
 }
 
@@ -70,19 +69,35 @@ void IPList(RunContext& run, const Args& /*all*/) {
     return PrintRecordsAsJson(run, "/containers/floating-ips?all=true", quiet ? "IpAddress" : "");
   }
 
-  const IPListStruct addresses =
-      DecodeIPList(ContainersApiCall(run, {"GET", "/containers/floating-ips?all=true"}), run.ui);
+  const std::string body = ContainersApiCall(run, {"GET", "/containers/floating-ips?all=true"});
   UI& ui = run.ui;
   if (quiet) {
-    for (const IPAddressRecord& address : addresses) ui.Say(address.ipAddress);
+    platform::TextWriter& out = ui.Writer();
+    ShowRecords(
+        body, [&](const nlohmann::ordered_json& record) { out << ReadIPAddressRecord(record).ipAddress << '\n'; }, ui);
+    out.Flush();
     return;
   }
+  // The count comes before the table: a first pass counts the records, finds the answer readable
+  // and measures the rows; nothing is kept of them.
+  std::unique_ptr<Table> table = ui.MakeTable({T("IP Address"), T("Container ID")});
+  const auto rowOf = [](const nlohmann::ordered_json& record) -> std::vector<std::string> {
+    IPAddressRecord address = ReadIPAddressRecord(record);
+    return {std::move(address.ipAddress), std::move(address.bindings.containerId)};
+  };
+  std::size_t count = 0;
+  VisitRecords(
+      body,
+      [&](const nlohmann::ordered_json& record) {
+        table->Measure(rowOf(record));
+        ++count;
+      },
+      ui);
   ui.Say(T("Listing IP addresses in '{{.Org}}'...",
            {{"Org", CommandColor(PrintableText(run.context->CurrentOrg().name))}}));
-  std::unique_ptr<Table> table = ui.MakeTable({T("IP Address"), T("Container ID")});
-  for (const IPAddressRecord& address : addresses) table->Add({address.ipAddress, address.bindings.containerId});
-  ui.Say(T("Number of allocated public IP addresses: {{.Number}}", {{"Number", std::to_string(addresses.size())}}) +
-         "\n");
+  ui.Say(T("Number of allocated public IP addresses: {{.Number}}", {{"Number", std::to_string(count)}}) + "\n");
+  VisitRecords(
+      body, [&](const nlohmann::ordered_json& record) { table->PrintMeasured(rowOf(record)); }, ui);
   table->Print();
   ui.Say("");
 }

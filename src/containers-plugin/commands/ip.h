@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace zt {
 
 class UI;
@@ -20,6 +22,8 @@ struct IPAddressRecord {
 
 using IPListStruct = std::vector<IPAddressRecord>;
 
+// One element of the answer's list.
+IPAddressRecord ReadIPAddressRecord(const nlohmann::ordered_json& record);
 IPListStruct DecodeIPList(const std::string& body, UI& ui);
 
 }  // namespace zt

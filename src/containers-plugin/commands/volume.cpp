@@ -27,16 +27,15 @@
 
 namespace zt {
 
+VolumeRecord ReadVolumeRecord(const nlohmann::ordered_json& record) {
+  return {TextMember(record, "hostPath"), TextMember(record, "spaceGuid"), TextMember(record, "volName"),
+          TextMember(record, "fsId"), TextListMember(record, "otherSpaceVisibility")};
+}
+
 VolumeRecords DecodeVolumes(const std::string& body, UI& ui) {
   VolumeRecords volumes;
   VisitRecords(
-      body,
-      [&](const nlohmann::ordered_json& record) {
-        volumes.push_back({TextMember(record, "hostPath"), TextMember(record, "spaceGuid"),
-                           TextMember(record, "volName"), TextMember(record, "fsId"),
-                           TextListMember(record, "otherSpaceVisibility")});
-      },
-      ui);
+      body, [&](const nlohmann::ordered_json& record) { volumes.push_back(ReadVolumeRecord(record)); }, ui);
   return volumes;
 }
 
@@ -74,19 +73,25 @@ void VolumeList(RunContext& run, const Args& /*all*/) {
   // Records are records: --table chooses between two text layouts only.
   if (run.json) return PrintRecordsAsJson(run, "/volumes/json");
 
-  const VolumeRecords volumes = DecodeVolumes(ContainersApiCall(run, {"GET", "/volumes/json"}), run.ui);
+  const std::string body = ContainersApiCall(run, {"GET", "/volumes/json"});
   UI& ui = run.ui;
   if (!tableFormat) {
-    for (const VolumeRecord& volume : volumes) ui.Say(volume.volName);
+    platform::TextWriter& out = ui.Writer();
+    ShowRecords(
+        body, [&](const nlohmann::ordered_json& record) { out << ReadVolumeRecord(record).volName << '\n'; }, ui);
+    out.Flush();
     return;
   }
   std::unique_ptr<Table> table =
       ui.MakeTable({T("Name"), T("Space ID"), T("File System ID"), T("Host Path"), T("Other Space Visibility")});
-  for (const VolumeRecord& volume : volumes) {
-    table->Add(
-        {volume.volName, volume.spaceGuid, volume.fsId, volume.hostPath, Joined(volume.otherSpaceVisibility, ",")});
-  }
-  table->Print();
+  PrintRecordRows(
+      body, *table,
+      [](const nlohmann::ordered_json& record) -> std::vector<std::string> {
+        const VolumeRecord volume = ReadVolumeRecord(record);
+        return {volume.volName, volume.spaceGuid, volume.fsId, volume.hostPath,
+                Joined(volume.otherSpaceVisibility, ",")};
+      },
+      ui);
 }
 
 void VolumeInspect(RunContext& run, const Args& /*rest*/) {

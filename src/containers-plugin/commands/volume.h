@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace zt {
 
 class UI;
@@ -19,6 +21,8 @@ struct VolumeRecord {
 
 using VolumeRecords = std::vector<VolumeRecord>;
 
+// One element of the answer's list.
+VolumeRecord ReadVolumeRecord(const nlohmann::ordered_json& record);
 VolumeRecords DecodeVolumes(const std::string& body, UI& ui);
 
 }  // namespace zt

@@ -26,22 +26,22 @@
 
 namespace zt {
 
+FileShareRecord ReadFileShareRecord(const nlohmann::ordered_json& record) {
+  return {.capacity = IntegerMember(record, "capacity"),
+          .createdDate = TextMember(record, "created_date"),
+          .fsName = TextMember(record, "fsName"),
+          .hostPath = TextMember(record, "hostPath"),
+          .iops = NumberMember(record, "iops"),
+          .orderId = IntegerMember(record, "orderId"),
+          .spaceGuid = TextMember(record, "spaceGuid"),
+          .state = TextMember(record, "state"),
+          .updatedDate = TextMember(record, "updated_date")};
+}
+
 FileShareRecords DecodeShares(const std::string& body, UI& ui) {
   FileShareRecords shares;
   VisitRecords(
-      body,
-      [&](const nlohmann::ordered_json& record) {
-        shares.push_back({.capacity = IntegerMember(record, "capacity"),
-                          .createdDate = TextMember(record, "created_date"),
-                          .fsName = TextMember(record, "fsName"),
-                          .hostPath = TextMember(record, "hostPath"),
-                          .iops = NumberMember(record, "iops"),
-                          .orderId = IntegerMember(record, "orderId"),
-                          .spaceGuid = TextMember(record, "spaceGuid"),
-                          .state = TextMember(record, "state"),
-                          .updatedDate = TextMember(record, "updated_date")});
-      },
-      ui);
+      body, [&](const nlohmann::ordered_json& record) { shares.push_back(ReadFileShareRecord(record)); }, ui);
   return shares;
 }
 
@@ -53,13 +53,16 @@ std::string SharePath(const std::string& name) { return "/volumes/fs/" + EscapeP
 
 void VolumeFsList(RunContext& run, const Args& /*args*/) {
   if (run.json) return PrintRecordsAsJson(run, "/volumes/fs/json");
-  const FileShareRecords shares = DecodeShares(ContainersApiCall(run, {"GET", "/volumes/fs/json"}), run.ui);
+  const std::string body = ContainersApiCall(run, {"GET", "/volumes/fs/json"});
   std::unique_ptr<Table> table = run.ui.MakeTable({T("Name"), T("Size"), T("IOPS/GB"), T("Created"), T("State")});
-  for (const FileShareRecord& share : shares) {
-    table->Add({share.fsName, std::to_string(share.capacity), fmt::format("{:.2f}", share.iops), share.createdDate,
-                share.state});
-  }
-  table->Print();
+  PrintRecordRows(
+      body, *table,
+      [](const nlohmann::ordered_json& record) -> std::vector<std::string> {
+        const FileShareRecord share = ReadFileShareRecord(record);
+        return {share.fsName, std::to_string(share.capacity), fmt::format("{:.2f}", share.iops), share.createdDate,
+                share.state};
+      },
+      run.ui);
 }
 
 void VolumeFsInspect(RunContext& run, const Args& /*rest*/) {

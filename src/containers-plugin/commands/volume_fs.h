@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace zt {
 
 class UI;
@@ -25,6 +27,8 @@ struct FileShareRecord {
 // The file shares' own list: its records are not the volumes' records.
 using FileShareRecords = std::vector<FileShareRecord>;
 
+// One element of the answer's list.
+FileShareRecord ReadFileShareRecord(const nlohmann::ordered_json& record);
 FileShareRecords DecodeShares(const std::string& body, UI& ui);
 
 }  // namespace zt

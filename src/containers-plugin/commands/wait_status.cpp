@@ -88,7 +88,7 @@ void WaitStatus(RunContext& run, const Args& rest) {
   // On a terminal, standard error shows what the wait is at; elsewhere nothing changes. The line
   // is erased before each poll, so whatever a poll prints (a trace, a failure) starts on a clean
   // line.
-  ProgressLine line(platform::StandardError(), platform::IsTerminal(platform::kStderrFd));
+  ProgressLine line(platform::StandardError(), platform::IsTerminal(platform::kStderrFd), platform::kStderrFd);
   const auto started = std::chrono::steady_clock::now();
   std::string lastStatus;
   bool firstPoll = true;

@@ -5,6 +5,7 @@
 #include "platform/filesystem.h"
 #include "sdk/common/bounded_json.h"
 #include "sdk/common/file_helpers.h"
+#include "sdk/configuration/config_helpers/locations.h"
 
 namespace zt {
 
@@ -16,6 +17,9 @@ std::string IndentedJSON(const nlohmann::ordered_json& document) {
 Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
                                  ExistingFileMode existing) {
   if (!FileExists(path)) {
+    if (BelowMissingHome(path)) {
+      return Fail(fmt::format("open {}: the home folder {} does not exist", path, UserHomeDir()), ErrorKind::kNotExist);
+    }
     if (auto made = platform::MakeDirs(platform::DirName(path), 0700); !made) return made;
   }
   return platform::WriteFileAtomically(path, bytes, mode, existing);

@@ -17,14 +17,21 @@ void SendMetadata(Plugin& plugin) {
   out.Flush();
 }
 
-void RunCommand(Plugin& plugin, const std::vector<std::string>& args) {
+void RunCommand(Plugin& plugin, const std::vector<std::string>& args, bool usesLoginState) {
   std::shared_ptr<PluginContext> context;
   try {
     // The same callback serves the whole run: once the command has started, the failure it throws
     // ends the command there (printed, status 1).
-    auto coreConfig = NewCoreConfig([](const Error& error) { throw Failure("Configuration error: " + error.message); });
+    // A run that starts from no login state (help above all) needs no configuration to start:
+    // what cannot be found while the context is made leaves the defaults; later reads report.
+    auto starting = std::make_shared<bool>(true);
+    auto coreConfig = NewCoreConfig([starting, usesLoginState](const Error& error) {
+      if (*starting && !usesLoginState) return;
+      throw Failure("Configuration error: " + error.message);
+    });
     // The name comes from the metadata, whose translated texts are built only if it is needed.
     context = NewPluginContext([&plugin] { return plugin.GetMetadata().name; }, coreConfig);
+    *starting = false;
   } catch (const Failure& failure) {
     throw Failure(failure.Text(), kConfigurationErrorStatus);
   }
@@ -33,13 +40,13 @@ void RunCommand(Plugin& plugin, const std::vector<std::string>& args) {
 
 }  // namespace
 
-void Start(Plugin& plugin, const std::vector<std::string>& args) {
+void Start(Plugin& plugin, const std::vector<std::string>& args, bool usesLoginState) {
   if (args.size() == 2 && args[1] == "SendMetadata") {
     SendMetadata(plugin);
     return;
   }
   const std::vector<std::string> commandArgs(args.begin() + (args.empty() ? 0 : 1), args.end());
-  RunCommand(plugin, commandArgs);
+  RunCommand(plugin, commandArgs, usesLoginState);
 }
 
 }  // namespace zt

@@ -17,7 +17,9 @@ inline constexpr int kConfigurationErrorStatus = 2;
 // prints the metadata document on standard output; anything else is a command run of every
 // argument after the program path. The Cloud Foundry file is read when the plug-in first asks for
 // one of its values; a failure to set up the context ends the run with a Failure of status
-// kConfigurationErrorStatus before the command starts.
-void Start(Plugin& plugin, const std::vector<std::string>& args);
+// kConfigurationErrorStatus before the command starts. A run that does not start from the login
+// state (`usesLoginState` false: help above all) needs no configuration to start: what cannot be
+// found while the context is made leaves the defaults.
+void Start(Plugin& plugin, const std::vector<std::string>& args, bool usesLoginState);
 
 }  // namespace zt

@@ -27,15 +27,22 @@ void PrintableTable::Add(const std::vector<std::string>& cells) { rows_.push_bac
 
 void PrintableTable::Print() {
   for (const auto& row : rows_) Measure(row);
-  Measure(headers_);
-
-  if (!headerPrinted_) {
-    PrintRow(headers_, true);
-    headerPrinted_ = true;
-  }
+  PrintHeaderOnce();
   for (const auto& row : rows_) PrintRow(row, false);
   rows_.clear();
   writer_.Flush();
+}
+
+void PrintableTable::PrintMeasured(const std::vector<std::string>& cells) {
+  PrintHeaderOnce();
+  PrintRow(cells, false);
+}
+
+void PrintableTable::PrintHeaderOnce() {
+  if (headerPrinted_) return;
+  Measure(headers_);
+  PrintRow(headers_, true);
+  headerPrinted_ = true;
 }
 
 void PrintableTable::Measure(const std::vector<std::string>& cells) {

@@ -23,9 +23,11 @@ class PrintableTable final : public Table {
   // unpadded, like the last column.
   void Add(const std::vector<std::string>& cells) override;
   void Print() override;
+  void Measure(const std::vector<std::string>& cells) override;
+  void PrintMeasured(const std::vector<std::string>& cells) override;
 
  private:
-  void Measure(const std::vector<std::string>& cells);
+  void PrintHeaderOnce();
   std::string CellValue(std::size_t column, std::string_view value) const;
   void PrintRow(const std::vector<std::string>& cells, bool isHeader);
 

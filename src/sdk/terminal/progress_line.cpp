@@ -21,24 +21,46 @@ std::string FitToColumns(std::string_view text, std::size_t columns) {
   return std::string(text.substr(0, pos));
 }
 
+ProgressLine::ProgressLine(platform::TextWriter& out, bool onTerminal, int terminalFd)
+    : out_(out), onTerminal_(onTerminal), terminalFd_(onTerminal ? terminalFd : -1) {
+  if (terminalFd_ >= 0) onInterrupt_ = std::make_unique<platform::WrittenOnInterrupt>(terminalFd_);
+}
+
+std::size_t ProgressLine::Width() const {
+  const std::size_t columns = terminalFd_ >= 0 ? platform::TerminalColumns(terminalFd_) : 0;
+  // A line that fills the last column makes some terminals wrap: one column stays free.
+  return columns == 0 ? kMaxWidth : std::min(kMaxWidth, std::max<std::size_t>(columns, 2) - 1);
+}
+
+namespace {
+
+// Blanks rather than an erase sequence, which a dumb terminal would show as text.
+std::string BlankLine(std::size_t width) { return "\r" + std::string(width, ' ') + "\r"; }
+
+}  // namespace
+
+void ProgressLine::ShownWidthIs(std::size_t width) {
+  shownWidth_ = width;
+  if (onInterrupt_) onInterrupt_->Set(width == 0 ? std::string() : BlankLine(width));
+}
+
 void ProgressLine::Show(std::string_view text) {
   if (!onTerminal_) return;
-  const std::string line = FitToColumns(text, kMaxWidth);
+  const std::string line = FitToColumns(text, Width());
   const std::size_t width = CalculateStringWidth(line);
   // Blanks over what is left of a longer line before; the cursor stays at the end of the line.
   std::string update = "\r" + line;
   if (width < shownWidth_) update.append(shownWidth_ - width, ' ');
+  ShownWidthIs(std::max(width, shownWidth_));
   out_ << update;
   out_.Flush();
-  shownWidth_ = std::max(width, shownWidth_);
 }
 
 void ProgressLine::Erase() {
   if (!onTerminal_ || shownWidth_ == 0) return;
-  // Blanks rather than an erase sequence, which a dumb terminal would show as text.
-  out_ << "\r" + std::string(shownWidth_, ' ') + "\r";
+  out_ << BlankLine(shownWidth_);
   out_.Flush();
-  shownWidth_ = 0;
+  ShownWidthIs(0);
 }
 
 }  // namespace zt

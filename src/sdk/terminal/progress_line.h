@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/terminal.h"
 #include "platform/text_stream.h"
 
 namespace zt {
@@ -15,9 +17,12 @@ namespace zt {
 class ProgressLine {
  public:
   // The longest line shown, in columns: a line that wraps could no longer be rewritten in place.
+  // A narrower terminal gets one column less than its width.
   static constexpr std::size_t kMaxWidth = 72;
 
-  ProgressLine(platform::TextWriter& out, bool onTerminal) : out_(out), onTerminal_(onTerminal) {}
+  // `terminalFd`: the stream behind `out` when it is a terminal, whose width is asked for each
+  // line, and on which an interrupt leaves the line blank before the process ends.
+  ProgressLine(platform::TextWriter& out, bool onTerminal, int terminalFd = -1);
   ~ProgressLine() { Erase(); }
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -29,9 +34,14 @@ class ProgressLine {
   void Erase();
 
  private:
+  std::size_t Width() const;
+  void ShownWidthIs(std::size_t width);
+
   platform::TextWriter& out_;
   bool onTerminal_;
-  std::size_t shownWidth_ = 0;  // columns of the line on screen; 0: none
+  int terminalFd_;
+  std::unique_ptr<platform::WrittenOnInterrupt> onInterrupt_;  // while the terminal shows a line
+  std::size_t shownWidth_ = 0;                                 // columns of the line on screen; 0: none
 };
 
 // The text cut to at most `columns` visible columns, never inside a UTF-8 sequence.

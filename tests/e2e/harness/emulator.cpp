@@ -119,6 +119,7 @@ std::vector<ServiceRequest> Emulator::Requests() {
     r.clientCertificate = entry.value("clientCertificate", false);
     r.clientCertificateVerified = entry.value("clientCertificateVerified", false);
     r.listener = entry.value("listener", "service");
+    r.nextRequestBeforeStray = entry.value("nextRequestBeforeStray", false);
     requests.push_back(std::move(r));
   }
   return requests;

@@ -23,6 +23,7 @@ struct ServiceRequest {
   bool clientCertificate = false;          // presented at the TLS handshake
   bool clientCertificateVerified = false;  // ...and issued by the emulator
   std::string listener;                    // "service", or the "hostile" or "foreign" port
+  bool nextRequestBeforeStray = false;     // hostile port: see the emulator's traffic.h
 
   // Header lookup without regard to letter case; empty when absent.
   std::string Header(const std::string& name) const;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -319,7 +320,7 @@ TEST(FolderLock, HeldUntilTheObjectGoes) {
   test::TempFolder folder{"zt-fs"};
   const std::string path = folder.File("");
   {
-    auto lock = FolderLock::Take(path);
+    auto lock = FolderLock::Take(path, std::chrono::seconds(1), nullptr);
     ASSERT_TRUE(lock) << lock.error().message;
     EXPECT_FALSE(LockIsFree(path));
     FolderLock moved = std::move(*lock);
@@ -327,6 +328,26 @@ TEST(FolderLock, HeldUntilTheObjectGoes) {
   }
   EXPECT_TRUE(LockIsFree(path));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path), {}), 0) << "the lock made a file";
+}
+
+TEST(FolderLock, AWaitSaysSoAfterASecondAndEndsAtItsLimit) {
+  test::TempFolder folder{"zt-fs"};
+  const std::string path = folder.File("");
+  const int held = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  int said = 0;
+  const auto started = std::chrono::steady_clock::now();
+  auto lock = FolderLock::Take(path, std::chrono::milliseconds(1500), [&] { ++said; });
+  const auto waited = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(lock);
+  EXPECT_EQ(lock.error().kind, ErrorKind::kLockTimeout);
+  EXPECT_EQ(said, 1);
+  EXPECT_GE(waited, std::chrono::milliseconds(1500));
+  ::close(held);
+  // Free again: taken at once, without a word.
+  auto again = FolderLock::Take(path, std::chrono::milliseconds(1500), [&] { ++said; });
+  EXPECT_TRUE(again);
+  EXPECT_EQ(said, 1);
 }
 
 volatile std::sig_atomic_t interruptsSeen = 0;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/home_dir.h"
@@ -41,11 +43,31 @@ Result<std::string> CFConfigFilePath() {
   return platform::JoinPath({base, ".cf", "config.json"});
 }
 
+bool BelowMissingHome(const std::string& path) {
+  const std::string home = UserHomeDir();
+  const bool below =
+      path.size() > home.size() && path.starts_with(home) && (path[home.size()] == '/' || path[home.size()] == '\\');
+  return !home.empty() && below && !platform::IsDirectory(home);
+}
+
+Result<void> CheckHomeFolders() {
+  if (auto home = platform::CheckUserHomeDir(); !home) return home;
+  for (const char* name : {"SKYLOFT_HOME", "CF_HOME"}) {
+    const std::string value = platform::GetEnvOrEmpty(name);
+    if (!value.empty() && !std::filesystem::path(value).is_absolute()) {
+      return Fail(fmt::format("{} must be an absolute path, not \"{}\"", name, value), ErrorKind::kRelativeHome);
+    }
+  }
+  return {};
+}
+
 void InitSkyloftTmpDir() {
   std::string path = platform::JoinPath({ConfigDir(), "tmp"});
   // A relative home would put the folder below the working folder; that run ends with a
-  // configuration error before it uses the folder.
-  if (platform::CheckUserHomeDir() || !platform::GetEnvOrEmpty("SKYLOFT_HOME").empty()) {
+  // configuration error before it uses the folder. A home that does not exist is not made.
+  std::string base = platform::GetEnvOrEmpty("SKYLOFT_HOME");
+  if (base.empty()) base = UserHomeDir();
+  if (CheckHomeFolders() && platform::IsDirectory(base)) {
     (void)platform::MakeDirs(path, 0755);  // a failure is ignored
   }
   TmpDirSlot() = std::move(path);

@@ -19,9 +19,17 @@ std::string PluginDir(const std::string& name);  // PluginRepoDir() + name
 // "Error locating CF_HOME folder '<folder>'".
 Result<std::string> CFConfigFilePath();
 
-// Fixes SkyloftTmpDir: the scratch folder ConfigDir() + "tmp", created (mode 0755) if missing; a
-// failure is ignored. main calls it during start-up, after the terminal and before the first
-// configuration repository is built.
+// Whether the path lies below a home folder (UserHomeDir) that does not exist: the home folder is
+// the user's own, never made by us, so nothing is written below it then.
+bool BelowMissingHome(const std::string& path);
+
+// HOME, SKYLOFT_HOME and CF_HOME, where set, must name absolute paths: every folder below them
+// would otherwise depend on the working folder. The error says which and names the value.
+Result<void> CheckHomeFolders();
+
+// Fixes SkyloftTmpDir: the scratch folder ConfigDir() + "tmp", created (mode 0755) if missing
+// below an existing home (HOME or SKYLOFT_HOME is never created itself); a failure is ignored. main calls it during
+// start-up, after the terminal and before the first configuration repository is built.
 void InitSkyloftTmpDir();
 
 // The scratch folder as fixed by InitSkyloftTmpDir (empty before).

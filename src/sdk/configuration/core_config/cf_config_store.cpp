@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/filesystem.h"
+#include "sdk/configuration/config_helpers/locations.h"
 
 namespace zt {
 
@@ -38,7 +39,7 @@ Result<void> CFConfigStore::LoadFile() const {
   }
   const std::string folder = platform::DirName(path);
   Result<void> folderMade;
-  if (!platform::IsDirectory(folder)) {
+  if (!platform::IsDirectory(folder) && !BelowMissingHome(folder)) {
     folderMade = platform::MakeDirs(folder, 0700);
     platform::MarkHidden(folder);
   }
