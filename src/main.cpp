@@ -16,6 +16,7 @@
 #include "containers-plugin/multi_cmd.h"
 #include "platform/descriptors.h"
 #include "platform/home_dir.h"
+#include "platform/program_arguments.h"
 #include "platform/text_stream.h"
 #include "sdk/common/ending.h"
 #include "sdk/configuration/config_helpers/locations.h"
@@ -62,7 +63,7 @@ int Main(int argc, char** argv) {
   try {
     StartUp();
     zt::MultiCmd plugin;
-    zt::Start(plugin, std::vector<std::string>(argv, argv + argc), CommandUsesLoginState);
+    zt::Start(plugin, zt::platform::ProgramArguments(argc, argv), CommandUsesLoginState);
     return 0;
   } catch (...) {
     // A command run has turned its own endings into an Exit already; any failure still to show
