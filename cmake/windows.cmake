@@ -36,7 +36,9 @@ set(ZT_WINDOWS_DLLS ${ZT_WINDOWS_DEPS}/bin/libcurl-4.dll ${ZT_WINDOWS_DEPS}/bin/
 function(zt_windows_targets)
   # -static: libstdc++, libgcc and winpthread inside the executable; no DLL of the compiler needed.
   target_link_options(zanthe-containers PRIVATE -static -Wl,--gc-sections)
-  target_link_libraries(zanthe-containers PRIVATE advapi32 shell32)
+  # Access lists and the command line (platform), the certificate store (net).
+  target_link_libraries(zt_platform PUBLIC advapi32 shell32)
+  target_link_libraries(zt_net PUBLIC crypt32)
   foreach(dll ${ZT_WINDOWS_DLLS})
     get_filename_component(name ${dll} NAME)
     add_custom_command(TARGET zanthe-containers POST_BUILD
@@ -53,10 +55,28 @@ function(zt_windows_targets)
     set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
   endforeach()
 
-  # The unit tests that apply: everything of these modules that needs neither a local HTTPS server
-  # (OpenSSL and cpp-httplib are not built for Windows) nor POSIX-only file modes.
-  set(ZT_WINDOWS_UNIT_TESTS ${ZT_WINDOWS_UNIT_TEST_FILES})
-  foreach(mod base platform trace terminal configuration i18n containers)
+  # The stand-in for docker.exe of the end-to-end checks (tests/windows/e2e.sh).
+  add_executable(zt-fake-docker ${PROJECT_SOURCE_DIR}/tests/windows/fake_docker.cpp)
+  target_link_options(zt-fake-docker PRIVATE -static)
+  target_link_libraries(zt-fake-docker PRIVATE shell32)
+  add_dependencies(zt_windows_tests zt-fake-docker)
+
+  # The unit tests that apply: those that need neither a local HTTPS server (OpenSSL and
+  # cpp-httplib are built for Windows as libraries the plug-in loads, not for tests to link), nor
+  # POSIX file modes, shells or signals.
+  set(ZT_WINDOWS_UNIT_TESTS
+      base/header_key_test.cpp base/text_case_test.cpp base/trim_test.cpp
+      configuration/semver_test.cpp
+      i18n/locale_test.cpp i18n/template_test.cpp
+      terminal/printable_text_test.cpp terminal/progress_line_test.cpp
+      plugin_sdk/guards_test.cpp
+      request/api_base_test.cpp request/english_messages.cpp request/escape_test.cpp
+      request/header_text_test.cpp request/line_logger_test.cpp request/request_client_test.cpp
+      containers/api_call_test.cpp containers/batch_commands_test.cpp containers/concurrent_tasks_test.cpp
+      containers/dispatch_test.cpp containers/group_create_options_test.cpp containers/help_test.cpp
+      containers/json_output_test.cpp containers/local_docker_test.cpp containers/suggestion_test.cpp
+      containers/task_pool_test.cpp containers/wait_status_test.cpp)
+  foreach(mod base platform trace terminal configuration i18n plugin_sdk request containers)
     set(srcs)
     foreach(f ${ZT_WINDOWS_UNIT_TESTS})
       if(f MATCHES "^${mod}/")
@@ -68,7 +88,7 @@ function(zt_windows_targets)
       target_include_directories(zt_unit_${mod} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
       target_compile_options(zt_unit_${mod} PRIVATE -O0 -g0)
       target_link_options(zt_unit_${mod} PRIVATE -static)
-      target_link_libraries(zt_unit_${mod} PRIVATE zt_${mod} gtest gmock gtest_main advapi32 shell32)
+      target_link_libraries(zt_unit_${mod} PRIVATE zt_${mod} gtest gmock gtest_main)
       add_test(NAME zt_unit_${mod} COMMAND zt_unit_${mod})
       set_tests_properties(zt_unit_${mod} PROPERTIES ENVIRONMENT "ZT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
       add_dependencies(zt_windows_tests zt_unit_${mod})

@@ -63,6 +63,8 @@ std::string JoinPath(std::initializer_list<std::string_view> parts) {
   return clean.empty() ? "." : clean;
 }
 
+fs::path NativePath(const std::string& path) { return fs::path(path); }
+
 std::string DirName(std::string_view path) {
   std::string parent = fs::path(path).parent_path().string();
   return parent.empty() ? "." : parent;

@@ -205,6 +205,8 @@ std::string JoinPath(std::initializer_list<std::string_view> parts) {
   return clean.empty() ? "." : clean;
 }
 
+fs::path NativePath(const std::string& path) { return FsPath(path); }
+
 std::string DirName(std::string_view path) {
   std::string parent = PathText(FsPath(path).parent_path());
   return parent.empty() ? "." : parent;
