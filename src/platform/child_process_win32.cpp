@@ -173,12 +173,12 @@ class ConsoleSignalsNoted {
   ConsoleSignalsNoted& operator=(const ConsoleSignalsNoted&) = delete;
 };
 
-class Handle {
+class OwnedHandle {
  public:
-  Handle() = default;
-  ~Handle() { Close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
+  OwnedHandle() = default;
+  ~OwnedHandle() { Close(); }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
   HANDLE* out() { return &handle_; }
   HANDLE get() const { return handle_; }
   void Reset(HANDLE handle) {
@@ -225,7 +225,7 @@ ChildOutcome RunChild(const ChildCommand& command) {
   }
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  Handle nullIn, nullOut, outRead, outWrite, inRead, inWrite;
+  OwnedHandle nullIn, nullOut, outRead, outWrite, inRead, inWrite;
   nullIn.Reset(
       CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr));
   nullOut.Reset(
@@ -273,7 +273,7 @@ ChildOutcome RunChild(const ChildCommand& command) {
     RecordStartFailure(command.program, SystemMessage(startError), outcome);
     return outcome;
   }
-  Handle processHandle, threadHandle;
+  OwnedHandle processHandle, threadHandle;
   processHandle.Reset(process.hProcess);
   threadHandle.Reset(process.hThread);
   outcome.started = true;

@@ -13,7 +13,7 @@ namespace zt::platform {
 
 namespace {
 
-HANDLE HandleOf(int fd) {
+HANDLE StreamHandle(int fd) {
   if (fd == kStdoutFd) return GetStdHandle(STD_OUTPUT_HANDLE);
   if (fd == kStderrFd) return GetStdHandle(STD_ERROR_HANDLE);
   if (fd == kStdinFd) return GetStdHandle(STD_INPUT_HANDLE);
@@ -132,7 +132,7 @@ const bool kStandardStreamsBinary = [] {
 // Anything but a console gets the bytes exactly as given: no carriage return is added before a
 // line end, as the C library's text mode would.
 long WriteSome(int fd, const char* data, std::size_t size) {
-  HANDLE handle = HandleOf(fd);
+  HANDLE handle = StreamHandle(fd);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
     errno = EBADF;
     return -1;
@@ -148,7 +148,7 @@ long WriteSome(int fd, const char* data, std::size_t size) {
 }
 
 long ReadSome(int fd, char* data, std::size_t size) {
-  HANDLE handle = HandleOf(fd);
+  HANDLE handle = StreamHandle(fd);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
     errno = EBADF;
     return -1;

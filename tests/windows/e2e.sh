@@ -102,8 +102,8 @@ if [ "$ws" = 0 ] && [ -s "$certs/ca.pem" ] && [ -s "$certs/cert.pem" ] && [ -s "
 else
   fail "init: status $ws"; cat "$work/w.out" "$work/w.err" | head -30
 fi
-host=$(sed -n 's/^\tset DOCKER_HOST=tcp:\/\/\(.*\)$/\1/p' "$work/w.out" | head -1)
-expected_bat="docker --tlsverify --tlscacert=$wcerts\\ca.pem --tlscert=$wcerts\\cert.pem --tlskey=$wcerts\\key.pem -H=$host %*"
+host=$(grep -o 'set DOCKER_HOST=tcp://[^[:space:]]*' "$work/w.out" | head -1 | sed 's|.*tcp://||')
+expected_bat="docker --tlsverify --tlscacert=$wcerts/ca.pem --tlscert=$wcerts/cert.pem --tlskey=$wcerts/key.pem -H=$host %*"
 if [ -n "$host" ] && [ "$(cat "$whome/.ztcli/zanthe-containers.bat")" = "$expected_bat" ] &&
    [ "$(wc -l <"$whome/.ztcli/zanthe-containers.bat")" = 1 ]; then
   pass "the wrapper zanthe-containers.bat holds its one line"
@@ -133,7 +133,13 @@ runw group-create --name "$name" -m 64 zanthe-node
 same "groups" groups
 same "groups --format json" groups --format json
 if grep -qF "\"$name\"" "$work/w.out"; then pass "the non-ASCII name came back unchanged"; else fail "the non-ASCII name"; fi
-same "info" info
+# info shows the time of the request: the rest must be the same.
+runw info; runl info
+if [ "$ws" = "$ls" ] && [ "$(grep -v '^Date/Time' "$work/w.out")" = "$(grep -v '^Date/Time' "$work/l.out")" ]; then
+  pass "info (status $ws)"
+else
+  fail "info: Windows status $ws, Linux $ls"; diff "$work/w.out" "$work/l.out"
+fi
 same "group-inspect of a non-ASCII name" group-inspect "$name"
 runw group-remove web "$name"
 runl groups --format json
@@ -163,7 +169,13 @@ fi
 cp "$whome/.cf/config.json" "$work/config.saved"
 printf '{"ConfigVersion": 3, "Target": ' >"$whome/.cf/config.json"
 printf '{"ConfigVersion": 3, "Target": ' >"$lhome/.cf/config.json"
-same "a broken configuration file" groups
+runw groups; runl groups
+if [ "$ws" = "$ls" ] && [ "$(cat "$work/w.out" "$work/w.err" | sed 's|C:.users.[^\\]*.\.cf.config\.json|CONFIG|')" = \
+     "$(cat "$work/l.out" "$work/l.err" | sed "s|$lhome/.cf/config.json|CONFIG|")" ]; then
+  pass "a broken configuration file (status $ws, the Linux text but for the file's path)"
+else
+  fail "a broken configuration file: Windows status $ws, Linux $ls"; cat "$work/w.out" "$work/w.err" "$work/l.out" "$work/l.err"
+fi
 login "$whome" "https://127.0.0.1:9"
 login "$lhome" "https://127.0.0.1:9"
 same "a network failure with its cause" groups
