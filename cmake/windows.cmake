@@ -66,6 +66,7 @@ function(zt_windows_targets)
   # POSIX file modes, shells or signals.
   set(ZT_WINDOWS_UNIT_TESTS
       base/header_key_test.cpp base/text_case_test.cpp base/trim_test.cpp
+      platform/private_access_win32_test.cpp
       configuration/semver_test.cpp
       i18n/locale_test.cpp i18n/template_test.cpp
       terminal/printable_text_test.cpp terminal/progress_line_test.cpp
