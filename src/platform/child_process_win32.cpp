@@ -287,7 +287,7 @@ ChildOutcome RunChild(const ChildCommand& command) {
       while (done < command.input.size()) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(command.input.size() - done, 1u << 20));
-        if (!WriteFile(inWrite.get(), command.input.data() + done, chunk, &written, nullptr)) break;
+        if (!::WriteFile(inWrite.get(), command.input.data() + done, chunk, &written, nullptr)) break;
         done += written;
       }
       inWrite.Close();
@@ -298,7 +298,7 @@ ChildOutcome RunChild(const ChildCommand& command) {
     reader = std::thread([&] {
       char buffer[8192];
       DWORD n = 0;
-      while (ReadFile(outRead.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) {
+      while (::ReadFile(outRead.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) {
         const std::size_t room = kCapturedOutputLimit - outcome.output.size();
         outcome.output.append(buffer, n < room ? n : room);
         if (n > room) outcome.droppedBytes += n - room;

@@ -140,7 +140,7 @@ long WriteSome(int fd, const char* data, std::size_t size) {
   if (IsConsole(handle)) return WriteToConsole(handle, fd, data, size);
   DWORD written = 0;
   const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-  if (!WriteFile(handle, data, chunk, &written, nullptr)) {
+  if (!::WriteFile(handle, data, chunk, &written, nullptr)) {
     errno = ErrnoOf(GetLastError());
     return -1;
   }
@@ -156,7 +156,7 @@ long ReadSome(int fd, char* data, std::size_t size) {
   if (IsConsole(handle)) return ReadFromConsole(handle, data, size);
   DWORD got = 0;
   const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-  if (!ReadFile(handle, data, chunk, &got, nullptr)) {
+  if (!::ReadFile(handle, data, chunk, &got, nullptr)) {
     const DWORD code = GetLastError();
     if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;  // the writer is done
     errno = ErrnoOf(code);
