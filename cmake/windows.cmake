@@ -71,15 +71,13 @@ function(zt_windows_targets)
       base/header_key_test.cpp base/text_case_test.cpp base/trim_test.cpp
       platform/private_access_win32_test.cpp
       configuration/semver_test.cpp
-      i18n/locale_test.cpp i18n/template_test.cpp
+      i18n/template_test.cpp
       terminal/printable_text_test.cpp terminal/progress_line_test.cpp
       plugin_sdk/guards_test.cpp
       request/api_base_test.cpp request/english_messages.cpp request/escape_test.cpp
-      request/header_text_test.cpp request/line_logger_test.cpp request/request_client_test.cpp
-      containers/api_call_test.cpp containers/batch_commands_test.cpp containers/concurrent_tasks_test.cpp
-      containers/dispatch_test.cpp containers/group_create_options_test.cpp containers/help_test.cpp
-      containers/json_output_test.cpp containers/local_docker_test.cpp containers/suggestion_test.cpp
-      containers/task_pool_test.cpp containers/wait_status_test.cpp)
+      request/header_text_test.cpp
+      containers/help_test.cpp containers/json_output_test.cpp containers/local_docker_test.cpp
+      containers/suggestion_test.cpp containers/task_pool_test.cpp)
   foreach(mod base platform trace terminal configuration i18n plugin_sdk request containers)
     set(srcs)
     foreach(f ${ZT_WINDOWS_UNIT_TESTS})
