@@ -17,6 +17,7 @@
 #include "containers-plugin/multi_cmd.h"
 #include "platform/descriptors.h"
 #include "platform/home_dir.h"
+#include "platform/program_arguments.h"
 #include "platform/text_stream.h"
 #include "sdk/common/ending.h"
 #include "sdk/configuration/config_helpers/locations.h"
@@ -56,7 +57,7 @@ void StartUp(bool helpOnly) {
 
 int Main(int argc, char** argv) {
   try {
-    const std::vector<std::string> args(argv, argv + argc);
+    const std::vector<std::string> args = zt::platform::ProgramArguments(argc, argv);
     // The command line is read once, here; the plug-in object runs what was read.
     zt::CommandLine line = zt::ReadCommandLine(zt::Commands(), {args.begin() + (args.empty() ? 0 : 1), args.end()});
     // Help and the version are answered whatever the home folders and configuration files hold.

@@ -10,7 +10,11 @@
 
 namespace zt::net {
 
+#ifdef _WIN32
+inline constexpr const char* kCurlLibraryName = "libcurl-4.dll";
+#else
 inline constexpr const char* kCurlLibraryName = "libcurl.so.4";
+#endif
 
 struct CurlApi {
   CURLcode (*globalInit)(long flags);

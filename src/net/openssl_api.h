@@ -7,8 +7,13 @@
 
 namespace zt::net {
 
+#ifdef _WIN32
+inline constexpr const char* kCryptoLibraryName = "libcrypto-3-x64.dll";
+inline constexpr const char* kSslLibraryName = "libssl-3-x64.dll";
+#else
 inline constexpr const char* kCryptoLibraryName = "libcrypto.so.3";
 inline constexpr const char* kSslLibraryName = "libssl.so.3";
+#endif
 
 namespace ossl {
 struct Bio;

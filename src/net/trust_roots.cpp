@@ -11,6 +11,7 @@
 #include "base/split.h"
 #include "net/callback_fault.h"
 #include "net/key_pair.h"
+#include "net/system_roots.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 
@@ -19,20 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The places Go looks on Linux, in its order.
-constexpr const char* kDefaultBundles[] = {
-    "/etc/ssl/certs/ca-certificates.crt",
-    "/etc/pki/tls/certs/ca-bundle.crt",
-    "/etc/ssl/ca-bundle.pem",
-    "/etc/pki/tls/cacert.pem",
-    "/etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem",
-    "/etc/ssl/cert.pem",
-};
-constexpr const char* kDefaultDirs[] = {"/etc/ssl/certs", "/etc/pki/tls/certs"};
-
 std::string DefaultBundle() {
   std::error_code ec;
-  for (const char* candidate : kDefaultBundles) {
+  for (const char* candidate : DefaultBundles()) {
     if (fs::is_regular_file(candidate, ec)) return candidate;
   }
   return {};
@@ -152,6 +142,8 @@ Result<ossl::X509Store*> BuildStore(const OpenSslApi& api, const TrustSources& s
     api.storeFree(store);
     return Fail(fmt::format("{}: no certificate found in the CA certificate file", extraCaFile));
   }
+  // The system's own store, where it keeps its roots in one (Windows).
+  if (const std::string systemRoots = SystemStorePem(); !systemRoots.empty()) LoadPem(api, store, systemRoots);
   // Platform roots that are missing or unreadable add nothing, as they would for a Go program.
   // Hashed folders are asked first: they read one small file per certificate they have.
   for (const auto& dir : sources.hashedDirs) {
@@ -174,18 +166,18 @@ TrustSources FindPlatformRoots() {
   const std::string certFile = platform::GetEnvOrEmpty("SSL_CERT_FILE");
   const std::string bundle = certFile.empty() ? DefaultBundle() : certFile;
   std::error_code ec;
-  if (!bundle.empty() && fs::is_regular_file(bundle, ec)) sources.pemFiles.push_back(bundle);
+  if (!bundle.empty() && fs::is_regular_file(platform::NativePath(bundle), ec)) sources.pemFiles.push_back(bundle);
 
   const std::string certDir = platform::GetEnvOrEmpty("SSL_CERT_DIR");
   if (!certDir.empty()) {
-    for (const auto& dir : Split(certDir, ':')) {
+    for (const auto& dir : Split(certDir, FolderListSeparator())) {
       if (!dir.empty()) AddFolder(std::string(dir), sources);
     }
     return sources;
   }
   // The system keeps its default folders hashed; they may also hold the bundle itself under its
   // own name, which must not be read a second time.
-  for (const char* dir : kDefaultDirs) {
+  for (const char* dir : DefaultFolders()) {
     if (fs::is_directory(dir, ec)) sources.hashedDirs.push_back(dir);
   }
   return sources;

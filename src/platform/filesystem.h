@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -28,6 +29,10 @@ enum class ExistingFileMode {
 }  // namespace zt
 
 namespace zt::platform {
+
+// The path for std::filesystem: on Windows built from UTF-16, so that no character is lost to the
+// ANSI code page a narrow path would go through.
+std::filesystem::path NativePath(const std::string& path);
 
 // Joins the non-empty parts with the platform's separator and cleans the result lexically
 // ("a//b/../c/" becomes "a/c"). All parts empty gives the empty text.

@@ -2,29 +2,10 @@
 
 #include <cerrno>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
+#include "platform/raw_io.h"
 #include "platform/terminal.h"
 
 namespace zt::platform {
-
-namespace {
-
-#ifdef _WIN32
-long WriteSome(int fd, const char* data, std::size_t size) {
-  return _write(fd, data, static_cast<unsigned>(size > 0x40000000 ? 0x40000000 : size));
-}
-long ReadSome(int fd, char* data, std::size_t size) { return _read(fd, data, static_cast<unsigned>(size)); }
-#else
-long WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
-long ReadSome(int fd, char* data, std::size_t size) { return ::read(fd, data, size); }
-#endif
-
-}  // namespace
 
 // Hands all of the text to the descriptor; the first failure is kept and ends the writing.
 void FdWriter::WriteAllLocked(std::string_view text) {

@@ -22,7 +22,8 @@ other_meanings = {
     ("login", "containers-plugin/commands/local_docker.cpp"),  # docker login to the registry
     ("login", "containers-plugin/dispatch.cpp"),               # the host's login command
     ("help", "containers-plugin/flags.cpp"),                   # the -help option
-    ("rename", "platform/filesystem.cpp"),                     # the system call in a failure text
+    ("rename", "platform/filesystem_posix.cpp"),               # the system call in a failure text
+    ("rename", "platform/filesystem_win32.cpp"),               # the same step's failure on Windows
     ("*", "sdk/common/jsonpath.cpp"),                          # the wildcard of a JSON path
 }
 sources = {}

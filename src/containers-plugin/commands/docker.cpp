@@ -16,6 +16,7 @@
 #include "base/trim.h"
 #include "platform/child_process.h"
 #include "platform/environment.h"
+#include "platform/filesystem.h"
 #include "sdk/common/ending.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
@@ -28,7 +29,7 @@ namespace {
 // at: missing files show up as docker's own TLS error.
 void RequireInitialisedFolder(const std::string& certDir, UI& ui) {
   std::error_code error;
-  (void)std::filesystem::status(certDir, error);
+  (void)std::filesystem::status(platform::NativePath(certDir), error);
   if (!error) return;
   if (error == std::errc::no_such_file_or_directory) {
     ui.Failed(T("The Zanthe Containers CLI must be initialized. Enter \"{{.Command}}\" to initialize it.\n",

@@ -28,6 +28,7 @@
 #include "containers-plugin/holding_ui.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/debug_log.h"
+#include "platform/local_zone.h"
 #include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/printable_table.h"
@@ -165,11 +166,9 @@ std::string InfoDateTime(std::chrono::system_clock::time_point point) {
     fraction.erase(fraction.find_last_not_of('0') + 1);
     text += "." + fraction;
   }
-  char offset[16] = {};
-  char zone[64] = {};
-  std::strftime(offset, sizeof offset, "%z", &shown);
-  std::strftime(zone, sizeof zone, "%Z", &shown);
-  text += fmt::format(" {} {}", offset, zone[0] != '\0' ? zone : offset);
+  const std::string offset = platform::ZoneOffset(shown);
+  const std::string zone = platform::ZoneName(shown);
+  text += fmt::format(" {} {}", offset, !zone.empty() ? zone : offset);
   return text;
 }
 

@@ -1,5 +1,5 @@
-// init: what it leaves for the user's shell — the docker wrapper script and the lines that point
-// a plain docker client at the service.
+// init: how to use docker with the service afterwards; the shell lines themselves and the wrapper
+// script are the platform's (init_shell_posix.cpp, init_shell_win32.cpp).
 #include <string>
 #include <string_view>
 
@@ -8,66 +8,10 @@
 #include "containers-plugin/commands/init_steps.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/command_failure.h"
-#include "containers-plugin/plugin_folders.h"
-#include "platform/filesystem.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
-
-namespace {
-
-// Text a POSIX shell reads back as exactly this one word.
-std::string QuoteForShell(std::string_view text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-// The same for fish, which also treats a backslash inside single quotes as an escape.
-std::string QuoteForFish(std::string_view text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "'";
-}
-
-// A host name is left as it is unless it holds something either shell would read specially.
-bool IsPlainWord(std::string_view text) {
-  constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_:";
-  return !text.empty() && text.find_first_not_of(kPlain) == std::string_view::npos;
-}
-
-std::string HostPort(const DockerEndpoint& endpoint) { return endpoint.host + ":" + endpoint.port; }
-
-std::string ShellWord(std::string_view text) { return IsPlainWord(text) ? std::string(text) : QuoteForShell(text); }
-std::string FishWord(std::string_view text) { return IsPlainWord(text) ? std::string(text) : QuoteForFish(text); }
-
-// A heading followed by three command lines, each coloured as a whole; printed the way a list of
-// values is printed: separated by blanks, ended by one line end.
-void SayShellBlock(const std::string& heading, const std::string& host, const std::string& certPath,
-                   const std::string& verify, UI& ui) {
-  ui.Say(heading + " " + CommandColor(host) + " " + CommandColor(certPath) + " " + CommandColor(verify));
-}
-
-}  // namespace
-
-void WriteDockerWrapper(const StoredCerts& certs, const DockerEndpoint& endpoint, UI& ui) {
-  const std::string path = ZtHomeFolder() + "/zanthe-containers";
-  const std::string script =
-      "#!/bin/sh\n" + fmt::format("exec docker --tlsverify --tlscacert={} --tlscert={} --tlskey={} -H={} \"$@\"\n",
-                                  QuoteForShell(certs.caPath), QuoteForShell(certs.certPath),
-                                  QuoteForShell(certs.keyPath), ShellWord(HostPort(endpoint)));
-  Check(platform::WriteSecretFile(path, script, 0755), ui);
-}
 
 void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& certDir, UI& ui) {
   ui.Say(T("\nYou can choose from two ways to use the Docker CLI with Zanthe Containers:\n"));
@@ -83,14 +27,7 @@ void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& cer
       T("\nOption 2: Use the Docker CLI directly. In this shell, override the local Docker environment to "
         "connect to Zanthe Containers by setting these variables. Copy and paste the following commands:\n\tNote: "
         "Only Docker commands followed by (Docker) are supported with this option."));
-  SayShellBlock(T("\nIf you are using bash or zsh, copy and paste the following commands:\n\n"),
-                fmt::format("\texport DOCKER_HOST=tcp://{}\n", ShellWord(HostPort(endpoint))),
-                fmt::format("\texport DOCKER_CERT_PATH={}\n", QuoteForShell(certDir)), "\texport DOCKER_TLS_VERIFY=1",
-                ui);
-  SayShellBlock(T("\nIf you are using fish, copy and paste the following commands:\n\n"),
-                fmt::format("\tset -gx DOCKER_HOST tcp://{}\n", FishWord(HostPort(endpoint))),
-                fmt::format("\tset -gx DOCKER_CERT_PATH {}\n", QuoteForFish(certDir)), "\tset -gx DOCKER_TLS_VERIFY 1",
-                ui);
+  SayShellBlocks(endpoint, certDir, ui);
   ui.Writer() << T("\n\tExample Usage:") << "\n\tdocker ps"
               << "\n\tdocker images\n"
               << "\n";

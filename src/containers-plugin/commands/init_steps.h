@@ -55,6 +55,9 @@ struct DockerEndpoint {
 // followed).
 void WriteDockerWrapper(const StoredCerts& certs, const DockerEndpoint& endpoint, UI& ui);
 
+// The lines that point a plain docker client at the service, in the shells of the platform.
+void SayShellBlocks(const DockerEndpoint& endpoint, const std::string& certDir, UI& ui);
+
 // The two ways to use docker with the service, with the shell lines that point docker at it.
 void SayUsageInstructions(const DockerEndpoint& endpoint, const std::string& certDir, UI& ui);
 

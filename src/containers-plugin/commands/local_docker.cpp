@@ -7,6 +7,7 @@
 #include "containers-plugin/commands/docker_config.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "platform/environment.h"
+#include "platform/filesystem.h"
 #include "sdk/common/ending.h"
 #include "sdk/common/file_helpers.h"
 #include "sdk/terminal/printable_text.h"
@@ -64,7 +65,7 @@ void RemoveLegacyConfigFile(UI& ui) {
   const std::string path = LegacyConfigPath();
   if (!FileExists(path)) return;
   std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  std::filesystem::remove(platform::NativePath(path), ignored);
   ui.Ok();
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/integer.h"
 #include "base/split.h"
+#include "platform/local_zone.h"
 
 namespace zt {
 
@@ -72,8 +73,9 @@ std::optional<std::string> LocalTimeText(std::chrono::sys_seconds point) {
   const std::time_t when = static_cast<std::time_t>(count);
   const std::tm* local = std::localtime(&when);  // null when the year does not fit the calendar
   if (local == nullptr) return std::nullopt;
-  char zone[64] = {};
-  if (std::strftime(zone, sizeof zone, "%z %Z", local) == 0) return std::nullopt;
+  const std::string offset = platform::ZoneOffset(*local);
+  if (offset.empty()) return std::nullopt;
+  const std::string zone = offset + " " + platform::ZoneName(*local);
   return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} {}", static_cast<long long>(local->tm_year) + 1900,
                      local->tm_mon + 1, local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec, zone);
 }

@@ -9,6 +9,7 @@
 #include "containers-plugin/request/header_text.h"
 #include "containers-plugin/request/outcome.h"
 #include "net/key_pair.h"
+#include "platform/filesystem.h"
 #include "sdk/common/rest.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/printable_text.h"
@@ -124,7 +125,7 @@ ClientCertificate LoadClientCertificate(const std::string& certFolder, UI& ui) {
   }
   const std::string caFile = certFolder + "/ca.pem";
   std::error_code ignored;
-  if (std::filesystem::is_regular_file(caFile, ignored)) certificate.extraCaFile = caFile;
+  if (std::filesystem::is_regular_file(platform::NativePath(caFile), ignored)) certificate.extraCaFile = caFile;
   return certificate;
 }
 

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "containers-plugin/i18n/detection/detector.h"
+#include "platform/system_locale.h"
 
 namespace zt {
 
@@ -27,6 +28,8 @@ std::string SystemLocaleDetector::DetectLocale() const {
       break;
     }
   }
+  // Windows keeps the user's language apart from the environment: it counts when no variable names one.
+  if (value.empty()) value = platform::SystemLocaleName();
   value = value.substr(0, value.find_first_of(".@"));
   if (value == "C" || value == "POSIX") return {};
   for (char& c : value) {

@@ -12,12 +12,7 @@ std::optional<std::string> GetEnv(const std::string& name) {
 
 std::string GetEnvOrEmpty(const std::string& name) { return GetEnv(name).value_or(""); }
 
-#ifdef _WIN32
-void SetEnv(const std::string& name, const std::string& value) { _putenv_s(name.c_str(), value.c_str()); }
-void UnsetEnv(const std::string& name) { _putenv_s(name.c_str(), ""); }
-#else
 void SetEnv(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 void UnsetEnv(const std::string& name) { ::unsetenv(name.c_str()); }
-#endif
 
 }  // namespace zt::platform

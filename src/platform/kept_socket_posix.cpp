@@ -1,23 +1,12 @@
 #include "platform/kept_socket.h"
 
-#ifdef _WIN32
-#include <winsock2.h>
-#else
 #include <poll.h>
-#include <cerrno>
 #include <unistd.h>
-#endif
+
+#include <cerrno>
 
 namespace zt::platform {
 
-#ifdef _WIN32
-bool SomethingArrived(SocketId socket) {
-  WSAPOLLFD watched{static_cast<SOCKET>(socket), POLLRDNORM, 0};
-  return WSAPoll(&watched, 1, 0) != 0;
-}
-
-bool CloseSocket(SocketId socket) { return closesocket(static_cast<SOCKET>(socket)) == 0; }
-#else
 bool SomethingArrived(SocketId socket) {
   pollfd watched{static_cast<int>(socket), POLLIN, 0};
   int ready = 0;
@@ -28,6 +17,5 @@ bool SomethingArrived(SocketId socket) {
 }
 
 bool CloseSocket(SocketId socket) { return ::close(static_cast<int>(socket)) == 0; }
-#endif
 
 }  // namespace zt::platform

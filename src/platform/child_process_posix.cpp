@@ -8,9 +8,6 @@
 #include <cstring>
 #include <optional>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -20,7 +17,6 @@
 #include <unistd.h>
 
 extern char** environ;
-#endif
 
 #include "platform/text_stream.h"
 
@@ -51,8 +47,6 @@ int ChildOutcome::ShellStatus() const {
   if (started && signal > 0) return 128 + signal;
   return 1;
 }
-
-#ifndef _WIN32
 
 namespace {
 
@@ -434,124 +428,5 @@ ChildOutcome RunChild(const ChildCommand& command) {
   }
   return outcome;
 }
-
-#else  // _WIN32
-
-namespace {
-
-// One argument quoted the way the C runtime's command-line parser splits it again.
-std::string QuoteArgument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') quoted.append(backslashes * 2 + 1, '\\');
-    else quoted.append(backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  quoted += '"';
-  return quoted;
-}
-
-}  // namespace
-
-ChildOutcome RunChild(const ChildCommand& command) {
-  ChildOutcome outcome;
-  std::string line = QuoteArgument(command.program);
-  for (const std::string& arg : command.args) line += " " + QuoteArgument(arg);
-
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE nullIn =
-      CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
-  HANDLE nullOut =
-      CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
-  HANDLE outRead = nullptr, outWrite = nullptr, inRead = nullptr, inWrite = nullptr;
-
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  switch (command.streams) {
-    case ChildStreams::kNone:
-      startup.hStdInput = nullIn;
-      startup.hStdOutput = nullOut;
-      startup.hStdError = nullOut;
-      break;
-    case ChildStreams::kCaptured:
-      CreatePipe(&outRead, &outWrite, &inheritable, 0);
-      SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-      startup.hStdOutput = outWrite;
-      startup.hStdError = outWrite;
-      startup.hStdInput = nullIn;
-      if (!command.input.empty()) {
-        CreatePipe(&inRead, &inWrite, &inheritable, 0);
-        SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
-        startup.hStdInput = inRead;
-      }
-      break;
-    case ChildStreams::kToOurOutput:
-      startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-      startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-      startup.hStdError = GetStdHandle(STD_OUTPUT_HANDLE);
-      break;
-  }
-
-  FlushOurOutput();
-  PROCESS_INFORMATION process{};
-  const BOOL created =
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-  const DWORD startError = GetLastError();
-  if (outWrite) CloseHandle(outWrite);
-  if (inRead) CloseHandle(inRead);
-  CloseHandle(nullIn);
-  CloseHandle(nullOut);
-  if (!created) {
-    RecordStartFailure(command.program, startError == ERROR_FILE_NOT_FOUND ? ENOENT : EACCES, outcome);
-    if (outRead) CloseHandle(outRead);
-    if (inWrite) CloseHandle(inWrite);
-    return outcome;
-  }
-  outcome.started = true;
-  if (inWrite) {
-    DWORD written = 0;
-    WriteFile(inWrite, command.input.data(), static_cast<DWORD>(command.input.size()), &written, nullptr);
-    CloseHandle(inWrite);
-  }
-  if (outRead) {
-    char buffer[8192];
-    DWORD n = 0;
-    while (ReadFile(outRead, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-      const std::size_t room = kCapturedOutputLimit - outcome.output.size();
-      outcome.output.append(buffer, n < room ? n : room);
-      if (n > room) outcome.droppedBytes += n - room;
-    }
-    CloseHandle(outRead);
-  }
-  const DWORD limit = command.timeout.count() > 0 ? static_cast<DWORD>(command.timeout.count()) : INFINITE;
-  if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
-    TerminateProcess(process.hProcess, 1);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    outcome.timedOut = true;
-  }
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  outcome.exitStatus = static_cast<int>(code);
-  if (code != 0) outcome.errorText = "exit status " + std::to_string(code);
-  if (outcome.timedOut) {
-    outcome.exitStatus = -1;
-    outcome.errorText =
-        "did not end within " + std::to_string((command.timeout.count() + 999) / 1000) + " s and was stopped";
-  }
-  return outcome;
-}
-
-#endif
 
 }  // namespace zt::platform

@@ -12,14 +12,12 @@
 
 #include <fmt/format.h>
 
-#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace zt::platform {
 
@@ -35,21 +33,6 @@ std::unexpected<Error> SystemFailure(std::string_view operation, const std::stri
 
 }  // namespace
 
-#ifdef _WIN32
-std::string JoinPath(std::initializer_list<std::string_view> parts) {
-  fs::path joined;
-  bool any = false;
-  for (std::string_view part : parts) {
-    if (part.empty()) continue;
-    joined /= fs::path(part);
-    any = true;
-  }
-  if (!any) return {};
-  std::string clean = joined.lexically_normal().string();
-  while (clean.size() > 1 && (clean.back() == '/' || clean.back() == fs::path::preferred_separator)) clean.pop_back();
-  return clean.empty() ? "." : clean;
-}
-#else
 // Written out rather than through std::filesystem::path, whose normalisation cost every start of
 // the program a tenth of its work for the handful of paths it builds.
 std::string JoinPath(std::initializer_list<std::string_view> parts) {
@@ -79,7 +62,8 @@ std::string JoinPath(std::initializer_list<std::string_view> parts) {
   }
   return clean.empty() ? "." : clean;
 }
-#endif
+
+fs::path NativePath(const std::string& path) { return fs::path(path); }
 
 std::string DirName(std::string_view path) {
   std::string parent = fs::path(path).parent_path().string();
@@ -87,13 +71,8 @@ std::string DirName(std::string_view path) {
 }
 
 bool PathExists(const std::string& path) {
-#ifdef _WIN32
-  std::error_code ec;
-  return fs::exists(fs::status(path, ec)) && !ec;
-#else
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
-#endif
 }
 
 bool IsDirectory(const std::string& path) {
@@ -101,30 +80,7 @@ bool IsDirectory(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
-#ifdef _WIN32
-Result<std::string> ReadFile(const std::string& path) {
-  if (IsDirectory(path)) return SystemFailure("read", path, EISDIR);
-  // Through the C library rather than a file stream: a stream sets up the C++ locale machinery,
-  // which would cost every start that reads a configuration file more than the reading itself.
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return SystemFailure("open", path, errno ? errno : EIO);
-  std::string bytes;
-  char chunk[8192];
-  std::size_t n = 0;
-  while (bytes.size() <= kMaxReadFileBytes && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.append(chunk, n);
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return SystemFailure("read", path, EIO);
-  if (bytes.size() > kMaxReadFileBytes)
-    return Fail(fmt::format("read {}: larger than {} bytes", path, kMaxReadFileBytes));
-  return bytes;
-}
-#else
 Result<std::string> ReadFile(const std::string& path) { return ReadRegularFile(path, kMaxReadFileBytes); }
-#endif
 
 Result<void> MakeDirs(const std::string& path, unsigned mode) {
   if (path.empty() || IsDirectory(path)) return {};
@@ -133,21 +89,13 @@ Result<void> MakeDirs(const std::string& path, unsigned mode) {
   for (const fs::path& piece : target) {
     built /= piece;
     if (IsDirectory(built.string())) continue;
-#ifdef _WIN32
-    (void)mode;
-    std::error_code ec;
-    fs::create_directory(built, ec);
-    if (ec && !IsDirectory(built.string())) return SystemFailure("mkdir", built.string(), ec.value());
-#else
     if (::mkdir(built.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
       return SystemFailure("mkdir", built.string(), errno);
     }
-#endif
   }
   return {};
 }
 
-#ifndef _WIN32
 namespace {
 
 // Whether the folder the path names its file in is writable by every user and sticky.
@@ -158,15 +106,8 @@ bool InFolderOthersCanWrite(const std::string& path) {
 }
 
 }  // namespace
-#endif
 
 Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMode) {
-#ifdef _WIN32
-  (void)newFileMode;
-  // "N": the handle is not inherited by child processes.
-  if (std::FILE* file = std::fopen(path.c_str(), "a+N")) return file;
-  return SystemFailure("open", path, errno);
-#else
   // Without blocking: a named pipe that nobody reads would hold the open, or later a write, for
   // good. Such a pipe is refused at once (ENXIO); one whose reader falls behind loses entries.
   // In a folder that every user may write to but only owners may delete from (the system's
@@ -196,14 +137,11 @@ Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMod
     return SystemFailure("open", path, code);
   }
   return file;
-#endif
 }
 
 void MarkHidden(const std::string& /*path*/) {
   // Folders whose names start with a dot are hidden by convention here.
 }
-
-#ifndef _WIN32
 
 namespace {
 
@@ -580,76 +518,5 @@ HeldInterrupts::HeldInterrupts() {
 }
 
 HeldInterrupts::~HeldInterrupts() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-
-#else
-
-Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_view bytes, unsigned /*mode*/,
-                                 ExistingFileMode /*existing*/) {
-  std::error_code ec;
-  fs::path path(requestedPath);
-  if (fs::is_symlink(path, ec)) path = fs::canonical(path, ec);
-  fs::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return Fail(fmt::format("write {}: cannot create a temporary file beside it", path.string()));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temp, ec);
-      return Fail(fmt::format("write {}: failed", temp.string()));
-    }
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return Fail(fmt::format("rename {}: {}", path.string(), ec.message()));
-  }
-  return {};
-}
-
-// The Windows build keeps the folder's inherited access rules and replaces files one by one.
-Result<void> CheckPrivateFolder(const std::string& /*path*/) { return {}; }
-
-Result<void> MakePrivateFolder(const std::string& path) { return MakeDirs(path, 0700); }
-
-Result<void> WriteSecretFile(const std::string& path, std::string_view bytes, unsigned mode) {
-  return WriteFileAtomically(path, bytes, mode, ExistingFileMode::kReplace);
-}
-
-Result<void> ReplaceFiles(const std::string& folder, std::span<const NewFile> files) {
-  for (const NewFile& file : files) {
-    if (auto written = WriteSecretFile(JoinPath({folder, file.name}), file.bytes, file.mode); !written) return written;
-  }
-  return {};
-}
-
-Result<void> ReplaceFolder(const std::string& path, std::span<const NewFile> files) {
-  if (auto made = MakeDirs(path, 0700); !made) return made;
-  return ReplaceFiles(path, files);
-}
-
-void RemoveStaleTemporaries(const std::string& /*folder*/) {}
-
-Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return Fail(fmt::format("read {}: not a regular file", path));
-  if (fs::file_size(path, ec) > maxBytes) return Fail(fmt::format("read {}: larger than {} bytes", path, maxBytes));
-  return ReadFile(path);
-}
-
-Result<FolderLock> FolderLock::Take(const std::string& /*folder*/, std::chrono::milliseconds /*limit*/,
-                                    const std::function<void()>& /*waiting*/) {
-  return FolderLock(-1);
-}
-
-FolderLock::~FolderLock() {}
-
-HeldInterrupts::HeldInterrupts() {}
-
-HeldInterrupts::~HeldInterrupts() {}
-
-#endif
 
 }  // namespace zt::platform

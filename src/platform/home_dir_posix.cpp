@@ -4,17 +4,14 @@
 
 #include "platform/environment.h"
 
-#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
-#endif
 
 namespace zt::platform {
 
-#ifndef _WIN32
 namespace {
 
 std::string HomeFromPasswordDatabase() {
@@ -30,28 +27,18 @@ std::string HomeFromPasswordDatabase() {
 }
 
 }  // namespace
-#endif
 
 std::string UserHomeDir() {
-#ifdef _WIN32
-  // Only one of the two may be set: that value alone is then the home folder.
-  std::string home = GetEnvOrEmpty("HOMEDRIVE") + GetEnvOrEmpty("HOMEPATH");
-  if (!home.empty()) return home;
-  return GetEnvOrEmpty("USERPROFILE");
-#else
   std::string home = GetEnvOrEmpty("HOME");
   if (!home.empty()) return home;
   return HomeFromPasswordDatabase();
-#endif
 }
 
 Result<void> CheckUserHomeDir() {
-#ifndef _WIN32
   const std::string home = GetEnvOrEmpty("HOME");
   if (!home.empty() && home.front() != '/') {
     return Fail(fmt::format("HOME must be an absolute path, not \"{}\"", home), ErrorKind::kRelativeHome);
   }
-#endif
   return {};
 }
 

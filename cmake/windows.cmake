@@ -1,0 +1,100 @@
+# The Windows build, cross-compiled with mingw-w64 (cmake/windows-toolchain.cmake; scripts/build-windows).
+# The plug-in and the DLLs it loads land in bin/, which is all a user copies: the C++ runtime,
+# libgcc and winpthread are linked in.
+
+# The folder scripts/windows-deps prints: libcurl and OpenSSL built for Windows, with their headers.
+set(ZT_WINDOWS_DEPS "" CACHE PATH "libcurl and OpenSSL cross-built by scripts/windows-deps")
+if(NOT EXISTS "${ZT_WINDOWS_DEPS}/include/curl/curl.h")
+  message(FATAL_ERROR "ZT_WINDOWS_DEPS must name the folder scripts/windows-deps prints")
+endif()
+option(ZT_WINDOWS_TESTS "Build the unit tests that apply to Windows" ON)
+
+# Header-only libraries of this machine. Their folder (/usr/include) holds the Linux C library's
+# headers too, which must never reach a Windows compile: only their own folders are linked in.
+set(ZT_HOST_HEADERS ${PROJECT_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${ZT_HOST_HEADERS})
+foreach(lib nlohmann fmt)
+  if(NOT EXISTS ${ZT_HOST_HEADERS}/${lib})
+    file(CREATE_LINK /usr/include/${lib} ${ZT_HOST_HEADERS}/${lib} SYMBOLIC)
+  endif()
+endforeach()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ZT_HOST_HEADERS})
+add_library(fmt::fmt-header-only INTERFACE IMPORTED)
+set_target_properties(fmt::fmt-header-only PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ZT_HOST_HEADERS}
+                      INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)
+set(CURL_INCLUDE_DIRS ${ZT_WINDOWS_DEPS}/include)
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+# GCC 12 warns of impossible sizes in std::string's inlined copies at -O3 (its bug 105329 and kin,
+# seen here with the mingw-w64 build only); with warnings as errors they would stop the build.
+add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
+# Wide-character entry points and Windows 10 declarations (console virtual-terminal processing).
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+
+# The DLLs the plug-in loads, beside it.
+set(ZT_WINDOWS_DLLS ${ZT_WINDOWS_DEPS}/bin/libcurl-4.dll ${ZT_WINDOWS_DEPS}/bin/libssl-3-x64.dll
+    ${ZT_WINDOWS_DEPS}/bin/libcrypto-3-x64.dll)
+
+function(zt_windows_targets)
+  # -static: libstdc++, libgcc and winpthread inside the executable; no DLL of the compiler needed.
+  target_link_options(zanthe-containers PRIVATE -static -Wl,--gc-sections)
+  # Access lists and the command line (platform), the certificate store (net).
+  target_link_libraries(zt_platform PUBLIC advapi32 shell32 ws2_32)
+  target_link_libraries(zt_net PUBLIC crypt32)
+  foreach(dll ${ZT_WINDOWS_DLLS})
+    get_filename_component(name ${dll} NAME)
+    add_custom_command(TARGET zanthe-containers POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dll} $<TARGET_FILE_DIR:zanthe-containers>/${name})
+  endforeach()
+  if(NOT ZT_WINDOWS_TESTS)
+    return()
+  endif()
+
+  # GoogleTest from Debian's sources, built with the cross compiler.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  foreach(t gtest gtest_main gmock)
+    set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
+  endforeach()
+
+  # The stand-in for docker.exe of the end-to-end checks (tests/windows/e2e.sh).
+  add_executable(zt-fake-docker ${PROJECT_SOURCE_DIR}/tests/windows/fake_docker.cpp)
+  target_link_options(zt-fake-docker PRIVATE -static)
+  target_link_libraries(zt-fake-docker PRIVATE shell32)
+  add_dependencies(zt_windows_tests zt-fake-docker)
+
+  # The unit tests that apply: those that need neither a local HTTPS server (OpenSSL and
+  # cpp-httplib are built for Windows as libraries the plug-in loads, not for tests to link), nor
+  # POSIX file modes, shells or signals.
+  set(ZT_WINDOWS_UNIT_TESTS
+      base/header_key_test.cpp base/text_case_test.cpp base/trim_test.cpp
+      platform/private_access_win32_test.cpp
+      configuration/semver_test.cpp
+      i18n/template_test.cpp
+      terminal/printable_text_test.cpp terminal/progress_line_test.cpp
+      plugin_sdk/guards_test.cpp
+      request/api_base_test.cpp request/english_messages.cpp request/escape_test.cpp
+      request/header_text_test.cpp
+      containers/help_test.cpp containers/json_output_test.cpp containers/local_docker_test.cpp
+      containers/suggestion_test.cpp containers/task_pool_test.cpp)
+  foreach(mod base platform trace terminal configuration i18n plugin_sdk request containers)
+    set(srcs)
+    foreach(f ${ZT_WINDOWS_UNIT_TESTS})
+      if(f MATCHES "^${mod}/")
+        list(APPEND srcs ${PROJECT_SOURCE_DIR}/tests/unit/${f})
+      endif()
+    endforeach()
+    if(srcs)
+      add_executable(zt_unit_${mod} ${srcs})
+      target_include_directories(zt_unit_${mod} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+      target_compile_options(zt_unit_${mod} PRIVATE -O0 -g0)
+      target_link_options(zt_unit_${mod} PRIVATE -static)
+      target_link_libraries(zt_unit_${mod} PRIVATE zt_${mod} gtest gmock gtest_main)
+      add_test(NAME zt_unit_${mod} COMMAND zt_unit_${mod})
+      set_tests_properties(zt_unit_${mod} PROPERTIES ENVIRONMENT "ZT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      add_dependencies(zt_windows_tests zt_unit_${mod})
+    endif()
+  endforeach()
+endfunction()
+add_custom_target(zt_windows_tests)

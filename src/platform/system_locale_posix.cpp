@@ -1,0 +1,7 @@
+#include "platform/system_locale.h"
+
+namespace zt::platform {
+
+std::string SystemLocaleName() { return {}; }
+
+}  // namespace zt::platform
