@@ -118,12 +118,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{{"-q", "--help=1", "img"}, ""}),
     FlagFailureCaseName);
 
+// Options before the operands, as every command takes them; and, for a command whose usage writes
+// its options after the operands (amongOperands), there too, "--" still ending the options so that
+// a name that begins with "-" is written after it.
 TEST(FlagParseTest, ValuesAndOperands) {
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> operands;
     bool quiet;
     std::string name;
+    bool amongOperands = false;
   };
   const Case cases[] = {
       {{"--q=true", "img"}, {"img"}, true, ""},
@@ -137,40 +141,19 @@ TEST(FlagParseTest, ValuesAndOperands) {
       {{"-name", "a", "--", "-q", "--"}, {"-q", "--"}, false, "a"},
       {{"-", "-q"}, {"-", "-q"}, false, ""},
       {{"img", "-q", "--name", "x"}, {"img", "-q", "--name", "x"}, false, ""},
+      {{"web1", "web2", "-q"}, {"web1", "web2"}, true, "", true},
+      {{"web1", "--name", "n", "web2"}, {"web1", "web2"}, false, "n", true},
+      {{"web1", "--", "-q", "--name"}, {"web1", "-q", "--name"}, false, "", true},
+      {{"-", "-q"}, {"-"}, true, "", true},
   };
   for (const Case& c : cases) {
     GroupOptions o;
-    std::vector<std::string> operands = o.flags.Parse(c.args);
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    EXPECT_EQ(operands, c.operands);
-    EXPECT_EQ(o.quiet, c.quiet);
-    EXPECT_EQ(o.name, c.name);
-    EXPECT_EQ(o.err.Text(), "");
-  }
-}
-
-// A command whose usage writes its options after the operands takes them there too; "--" still
-// ends the options, so a name that begins with "-" is written after it.
-TEST(FlagParseTest, OptionsAmongOperandsWhereTheUsageWritesThem) {
-  struct Case {
-    std::vector<std::string> args;
-    std::vector<std::string> operands;
-    bool quiet;
-    std::string name;
-  };
-  const Case cases[] = {
-      {{"web1", "web2", "-q"}, {"web1", "web2"}, true, ""},
-      {{"web1", "--name", "n", "web2"}, {"web1", "web2"}, false, "n"},
-      {{"web1", "--", "-q", "--name"}, {"web1", "-q", "--name"}, false, ""},
-      {{"-", "-q"}, {"-"}, true, ""},
-  };
-  for (const Case& c : cases) {
-    GroupOptions o;
-    o.flags.TakeOptionsAmongOperands();
-    SCOPED_TRACE(::testing::PrintToString(c.args));
+    if (c.amongOperands) o.flags.TakeOptionsAmongOperands();
+    SCOPED_TRACE(::testing::PrintToString(c.args) + (c.amongOperands ? " among operands" : ""));
     EXPECT_EQ(o.flags.Parse(c.args), c.operands);
     EXPECT_EQ(o.quiet, c.quiet);
     EXPECT_EQ(o.name, c.name);
+    EXPECT_EQ(o.err.Text(), "");
   }
 }
 
