@@ -1,4 +1,5 @@
-// Guards that end a command early, with a hint, when no API endpoint is set or nobody is logged in.
+// Guards that end a command early, with a hint, when no API endpoint is set, nobody is logged in or
+// no space is targeted.
 #pragma once
 
 #include <functional>
@@ -20,5 +21,6 @@ using GuardHint = std::function<std::string()>;
 // command quietly (zt::QuietEnd).
 void RequireAPIEndpoint(const ConfigChecker& config, UI& ui, const GuardHint& hint);
 void RequireLogin(const ConfigChecker& config, UI& ui, const GuardHint& hint);
+void RequireSpace(const ConfigChecker& config, UI& ui, const GuardHint& hint);
 
 }  // namespace zt
