@@ -207,13 +207,13 @@ void RunCommand(const CommandLine& line, std::shared_ptr<PluginContext> context,
     RequireLogin(*run.context, ui, [] {
       return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", GetCommandPrompt("login")}});
     });
-    // Every request names the targeted space; without one the service would only answer that its
-    // headers are missing. A word that names no command sends nothing, so it needs no space.
-    if (row != nullptr) {
-      RequireSpace(*run.context, ui, [] {
-        return T("No space targeted. Use '{{.Command}}' to target a space.\n",
-                 {{"Command", GetCommandPrompt("target -s SPACE")}});
-      });
+    // Every request names the targeted space by its id; without one the service would only answer
+    // that its headers are missing. (A space without a name is still one: info leaves its row out.)
+    // A word that names no command sends nothing, so it needs no space.
+    if (row != nullptr && run.context->CurrentSpace().guid.empty()) {
+      ui.Say(T("No space targeted. Use '{{.Command}}' to target a space.\n",
+               {{"Command", GetCommandPrompt("target -s SPACE")}}));
+      throw QuietEnd();
     }
     DeriveRunValues(run);
   }

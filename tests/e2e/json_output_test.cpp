@@ -196,12 +196,14 @@ TEST_F(JsonOutput, CreationsPrintTheServicesAnswerAndNothingElse) {
       // --format after the image is the container's command's.
       {{"group-create", "--format=json", "--name", "web", "-p", "8080:80", "busybox", "echo", "--format", "json"},
        "{\"Id\":\"0c1d\",\"Warnings\":[\"low quota\",7]}\n",
+       "'--format' steht nach dem Image 'busybox' und wird daher als Teil seines Befehls an den Container übergeben. "
+       "Um es als Option von 'group-create' zu verwenden, schreiben Sie es vor das Image.\n"
        "'8080:80' ist keine Portnummer: Es wird kein Port veröffentlicht. Geben Sie einen Port an, zum Beispiel -p 80.\n"},
       {{"ip-request", "--format", "json"}, "\"192.0.2.10\"\n", ""},
       {{"ip-request", "-q", "--format", "json"}, "\"192.0.2.11\"\n", ""},
       {{"volume-create", "--format", "json", "data"},
-       "{\"fsId\":\"default\",\"hostPath\":\"/mnt/zt/default/data\",\"otherSpaceVisibility\":[],\"spaceGuid\":\"" +
-           identity.spaceGuid + "\",\"volName\":\"data\"}\n",
+       "{\"hostPath\":\"/mnt/zt/default/data\",\"spaceGuid\":\"" + identity.spaceGuid +
+           "\",\"volName\":\"data\",\"fsId\":\"default\",\"otherSpaceVisibility\":[]}\n",
        ""},
       {{"namespace-set", "--format", "json", "acme_images"}, "{\"namespace\":\"acme_images\"}\n", ""},
   };

@@ -19,10 +19,4 @@ void RequireLogin(const ConfigChecker& config, UI& ui, const GuardHint& hint) {
   throw QuietEnd();
 }
 
-void RequireSpace(const ConfigChecker& config, UI& ui, const GuardHint& hint) {
-  if (config.HasSpace()) return;
-  ui.Say(hint());
-  throw QuietEnd();
-}
-
 }  // namespace zt

@@ -1,5 +1,4 @@
-// Guards that end a command early, with a hint, when no API endpoint is set, nobody is logged in or
-// no space is targeted.
+// Guards that end a command early, with a hint, when no API endpoint is set or nobody is logged in.
 #pragma once
 
 #include <functional>
@@ -21,6 +20,5 @@ using GuardHint = std::function<std::string()>;
 // command quietly (zt::QuietEnd).
 void RequireAPIEndpoint(const ConfigChecker& config, UI& ui, const GuardHint& hint);
 void RequireLogin(const ConfigChecker& config, UI& ui, const GuardHint& hint);
-void RequireSpace(const ConfigChecker& config, UI& ui, const GuardHint& hint);
 
 }  // namespace zt
