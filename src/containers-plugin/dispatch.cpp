@@ -181,7 +181,8 @@ void AnswerHelpRequest(const CommandLine& line, std::shared_ptr<PluginContext> c
 bool RunsInJsonMode(const CommandLine& line) {
   if (line.row == nullptr) return AsksForJson(line.list);
   if (line.row->docker || !DefinesOption(*line.row, "format")) return false;
-  return AsksForJson(line.words);
+  // group-create's words after its image are the container's command, --format among them.
+  return AsksForJson(OwnWords(*line.row, line.words));
 }
 
 void RunCommand(const CommandLine& line, std::shared_ptr<PluginContext> context, UI& ui) {
@@ -210,6 +211,14 @@ void RunCommand(const CommandLine& line, std::shared_ptr<PluginContext> context,
     RequireLogin(*run.context, ui, [] {
       return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", GetCommandPrompt("login")}});
     });
+    // Every request names the targeted space by its id; without one the service would only answer
+    // that its headers are missing. (A space without a name is still one: info leaves its row out.)
+    // A word that names no command sends nothing, so it needs no space.
+    if (row != nullptr && run.context->CurrentSpace().guid.empty()) {
+      ui.Say(T("No space targeted. Use '{{.Command}}' to target a space.\n",
+               {{"Command", GetCommandPrompt("target -s SPACE")}}));
+      throw QuietEnd();
+    }
     DeriveRunValues(run);
   }
 

@@ -1,5 +1,6 @@
 #include "containers-plugin/flags.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -309,6 +310,7 @@ bool FlagSet::TakesNextWord(std::span<const std::string> args, std::size_t pos) 
 std::vector<std::string> FlagSet::Parse(std::span<const std::string> args) {
   set_.clear();
   texts_.clear();
+  given_.clear();
   std::vector<std::string> operands;
   std::size_t pos = 0;
   while (pos < args.size()) {
@@ -379,12 +381,21 @@ bool FlagSet::ParseOne(std::span<const std::string> args, std::size_t& pos) {
   }
   set_.insert(name);
   texts_[name] = value.value_or("true");
+  given_.emplace_back(name, texts_[name]);
   return true;
 }
 
 std::string FlagSet::TextOf(std::string_view name) const {
   const auto it = texts_.find(name);
   return it == texts_.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> FlagSet::TextsGiven(std::initializer_list<std::string_view> names) const {
+  std::vector<std::string> texts;
+  for (const auto& [name, text] : given_) {
+    if (std::find(names.begin(), names.end(), name) != names.end()) texts.push_back(text);
+  }
+  return texts;
 }
 
 std::string FlagSet::Defaults() const {

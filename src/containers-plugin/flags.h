@@ -21,6 +21,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <memory>
@@ -105,6 +106,9 @@ class FlagSet {
   // The text the last Parse gave the option of this name, the last one if given twice; empty
   // when it was not given.
   std::string TextOf(std::string_view name) const;
+  // Every text the last Parse gave to any of these names (an option's two spellings), in the
+  // order given: more than one means all but the last were overwritten.
+  std::vector<std::string> TextsGiven(std::initializer_list<std::string_view> names) const;
 
   // The option list of the usage message: one entry per option, sorted by name.
   std::string Defaults() const;
@@ -165,7 +169,8 @@ class FlagSet {
   std::map<std::string, Option, std::less<>> options_;
   std::vector<std::string> declared_;  // names in declaration order
   std::set<std::string, std::less<>> set_;
-  std::map<std::string, std::string, std::less<>> texts_;  // as given in the last Parse
+  std::map<std::string, std::string, std::less<>> texts_;   // as given in the last Parse
+  std::vector<std::pair<std::string, std::string>> given_;  // name and text, in the order given
   bool amongOperands_ = false;
 };
 

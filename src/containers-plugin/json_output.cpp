@@ -157,4 +157,9 @@ void PrintAnswerAsJson(const RunContext& run, std::string_view path) {
   ui.WriteJson(JsonLine(ReadAnswer(body, ui)) + "\n");
 }
 
+void PrintBodyAsJson(const RunContext& run, std::string_view body) {
+  ScriptUI ui(run.ui, platform::StandardError());
+  ui.WriteJson(JsonLine(ReadAnswer(body, ui)) + "\n");
+}
+
 }  // namespace zt

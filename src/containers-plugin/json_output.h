@@ -1,4 +1,4 @@
-// Output for scripts: `--format json` on the listings and inspections. A listing prints each record
+// Output for scripts: `--format json` on the listings, the inspections and the creations. A listing prints each record
 // of the service's answer on a line of its own, exactly as the service sent it (every member, in
 // its order); the other commands print one JSON document on one line. Nothing else reaches standard
 // output in this mode (no preamble, no OK, no colour, the same in every language): warnings and
@@ -103,5 +103,9 @@ void PrintRecordsAsJson(const RunContext& run, std::string_view path, std::strin
 // An inspection in JSON mode: GET of the API base + path and the answer as one JSON document on
 // one line; an answer that is not JSON is a failure.
 void PrintAnswerAsJson(const RunContext& run, std::string_view path);
+
+// The answer a command has already received (a creation's), as one JSON document on one line; an
+// answer that is not JSON is a failure.
+void PrintBodyAsJson(const RunContext& run, std::string_view body);
 
 }  // namespace zt

@@ -34,22 +34,43 @@ class GroupRemoveConcurrencyTest : public GroupChangeTest {};
 
 TEST_F(GroupChangeTest, UpdateSendsOnlyWhatWasGiven) {
   SeedGroups({"web"});
+  // The service replaces the group's whole environment with the entries sent: the report says so
+  // after its own lines.
+  const std::string replaced =
+      "The group's environment variables were replaced by the 2 given with -e: any other variable it had is gone.\n";
   struct Case {
+    std::string locale;
     std::vector<std::string> args;
     std::string body;
+    std::string out;
   };
   const std::vector<Case> cases = {
-      {{"--max", "'4'", "web"}, R"({"Environment":null,"NumberInstances":{"Max":"4"}})"},
-      {{"-e", "A=1", "-e", "B=2", "web"}, R"({"Environment":["A=1","B=2"],"NumberInstances":{}})"},
-      {{"--min", "1", "--desired", "03", "web"}, R"({"Environment":null,"NumberInstances":{"Desired":"3","Min":"1"}})"},
+      {"",
+       {"--max", "'4'", "web"},
+       R"({"Environment":null,"NumberInstances":{"Max":"4"}})",
+       "OK\nGroup update was requested.\n"},
+      {"",
+       {"-e", "A=1", "-e", "B=2", "web"},
+       R"({"Environment":["A=1","B=2"],"NumberInstances":{}})",
+       "OK\nGroup update was requested.\n" + replaced},
+      {"",
+       {"--min", "1", "--desired", "03", "web"},
+       R"({"Environment":null,"NumberInstances":{"Desired":"3","Min":"1"}})",
+       "OK\nGroup update was requested.\n"},
+      {"de_DE",
+       {"-e", "A=1", "--max", "2", "-e", "B=2", "web"},
+       R"({"Environment":["A=1","B=2"],"NumberInstances":{"Max":"2"}})",
+       "OK\nDie Aktualisierung der Gruppe wurde angefordert.\nDie Umgebungsvariablen der Gruppe wurden durch die 2 mit -e "
+       "angegebenen ersetzt: Alle anderen Variablen der Gruppe sind entfernt.\n"},
   };
   for (const Case& c : cases) {
     Service().ClearRequests();
+    Home().Write(".skyloft/config.json", nlohmann::json{{"Locale", c.locale}}.dump());
     std::vector<std::string> args = {"group-update"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     ProcessResult r = RunPlugin(args);
     ASSERT_EQ(r.status, 0) << Describe(r);
-    EXPECT_EQ(r.out, "OK\nGroup update was requested.\n");
+    EXPECT_EQ(r.out, c.out);
     auto sent = Service().RequestsTo("PATCH", "/v3/containers/groups/web");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].body, c.body);

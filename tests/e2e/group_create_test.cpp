@@ -216,6 +216,58 @@ TEST_F(GroupCreateTest, OptionalPartsStayOutWhenIncomplete) {
   EXPECT_EQ(r.out.find("route"), std::string::npos) << r.out;
 }
 
+// A port the request drops is named after the report, which stays as it was: all but the last
+// of several, and one that is no number (the request then publishes port 0). The body is the same
+// as without the warnings.
+TEST_F(GroupCreateTest, DroppedPortsAreNamedAfterTheReport) {
+  AnswerCreation({{"Id", "0c1d"}});
+  const std::string report =
+      "OK\nGroup creation was requested.\nCreated group \"w\" (id: 0c1d).\nMinimum container instances: 1\n"
+      "Maximum container instances: 2\nDesired container instances: 2\n";
+  const std::string german =
+      "OK\nDie Erstellung der Gruppe wurde angefordert.\nGruppe \"w\" erstellt (ID: 0c1d).\n"
+      "Min. Containerinstanzen: 1\nMax. Containerinstanzen: 2\nGewünschte Containerinstanzen: 2\n";
+  struct Case {
+    std::string locale;
+    std::vector<std::string> ports;
+    int port;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"", {"-p", "80"}, 80, report},
+      {"",
+       {"-p", "8080:80"},
+       0,
+       report + "'8080:80' is not a port number: no port is published. Give one port, for example -p 80.\n"},
+      {"",
+       {"-p", "80", "--publish", "443"},
+       443,
+       report + "Only one port is published: '443', the last one given. Ignored: '80'.\n"},
+      {"",
+       {"-p", "80", "-p", "81", "-p", "http"},
+       0,
+       report + "Only one port is published: 'http', the last one given. Ignored: '80', '81'.\n"
+                "'http' is not a port number: no port is published. Give one port, for example -p 80.\n"},
+      {"de_DE",
+       {"-p", "8080:80"},
+       0,
+       german + "'8080:80' ist keine Portnummer: Es wird kein Port veröffentlicht. Geben Sie einen Port an, zum "
+                "Beispiel -p 80.\n"},
+  };
+  for (const Case& c : cases) {
+    Service().ClearRequests();
+    Home().Write(".skyloft/config.json", nlohmann::json{{"Locale", c.locale}}.dump());
+    std::vector<std::string> args = {"group-create", "--name", "w"};
+    args.insert(args.end(), c.ports.begin(), c.ports.end());
+    args.push_back("nginx");
+    ProcessResult r = RunPlugin(args);
+    ASSERT_EQ(r.status, 0) << Describe(r);
+    EXPECT_EQ(OnlyBody()["Port"], c.port) << c.ports.back();
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 TEST_F(GroupCreateTest, RefusedCreationEndsThroughTheStandardCall) {
   Service().Override({{"method", "POST"}, {"path", "/v3/containers/groups"}, {"status", 409}, {"body", "exists"}});
   ProcessResult r = RunPlugin({"group-create", "--name", "w", "nginx"});

@@ -1,5 +1,6 @@
-// --format json on the listings and inspections: what the service sent, as JSON, and nothing else
-// on standard output, in any language and with colours asked for; failures on standard error.
+// --format json on the listings, inspections and creations: what the service sent, as JSON, and
+// nothing else on standard output, in any language and with colours asked for; failures on
+// standard error.
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
@@ -173,6 +174,56 @@ TEST_F(JsonOutput, FailuresGoToStandardErrorWithoutColourAndLeaveStandardOutputE
     }
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << line << r.err;
   }
+}
+
+// A creation prints the service's answer once the thing exists: a script gets the new group's id,
+// the address, the volume or the namespace without reading the report meant for people.
+TEST_F(JsonOutput, CreationsPrintTheServicesAnswerAndNothingElse) {
+  Service().Seed({{"namespace", ""}});
+  Service().Override({{"method", "POST"},
+                      {"path", "/v3/containers/groups"},
+                      {"status", 201},
+                      {"body", R"({"Id": "0c1d", "Warnings": ["low quota", 7]})"}});
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"group-create", "--format", "json", "--name", "web", "nginx"},
+       "{\"Id\":\"0c1d\",\"Warnings\":[\"low quota\",7]}\n",
+       ""},
+      // The warning about a dropped port goes to standard error, in the configured language;
+      // --format after the image is the container's command's.
+      {{"group-create", "--format=json", "--name", "web", "-p", "8080:80", "busybox", "echo", "--format", "json"},
+       "{\"Id\":\"0c1d\",\"Warnings\":[\"low quota\",7]}\n",
+       "'--format' steht nach dem Image 'busybox' und wird daher als Teil seines Befehls an den Container übergeben. "
+       "Um es als Option von 'group-create' zu verwenden, schreiben Sie es vor das Image.\n"
+       "'8080:80' ist keine Portnummer: Es wird kein Port veröffentlicht. Geben Sie einen Port an, zum Beispiel -p 80.\n"},
+      {{"ip-request", "--format", "json"}, "\"192.0.2.10\"\n", ""},
+      {{"ip-request", "-q", "--format", "json"}, "\"192.0.2.11\"\n", ""},
+      {{"volume-create", "--format", "json", "data"},
+       "{\"hostPath\":\"/mnt/zt/default/data\",\"spaceGuid\":\"" + identity.spaceGuid +
+           "\",\"volName\":\"data\",\"fsId\":\"default\",\"otherSpaceVisibility\":[]}\n",
+       ""},
+      {{"namespace-set", "--format", "json", "acme_images"}, "{\"namespace\":\"acme_images\"}\n", ""},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = RunJson(c.args);
+    const std::string line = testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, 0) << line << Describe(r);
+    EXPECT_EQ(r.out, c.out) << line;
+    EXPECT_EQ(r.err, c.err) << line;
+  }
+  const auto sent = Service().RequestsTo("POST", "/v3/containers/groups");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(sent[1].body)["Cmd"], nlohmann::json({"echo", "--format", "json"}));
+
+  // A refusal: the message on standard error, nothing on standard output, nothing claimed.
+  Service().Override({{"method", "POST"}, {"path", "/v3/volumes/create"}, {"status", 409}, {"body", "taken"}});
+  const ProcessResult refused = RunJson({"volume-create", "--format", "json", "data"});
+  EXPECT_EQ(refused.status, 1) << Describe(refused);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "FAILED\n\ntaken\nDer Dienst hat mit 409 Conflict geantwortet.\n\n\n");
 }
 
 TEST_F(JsonOutput, FormatValuesOtherThanJsonAndText) {

@@ -1,5 +1,6 @@
-// A command run before the user has chosen an endpoint or logged in says which host command fixes
-// it (on standard error when JSON is asked for), ends with status 1 and sends nothing.
+// A command run before the user has chosen an endpoint, logged in or targeted a space says which
+// host command fixes it (on standard error when JSON is asked for), ends with status 1 and sends
+// nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +22,8 @@ TEST_F(LoginGuardTest, NoEndpointOrNoTokenSaysWhichHostCommandFixesIt) {
       {{{"Target", ""}}, "No API endpoint set. Use 'skyloft api' to set an endpoint.\n\n"},
       {{{"Target", ""}, {"AccessToken", ""}}, "No API endpoint set. Use 'skyloft api' to set an endpoint.\n\n"},
       {{{"AccessToken", ""}}, "Not logged in. Use 'skyloft login' to log in.\n\n"},
+      {{{"SpaceFields", {{"GUID", ""}, {"Name", ""}, {"AllowSSH", false}}}},
+       "No space targeted. Use 'skyloft target -s SPACE' to target a space.\n\n"},
   };
   for (const Case& c : cases) {
     Home().WriteCfConfig(Service().HttpsUrl(), identity, c.changes);
@@ -37,6 +40,40 @@ TEST_F(LoginGuardTest, NoEndpointOrNoTokenSaysWhichHostCommandFixesIt) {
       EXPECT_EQ(json.out, "") << format;
       EXPECT_EQ(json.err, c.out) << format;
     }
+  }
+  EXPECT_TRUE(Service().Requests().empty());
+}
+
+// Without a space every command that talks to the service stops before it sends anything, init
+// (which would otherwise go round between the service's refusal and a new login) among them; the
+// hint speaks the configured language.
+TEST_F(LoginGuardTest, NoSpaceTargetedStopsEveryCommandBeforeItSendsAnything) {
+  const nlohmann::json noSpace = {{"GUID", ""}, {"Name", ""}, {"AllowSSH", false}};
+  struct Case {
+    std::string locale;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {"", {"init"}, "No space targeted. Use 'skyloft target -s SPACE' to target a space.\n\n"},
+      {"",
+       {"group-create", "--name", "web", "nginx"},
+       "No space targeted. Use 'skyloft target -s SPACE' to target a space.\n\n"},
+      {"de_DE",
+       {"init"},
+       "Kein Bereich als Ziel festgelegt. Verwenden Sie 'skyloft target -s SPACE', um einen Bereich als Ziel "
+       "festzulegen.\n\n"},
+      {"ja_JA",
+       {"images"},
+       "スペースがターゲットに設定されていません。'skyloft target -s SPACE' "
+       "を使用してスペースをターゲットに設定してください。\n\n"},
+  };
+  for (const Case& c : cases) {
+    Home().WriteCfConfig(Service().HttpsUrl(), identity, {{"SpaceFields", noSpace}});
+    Home().Write(".skyloft/config.json", nlohmann::json{{"Locale", c.locale}}.dump());
+    ProcessResult r = RunPlugin(c.args, {.env = {{"SKYLOFT_COLOR", "false"}}});
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.err, "") << c.args[0];
   }
   EXPECT_TRUE(Service().Requests().empty());
 }

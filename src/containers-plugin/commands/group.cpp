@@ -136,10 +136,18 @@ void GroupCreate(RunContext& run, const Args& /*args*/) {
   const Args cmd(operands.begin() + 1, operands.end());
   const nlohmann::json body = CreationBody(options, std::move(env), image, cmd);
   // The binding headers go after the JSON headers.
-  const CreateInfo created = DecodeCreateInfo(ContainersApiCall(
-      run, {"POST", "/containers/groups", nlohmann::ordered_json(body), BindingHeaders(options.bind, run.tok)}));
-
+  const std::string answer = ContainersApiCall(
+      run, {"POST", "/containers/groups", nlohmann::ordered_json(body), BindingHeaders(options.bind, run.tok)});
   UI& ui = run.ui;
+  const FlagSet& flags = run.options->Flags();
+  const std::vector<std::string> droppedPorts = DroppedPortWarnings(flags.TextsGiven({"publish", "p"}));
+  if (run.json) {
+    PrintBodyAsJson(run, answer);
+    for (const std::string& warning : droppedPorts) ui.Warn(PrintableText(warning));
+    return;
+  }
+  const CreateInfo created = DecodeCreateInfo(answer);
+
   ui.Ok();
   ui.Say(T("Group creation was requested."));
   if (!created.warnings.empty()) ui.Warn(PrintableText(PlainValueText(created.warnings)));
@@ -148,6 +156,9 @@ void GroupCreate(RunContext& run, const Args& /*args*/) {
   ui.Say(T("Minimum container instances: ") + options.min);
   ui.Say(T("Maximum container instances: ") + options.max);
   ui.Say(T("Desired container instances: ") + options.desired);
+  // What the request left out of what was typed, after the report so that its lines stay as they
+  // are; in JSON mode on standard error.
+  for (const std::string& warning : droppedPorts) ui.Warn(PrintableText(warning));
 }
 
 void GroupUpdate(RunContext& run, const Args& /*rest*/) {
@@ -169,6 +180,13 @@ void GroupUpdate(RunContext& run, const Args& /*rest*/) {
   DebugLog("response body:", ContainersApiCall(run, {"PATCH", GroupPath(groupName), body}));
   run.ui.Ok();
   run.ui.Say(T("Group update was requested."));
+  // The service replaces the whole environment of the group with the entries sent.
+  if (!env.empty()) {
+    run.ui.Warn(
+        T("The group's environment variables were replaced by the {{.Count}} given with -e: any other "
+          "variable it had is gone.",
+          {{"Count", std::to_string(env.size())}}));
+  }
 }
 
 void GroupRemove(RunContext& run, const Args& /*rest*/) {

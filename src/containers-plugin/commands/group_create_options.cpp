@@ -15,6 +15,7 @@
 #include "containers-plugin/commands/options.h"
 #include "containers-plugin/flags.h"
 #include "containers-plugin/i18n/i18n.h"
+#include "containers-plugin/json_output.h"
 #include "containers-plugin/run_context.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/debug_log.h"
@@ -66,6 +67,7 @@ void DeclareGroupCreateOptions(FlagSet& flags, CreateOptions& o) {
   flags.VarTakingTruthWord(o.antiAffinity, "anti", T("Anti Affinity"));
   flags.VarTakingTruthWord(o.publishAll, "P", T("Publish All Ports"));
   flags.Var(o.bind, "bind", T("App"));
+  flags.Var(o.format, "format", FormatOptionHelp());
 }
 
 void DeclareGroupUpdateOptions(FlagSet& flags, GroupUpdateOptions& o) {
@@ -157,6 +159,23 @@ std::string PlainValueText(const nlohmann::ordered_json& value) {
     return text + "]";
   }
   return value.dump();  // numbers and truth values
+}
+
+std::vector<std::string> DroppedPortWarnings(const std::vector<std::string>& given) {
+  std::vector<std::string> warnings;
+  if (given.empty()) return warnings;
+  const std::string& used = given.back();
+  if (given.size() > 1) {
+    std::string dropped;
+    for (std::size_t i = 0; i + 1 < given.size(); ++i) dropped += (i > 0 ? ", '" : "'") + given[i] + "'";
+    warnings.push_back(T("Only one port is published: '{{.Used}}', the last one given. Ignored: {{.Dropped}}.",
+                         {{"Used", used}, {"Dropped", dropped}}));
+  }
+  if (!ParseDecimal(used)) {
+    warnings.push_back(T("'{{.Value}}' is not a port number: no port is published. Give one port, for example -p 80.",
+                         {{"Value", used}}));
+  }
+  return warnings;
 }
 
 void CheckCreateOptions(const CreateOptions& options, const Args& operands, UI& ui) {

@@ -72,6 +72,7 @@ struct CreateOptions {
   bool antiAffinity = false;
   bool publishAll = false;
   std::string bind;
+  std::string format;
 };
 
 // The environment entries to send; null when no environment option was given at all. A file
@@ -80,6 +81,11 @@ nlohmann::json EnvironmentEntries(const CreateOptions& options, UI& ui);
 
 // Normalises the counts in place; the desired count never exceeds the maximum.
 void NormaliseCounts(CreateOptions& options, UI& ui);
+
+// The warnings for the ports given with --publish/-p (in the order given) that the request
+// drops: all but the last, and the last when it is no port number (the request then publishes
+// port 0, that is none).
+std::vector<std::string> DroppedPortWarnings(const std::vector<std::string>& given);
 
 // Ends the command when the name, a volume, the memory size or the image is missing or wrong.
 void CheckCreateOptions(const CreateOptions& options, const Args& operands, UI& ui);

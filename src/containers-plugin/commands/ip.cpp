@@ -19,6 +19,7 @@
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/service_records.h"
 #include "containers-plugin/debug_log.h"
+#include "platform/text_stream.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
@@ -61,7 +62,10 @@ void DeclareIPListOptions(FlagSet& flags, ListOptions& o) {
   flags.Var(o.format, "format", FormatOptionHelp());
 }
 
-void DeclareIPRequestOptions(FlagSet& flags, QuietOptions& o) { flags.Var(o.quiet, "q", T("Short IP")); }
+void DeclareIPRequestOptions(FlagSet& flags, QuietOptions& o) {
+  flags.Var(o.quiet, "q", T("Short IP"));
+  flags.Var(o.format, "format", FormatOptionHelp());
+}
 
 void IPList(RunContext& run, const Args& /*all*/) {
   const bool quiet = OptionValues<ListOptions>(run).quiet;
@@ -107,6 +111,11 @@ void IPRequest(RunContext& run, const Args& /*rest*/) {
 
   const std::string body = ContainersApiCall(run, {"POST", "/containers/floating-ips/request"});
   UI& ui = run.ui;
+  // For scripts the address alone, as a JSON text, whether or not the service quoted it.
+  if (run.json) {
+    ScriptUI(ui, platform::StandardError()).WriteJson(JsonLine(WithoutEnclosingQuotes(body)) + "\n");
+    return;
+  }
   if (quiet) {
     ui.Say(PrintableText(WithoutEnclosingQuotes(body)));
     return;

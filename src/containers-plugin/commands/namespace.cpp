@@ -19,12 +19,14 @@ void GetNamespace(RunContext& run, const Args& /*args*/) {
   run.ui.Say(PrintableText(NamespaceOf(ContainersApiCall(run, {"GET", "/registry/namespaces"}))));
 }
 
-void SetNamespace(RunContext& run, const Args& rest) {
-  if (rest.size() != 2) CommandFail(run.ui);  // the dispatcher passes exactly: set NAME
+void SetNamespace(RunContext& run, const Args& /*rest*/) {
+  if (run.operands.size() != 1) CommandFail(run.ui);  // the dispatcher passes exactly one name
   // Setting the namespace always authenticates with the token headers, never a certificate.
   // The name is one path segment, so no name can address another resource.
   const std::string body = ContainersApiCall(
-      run, {.method = "PUT", .path = "/registry/namespaces/" + EscapePathSegment(rest[1]), .auth = Auth::kToken});
+      run,
+      {.method = "PUT", .path = "/registry/namespaces/" + EscapePathSegment(run.operands[0]), .auth = Auth::kToken});
+  if (run.json) return PrintBodyAsJson(run, body);
   run.ui.Say(PrintableText(NamespaceOf(body)));
 }
 

@@ -25,6 +25,7 @@ Values OptionValues(const RunContext& run) {
 
 struct QuietOptions {
   bool quiet = false;
+  std::string format;
 };
 void DeclareIPRequestOptions(FlagSet& flags, QuietOptions& values);
 

@@ -107,16 +107,19 @@ void VolumeInspect(RunContext& run, const Args& /*rest*/) {
   run.ui.Say(PrintableText(ContainersApiCall(run, {"GET", path})));
 }
 
-void VolumeCreate(RunContext& run, const Args& rest) {
+void VolumeCreate(RunContext& run, const Args& /*rest*/) {
   // A volume name and, optionally, the file share to create it on; more operands name nothing
   // sensible, and a request for a volume without a name would only be refused by the service.
-  if (rest.size() < 2 || rest.size() > 3) FailedWithUsage(run);
-  const std::string& volumeName = rest[1];
-  const std::string shareName = rest.size() == 3 ? rest[2] : "";
+  const Args& operands = run.operands;
+  if (operands.empty() || operands.size() > 2) FailedWithUsage(run);
+  const std::string& volumeName = operands[0];
+  const std::string shareName = operands.size() == 2 ? operands[1] : "";
 
   std::string path = "/volumes/create?name=" + EscapeQueryValue(volumeName);
   if (!shareName.empty()) path += "&fsName=" + EscapeQueryValue(shareName);
-  DebugLog("response body:", ContainersApiCall(run, {"POST", path}));
+  const std::string answer = ContainersApiCall(run, {"POST", path});
+  if (run.json) return PrintBodyAsJson(run, answer);
+  DebugLog("response body:", answer);
   run.ui.Ok();
   run.ui.Say(T("Volume '{{.Name}}' was created.", {{"Name", PrintableText(volumeName)}}));
 }
