@@ -25,7 +25,7 @@ inline constexpr CommandExample kGroupUpdateExamples[] = {
 };
 inline constexpr CommandExample kGroupRemoveExamples[] = {
     {N_("Remove the groups web and db"), "skyloft zt group-remove web db"},
-    {N_("Force the removal (options come before the names)"), "skyloft zt group-remove -f web"},
+    {N_("Force the removal of web and db"), "skyloft zt group-remove web db --force"},
 };
 inline constexpr CommandExample kRouteMapExamples[] = {
     {N_("Reach the group web at web.example.net"), "skyloft zt route-map -n web -d example.net web"},

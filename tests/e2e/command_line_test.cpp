@@ -106,7 +106,7 @@ TEST_F(CommandLine, HelpShowsTheOptionsOfTheCommand) {
       "OPTIONS:\n   -f, --force   Force Deletion\n\n"
       "EXAMPLES:\n"
       "   # Remove the groups web and db\n   skyloft zt group-remove web db\n"
-      "   # Force the removal (options come before the names)\n   skyloft zt group-remove -f web\n\n\n";
+      "   # Force the removal of web and db\n   skyloft zt group-remove web db --force\n\n\n";
   EXPECT_EQ(Run({"group-remove", "--help"}).out, expected);
   EXPECT_EQ(Run({"help", "group-remove"}).out, expected);
   EXPECT_EQ(Run({"groups", "-help"}).out,
