@@ -12,15 +12,8 @@ for artefact in zanthe-containers skyloft zt-emulator; do
 done
 
 # An address of our own, claimed the way the end-to-end tests claim theirs.
-locks="${TMPDIR:-/tmp}/zt-e2e-addresses"
-mkdir -p "$locks"
-address=
-for n in $(seq 254 -1 2); do
-  exec {lock}>"$locks/127.0.0.$n.lock"
-  if flock -n "$lock"; then address=127.0.0.$n; break; fi
-  exec {lock}>&-
-done
-[ -n "$address" ] || { echo "FAIL: no free loopback address"; exit 1; }
+. "$(dirname "$0")/../support/claim_address.sh"
+claim_loopback_address 254
 
 out=$(env -u SKYLOFT_COLOR -u NO_COLOR ZT_BUILD_DIR="$build" ZT_DEMO_ADDRESS="$address" "$demo" --no-build 2>&1)
 status=$?

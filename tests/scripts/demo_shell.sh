@@ -19,15 +19,8 @@ example=$(grep -m1 -E '^    skyloft zt groups --format json \| jq ' "$src/README
 [ -n "$example" ] || { echo "FAIL: the README holds no 'skyloft zt groups --format json | jq' example"; exit 1; }
 
 # An address of our own, claimed the way the end-to-end tests claim theirs.
-locks="${TMPDIR:-/tmp}/zt-e2e-addresses"
-mkdir -p "$locks"
-address=
-for n in $(seq 253 -1 2); do
-  exec {lock}>"$locks/127.0.0.$n.lock"
-  if flock -n "$lock"; then address=127.0.0.$n; break; fi
-  exec {lock}>&-
-done
-[ -n "$address" ] || { echo "FAIL: no free loopback address"; exit 1; }
+. "$(dirname "$0")/../support/claim_address.sh"
+claim_loopback_address 253
 
 marker=$(mktemp)
 trap 'rm -f "$marker"' EXIT

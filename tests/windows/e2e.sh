@@ -15,16 +15,10 @@ for f in "$exe" "$win/bin/zt-fake-docker.exe" "$linux/bin/zanthe-containers" "$l
   [ -x "$f" ] || { echo "FAIL: $f is missing"; exit 1; }
 done
 
-# An address of our own, claimed the way the Linux end-to-end tests claim theirs.
-locks="${TMPDIR:-/tmp}/zt-e2e-addresses"
-mkdir -p "$locks"
-addr=
-for n in $(seq 199 -1 2); do
-  exec {lock}>"$locks/127.0.0.$n.lock"
-  if flock -n "$lock"; then addr=127.0.0.$n; break; fi
-  exec {lock}>&-
-done
-[ -n "$addr" ] || { echo "FAIL: no free loopback address"; exit 1; }
+# An address of our own, claimed the way the end-to-end tests claim theirs.
+. "$(dirname "$0")/../support/claim_address.sh"
+claim_loopback_address 199
+addr=$address
 
 work=$(mktemp -d)
 emulator_pid=
