@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "net/openssl_api.h"
 #include "net/transport_failure.h"
 #include "net/trust_roots.h"
+#include "platform/environment.h"
 #include "platform/kept_socket.h"
 
 namespace zt::net {
@@ -50,9 +50,8 @@ std::string OperationName(const std::string& method) {
 // it stays ignored when running as a CGI program, where a client could have set it.
 std::string UpperCaseHttpProxy(const std::string& url) {
   if (url.rfind("http://", 0) != 0) return {};
-  if (std::getenv("http_proxy") != nullptr || std::getenv("REQUEST_METHOD") != nullptr) return {};
-  const char* proxy = std::getenv("HTTP_PROXY");
-  return proxy != nullptr ? proxy : "";
+  if (platform::GetEnv("http_proxy") || platform::GetEnv("REQUEST_METHOD")) return {};
+  return platform::GetEnvOrEmpty("HTTP_PROXY");
 }
 
 long Milliseconds(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
