@@ -841,15 +841,16 @@ TEST(DerivedRegistryHost, GivesTheHostWithoutAScheme) {
   for (const auto& [address, host] : cases) EXPECT_EQ(DerivedRegistryHost(address), host) << address;
 }
 
-TEST_F(RegistrySettingsTest, StoredHostComesBackWithTheTraceVariable) {
+// The trace setting comes from the run, as the run read it at its start: a path stays a path.
+TEST_F(RegistrySettingsTest, StoredHostComesBackWithTheRunsTraceSetting) {
   RunContext run{StdUI()};
   run.context = context_;
   run.ccsHost = "https://containers-api.zt.localhost";
   StoreRegistrySettings(run, "registry.zt.localhost");
   EXPECT_EQ(ReadRegistrySettings(run).registryHost, "registry.zt.localhost");
   EXPECT_EQ(ReadRegistrySettings(run).debugText, "");
-  platform::SetEnv("SKYLOFT_TRACE", "true");
-  EXPECT_EQ(ReadRegistrySettings(run).debugText, "true");
+  run.traceSetting = "/tmp/trace.log";
+  EXPECT_EQ(ReadRegistrySettings(run).debugText, "/tmp/trace.log");
 
   std::ifstream in(folder_ / "config.json");
   std::stringstream content;
