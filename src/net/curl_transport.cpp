@@ -626,7 +626,7 @@ Result<HttpResponse> SendOnce(const HttpRequest& request, bool& heardWhileIdle) 
     RethrowParkedCallbackFault();
     if (result != CURLE_OK && exchange.heardWhileIdle) {
       heardWhileIdle = true;
-      return failure("the server wrote on the connection before any request", ErrorKind::kTransport);
+      return failure("the server wrote on the connection before any request", ErrorKind::kNone);
     }
     if (result != CURLE_OK) {
       if (auto ready = exchange.tls.Prepared(); !ready) return std::unexpected(ready.error());
@@ -661,7 +661,7 @@ Result<HttpResponse> SendOnce(const HttpRequest& request, bool& heardWhileIdle) 
     std::optional<Hop> next = Redirected(hop, exchange.response.statusCode, location);
     if (!next) break;
     if (redirects == kMaxRedirects)
-      return failure(fmt::format("stopped after {} redirects", kMaxRedirects), ErrorKind::kTransport);
+      return failure(fmt::format("stopped after {} redirects", kMaxRedirects), ErrorKind::kNone);
     hop = std::move(*next);
   }
   return std::move(exchange.response);
