@@ -100,7 +100,7 @@ TEST_F(PluginConfigTest, UnreadableFileFailsEveryAccessAndStaysAsItWas) {
 TEST_F(PluginConfigTest, FailureTextNamesTheFile) {
   WriteAll(file(), "{broken");
   try {
-    PluginConfigImpl(file().string()).Get("reg_host");
+    (void)PluginConfigImpl(file().string()).Get("reg_host");  // throws: the file is broken
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_NE(failure.Text().find(file().string()), std::string::npos) << failure.Text();
