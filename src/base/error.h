@@ -8,8 +8,10 @@
 namespace zt {
 
 // What lets a caller recognise a particular failure without comparing message texts. A failure
-// gets a kind of its own only where some caller acts on it or explains it in words of its own;
-// every other failure is kNone, its message telling the user what went wrong.
+// gets a kind of its own where some caller acts on it or explains it in words of its own, or where
+// a library's callers are promised a named failure (the typed getters, JSON paths, the REST client
+// and the token refresher); every other failure is kNone, its message telling the user what went
+// wrong.
 enum class ErrorKind {
   kNone,
   // A file or folder that does not exist.
@@ -20,8 +22,18 @@ enum class ErrorKind {
   kOpenToOthers,
   // A named pipe opened for appending that no process reads from.
   kNoReader,
-  // A path into a JSON document that names nothing there.
+  // A setting whose value is of another type than the one asked for ("unexpected type").
+  kUnexpectedType,
+  // A path into a JSON document that is malformed, crosses a value of another type, or names
+  // nothing there.
+  kInvalidPath,
+  kPathTypeNotMatched,
   kPathNotFound,
+  // The REST client's named failures: an error answer no target took, or a success without a body.
+  kErrorResponse,
+  kEmptyResponseBody,
+  // The token service refused the refresh token ("Invalid auth token: ...").
+  kInvalidToken,
   // A value that cannot be sent as it is not valid UTF-8 text.
   kInvalidUtf8,
   // Transport failures that a caller explains to the user in its own words; any other is kNone.

@@ -9,11 +9,11 @@ namespace zt::jsonpath {
 using nlohmann::json;
 
 const Error& InvalidPathErr() {
-  static const Error error{"invalid path"};
+  static const Error error{"invalid path", ErrorKind::kInvalidPath};
   return error;
 }
 const Error& PathTypeNotMatchedErr() {
-  static const Error error{"path type not matched"};
+  static const Error error{"path type not matched", ErrorKind::kPathTypeNotMatched};
   return error;
 }
 const Error& PathNotFoundErr() {

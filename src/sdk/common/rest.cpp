@@ -231,7 +231,7 @@ namespace detail {
 
 Result<nlohmann::json> DecodeFirstValue(const std::string& body) {
   if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
-    return Fail(std::string(kErrEmptyResponseBody));
+    return Fail(std::string(kErrEmptyResponseBody), ErrorKind::kEmptyResponseBody);
   }
   std::istringstream in(body);
   nlohmann::json value;
@@ -272,7 +272,7 @@ Outcome Client::Do(const Request& request, ResponseTarget* success, ResponseTarg
   if (status < 200 || status > 299) {
     if (!body.empty() && error != nullptr && error->Take(body)) return outcome;
     outcome.errorResponse = ErrorResponse{status, body};
-    outcome.result = Fail(outcome.errorResponse->Error());
+    outcome.result = Fail(outcome.errorResponse->Error(), ErrorKind::kErrorResponse);
     return outcome;
   }
   if (success != nullptr) {

@@ -13,7 +13,7 @@ namespace zt {
 using nlohmann::json;
 
 const Error& UnExpctedTypeErr() {
-  static const Error error{"unexpected type"};
+  static const Error error{"unexpected type", ErrorKind::kUnexpectedType};
   return error;
 }
 
