@@ -5,13 +5,13 @@
 #include <sstream>
 #include <string>
 
-#include "containers-plugin/commands/group/group_create_options.h"
+#include "containers-plugin/commands/group/create_answer.h"
 #include "containers-plugin/commands/init/init_steps.h"
 #include "containers-plugin/commands/wait_status.h"
 #include "containers-plugin/commands/registry/registry_namespace.h"
 #include "fuzz_input.h"
 #include "silent_ui.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 
 using zt::fuzz::Expect;
 

@@ -6,7 +6,7 @@
 
 #include "containers-plugin/args/flags.h"
 #include "fuzz_input.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 
 using zt::fuzz::Expect;
 

@@ -13,7 +13,7 @@
 #include "containers-plugin/commands/group/time_text.h"
 #include "fuzz_input.h"
 #include "silent_ui.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/terminal/printable_table.h"
 
 using nlohmann::ordered_json;

@@ -1,5 +1,5 @@
 // Process entry: start-up in one explicit order, then the host protocol. Every way a command ends
-// (sdk/common/ending.h) becomes the process's exit status through EndingStatus.
+// (base/ending.h) becomes the process's exit status through EndingStatus.
 #include <cerrno>
 #include <exception>
 #include <string>
@@ -18,7 +18,7 @@
 #include "platform/home_dir.h"
 #include "platform/program_arguments.h"
 #include "platform/text_stream.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/configuration/config_helpers/locations.h"
 #include "sdk/plugin/start.h"
 #include "sdk/terminal/startup.h"

@@ -11,5 +11,6 @@ namespace zt {
 std::string ToLower(std::string_view text);
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
 }  // namespace zt

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/hex_digit.h"
 #include "base/split.h"
 #include "net/callback_fault.h"
 #include "net/key_pair.h"
@@ -31,9 +32,8 @@ std::string DefaultBundle() {
 // OpenSSL's hashed names: eight hex digits, a dot, a sequence number ("5f618aec.0").
 bool IsHashedName(const std::string& name) {
   if (name.size() < 10 || name[8] != '.') return false;
-  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
   auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-  return std::all_of(name.begin(), name.begin() + 8, hex) && std::all_of(name.begin() + 9, name.end(), digit);
+  return std::all_of(name.begin(), name.begin() + 8, IsHexDigit) && std::all_of(name.begin() + 9, name.end(), digit);
 }
 
 // A folder that was rehashed can be looked up by name; any other is read file by file, as Go

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "base/truth_value.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/args/suggestion.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/terminal/printable_text.h"
 
 namespace zt {
@@ -216,12 +217,6 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 }
 
 }  // namespace
-
-std::optional<bool> ParseTruthValue(std::string_view text) {
-  if (text == "1" || text == "t" || text == "T" || text == "TRUE" || text == "true" || text == "True") return true;
-  if (text == "0" || text == "f" || text == "F" || text == "FALSE" || text == "false" || text == "False") return false;
-  return std::nullopt;
-}
 
 FlagSet::FlagSet(std::string name) : name_(std::move(name)), output_(&platform::StandardError()) {}
 

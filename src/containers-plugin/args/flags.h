@@ -50,10 +50,6 @@ struct OptionHelp {
   std::string usage;
 };
 
-// The truth values of options and of the start-up flags: "1", "t", "T", "TRUE", "true", "True" and
-// "0", "f", "F", "FALSE", "false", "False"; anything else is no truth value.
-std::optional<bool> ParseTruthValue(std::string_view text);
-
 class FlagSet {
  public:
   explicit FlagSet(std::string name = "plugin_command");

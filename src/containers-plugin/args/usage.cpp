@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "containers-plugin/cli/command_table.h"
+#include "containers-plugin/args/command_row.h"
 #include "containers-plugin/args/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/state/run_context.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 

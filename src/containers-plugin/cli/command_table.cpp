@@ -5,6 +5,7 @@
 
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/commands/options.h"
+#include "containers-plugin/cli/help.h"
 #include "containers-plugin/cli/help_examples.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/output/json_output.h"
@@ -347,8 +348,6 @@ bool MatchesWords(const CommandRow& row, const Args& line) {
   return sub.empty() || (line.size() >= 2 && line[1] == sub);
 }
 
-std::string TranslatedOrEmpty(std::string_view id) { return id.empty() ? std::string() : T(id); }
-
 }  // namespace
 
 std::span<const CommandRow> Commands() { return kCommands; }
@@ -358,14 +357,6 @@ std::span<const std::string_view> DockerOnlyWords() { return kDockerOnlyWords; }
 std::span<const std::string_view> OverviewOrder() { return kOverviewOrder; }
 
 const CommandRow& HelpCommand() { return *FindCommand("help"); }
-
-std::vector<OptionHelp> OptionsHelpOf(const CommandRow& row) {
-  return row.options == nullptr ? std::vector<OptionHelp>() : row.options()->Flags().Describe();
-}
-
-bool DefinesOption(const CommandRow& row, std::string_view name) {
-  return row.options != nullptr && row.options()->Flags().Defines(name);
-}
 
 const CommandRow* FindCommand(std::string_view name) {
   const auto row = std::ranges::find(kCommands, name, &CommandRow::name);
@@ -380,16 +371,6 @@ const CommandRow* RouteCommand(std::span<const CommandRow> rows, std::string_vie
     if (row.handler != nullptr && !row.onlyAsTyped && MatchesWords(row, line)) return &row;
   }
   return nullptr;
-}
-
-std::string DescriptionOf(const CommandRow& row) { return TranslatedOrEmpty(row.description); }
-
-std::string OverviewDescriptionOf(const CommandRow& row) {
-  return TranslatedOrEmpty(row.overviewDescription.empty() ? row.description : row.overviewDescription);
-}
-
-std::string UsageOf(const CommandRow& row) {
-  return row.fixedUsage ? std::string(row.usage) : TranslatedOrEmpty(row.usage);
 }
 
 std::string GetUsageForCommand(std::string_view name) {

@@ -24,7 +24,7 @@
 #include "containers-plugin/service/plugin_folders.h"
 #include "platform/environment.h"
 #include "platform/text_stream.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/plugin/guards.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/plugin/start.h"

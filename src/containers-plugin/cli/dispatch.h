@@ -49,7 +49,7 @@ bool StartsFromLoginState(const CommandLine& line);
 // gives the plug-in's own, tests a copy with handlers of their own. A line that uses the login
 // state reads it first: a broken configuration file ends the run with a Failure of status
 // kConfigurationErrorStatus. Returns when the handler returns; every other ending
-// (sdk/common/ending.h) becomes an Exit with its status, a failure's text said through the run's UI.
+// (base/ending.h) becomes an Exit with its status, a failure's text said through the run's UI.
 void RunCommandLine(std::span<const CommandRow> rows, std::shared_ptr<PluginContext> context, const Args& args);
 // The same, for a command line read already.
 void RunCommandLine(const CommandLine& line, std::shared_ptr<PluginContext> context);

@@ -7,13 +7,13 @@
 
 #include "base/operator_settings.h"
 #include "containers-plugin/cli/command_table.h"
-#include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/cli/help_examples.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/cli/option_notes.h"
 #include "containers-plugin/args/suggestion.h"
 #include "containers-plugin/args/usage.h"
-#include "sdk/common/ending.h"
+#include "containers-plugin/state/plugin_version.h"
+#include "base/ending.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
@@ -21,8 +21,6 @@
 namespace zt {
 
 namespace {
-
-constexpr VersionType kPluginVersion{1, 0, 0};
 
 // The option's name without dashes, from its forms ("-m, --memory": memory).
 std::string_view LongNameOf(std::string_view forms) {

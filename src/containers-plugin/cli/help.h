@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "containers-plugin/state/run_context.h"
 #include "sdk/plugin/plugin.h"
 
 namespace zt {
@@ -32,6 +33,9 @@ std::string_view MeantCommand(std::string_view word);
 // description, its usage, when it has options each option's forms, help text and note
 // (option_notes.h), and its examples (help_examples.h).
 std::string CommandHelp(const CommandRow& row);
+
+// The help command: the overview, or the help of the command named after it.
+void Help(RunContext& run, const Args& args);
 
 // The plug-in's version as the metadata gives it, e.g. 1.0.0.
 std::string PluginVersion();

@@ -17,7 +17,7 @@
 #include "platform/child_process.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/ui.h"
 

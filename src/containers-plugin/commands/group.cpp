@@ -9,7 +9,12 @@
 
 #include "containers-plugin/service/api_call.h"
 #include "containers-plugin/service/batch_report.h"
+#include "containers-plugin/commands/group/binding_headers.h"
+#include "containers-plugin/commands/group/create_answer.h"
 #include "containers-plugin/commands/group/group_create_options.h"
+#include "containers-plugin/commands/group/group_path.h"
+#include "containers-plugin/commands/group/image_name.h"
+#include "containers-plugin/commands/group/instance_counts.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/commands/options.h"
 #include "containers-plugin/commands/registry/registry_settings.h"

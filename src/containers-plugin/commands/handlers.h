@@ -6,8 +6,6 @@
 
 namespace zt {
 
-void Help(RunContext& run, const Args& args);  // the help command (help.cpp)
-
 void Init(RunContext& run, const Args& args);
 void DevInit(RunContext& run, const Args& args);
 void ZtDocker(RunContext& run, const Args& args);  // any docker command the service serves

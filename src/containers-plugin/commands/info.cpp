@@ -19,8 +19,8 @@
 #include "containers-plugin/commands/info_json.h"
 #include "containers-plugin/args/flags.h"
 #include "containers-plugin/output/json_output.h"
-#include "containers-plugin/cli/help.h"
 #include "containers-plugin/commands/registry/registry_settings.h"
+#include "containers-plugin/state/plugin_version.h"
 #include "containers-plugin/state/run_context.h"
 #include "containers-plugin/commands/registry/registry_namespace.h"
 #include "containers-plugin/service/api_call.h"
@@ -39,13 +39,6 @@ namespace zt {
 namespace {
 
 using nlohmann::ordered_json;
-
-// The answer as JSON; null when it is not JSON or nests deeper than any answer does. These answers
-// only fill the summary, so what cannot be read shows as empty rather than ending the command.
-ordered_json LenientAnswer(std::string_view body) {
-  std::optional<ordered_json> answer = ParseBoundedOrderedJson(body);
-  return answer ? std::move(*answer) : ordered_json();
-}
 
 std::string QuotaText(const ordered_json& record, std::string_view key) {
   const std::int64_t number = IntegerMember(record, key);
@@ -119,6 +112,11 @@ std::vector<std::string> UsageListOfAnswer(const ordered_json& answer) {
 
 }  // namespace
 
+nlohmann::ordered_json LenientAnswer(std::string_view body) {
+  std::optional<ordered_json> answer = ParseBoundedOrderedJson(body);
+  return answer ? std::move(*answer) : ordered_json();
+}
+
 void EndUnlessAnyIsReadable(std::initializer_list<std::string_view> bodies, UI& ui) {
   for (std::string_view body : bodies) {
     if (ParseBoundedOrderedJson(body)) return;
@@ -190,7 +188,6 @@ void GetInfo(RunContext& run, const Args& /*args*/) {
   if (run.json) return PrintInfoAsJson(run);
 
   UI& ui = run.ui;
-  const VersionType version = BuildPluginMetadata().version;
   const auto [registryHost, debugMode] = ReadRegistrySettings(run);
 
   std::unique_ptr<Table> table = ui.MakeTable({"", ""});
@@ -202,7 +199,7 @@ void GetInfo(RunContext& run, const Args& /*args*/) {
   table->Add({T("Skyloft api host/url"), PrintableText(run.cfApi)});
   if (!run.orgName.empty()) table->Add({T("Skyloft Org"), PrintableText(run.orgName + "(" + run.orgId + ")")});
   if (!run.spaceName.empty()) table->Add({T("Skyloft Space"), PrintableText(run.spaceName + "(" + run.spaceId + ")")});
-  table->Add({T("CCS CLI Version"), fmt::format("{}.{}.{}", version.major, version.minor, version.build)});
+  table->Add({T("CCS CLI Version"), kPluginVersion.String()});
   RunParallel(*table, run, ui);
 }
 

@@ -9,10 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "containers-plugin/state/run_context.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
+
+// An answer as JSON; null when it is not JSON or nests deeper than any answer does. The summary's
+// answers are read this way, so what cannot be read shows as empty rather than ending the command
+// (EndUnlessAnyIsReadable ends it when none can be read).
+nlohmann::ordered_json LenientAnswer(std::string_view body);
 
 // Positions in the usage list.
 enum UsageEntry : std::size_t {

@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "containers-plugin/service/api_call.h"
+#include "containers-plugin/state/plugin_version.h"
 #include "containers-plugin/commands/info.h"
 #include "containers-plugin/commands/registry/registry_settings.h"
 #include "containers-plugin/service/concurrent_tasks.h"
-#include "containers-plugin/cli/help.h"
 #include "containers-plugin/output/json_output.h"
 #include "containers-plugin/state/debug_log.h"
 #include "platform/text_stream.h"
@@ -26,12 +26,6 @@ namespace zt {
 namespace {
 
 using nlohmann::ordered_json;
-
-// An answer that fills the summary; null when it is not JSON, as the table shows it empty.
-ordered_json InfoAnswer(std::string_view body) {
-  std::optional<ordered_json> answer = ParseBoundedOrderedJson(body);
-  return answer ? std::move(*answer) : ordered_json();
-}
 
 // A member of the kind the key promises, as the service sent it; null when absent or of another kind.
 ordered_json InfoNumber(const ordered_json& record, std::string_view key) {
@@ -78,7 +72,6 @@ std::string UtcDateTime(std::chrono::system_clock::time_point point) {
 
 void PrintInfoAsJson(RunContext& run) {
   ScriptUI ui(run.ui, platform::StandardError());
-  const VersionType version = BuildPluginMetadata().version;
   const auto [registryHost, debugMode] = ReadRegistrySettings(run);
 
   DebugLog(run, "spaceId", run.spaceId);
@@ -92,11 +85,11 @@ void PrintInfoAsJson(RunContext& run) {
       },
       ui);
   EndUnlessAnyIsReadable({bodies[0], bodies[1], bodies[2], bodies[3]}, ui);
-  const ordered_json usage = InfoAnswer(bodies[0]);
-  const ordered_json versionAnswer = InfoAnswer(bodies[1]);
-  const ordered_json namespaceAnswer = InfoAnswer(bodies[2]);
-  const ordered_json addresses = InfoAnswer(bodies[3]);
-  const ordered_json messages = InfoAnswer(bodies[4]);
+  const ordered_json usage = LenientAnswer(bodies[0]);
+  const ordered_json versionAnswer = LenientAnswer(bodies[1]);
+  const ordered_json namespaceAnswer = LenientAnswer(bodies[2]);
+  const ordered_json addresses = LenientAnswer(bodies[3]);
+  const ordered_json messages = LenientAnswer(bodies[4]);
 
   std::size_t bound = 0;
   if (addresses.is_array()) {
@@ -114,7 +107,7 @@ void PrintInfoAsJson(RunContext& run) {
       {"apiEndpoint", run.cfApi},
       {"org", TargetOf(run.orgName, run.orgId)},
       {"space", TargetOf(run.spaceName, run.spaceId)},
-      {"cliVersion", version.String()},
+      {"cliVersion", kPluginVersion.String()},
       {"apiVersion",
        {{"Version", InfoText(versionAnswer, "Version")},
         {"BuildId", InfoText(versionAnswer, "BuildId")},

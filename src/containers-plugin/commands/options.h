@@ -43,8 +43,7 @@ struct ForceOptions {
 void DeclareGroupRemoveOptions(FlagSet& flags, ForceOptions& values);
 void DeclareProvisionOptions(FlagSet& flags, ForceOptions& values);  // reprovision, unprovision
 
-void DeclareGroupCreateOptions(FlagSet& flags, CreateOptions& values);
-void DeclareGroupUpdateOptions(FlagSet& flags, GroupUpdateOptions& values);
+// DeclareGroupCreateOptions and DeclareGroupUpdateOptions: commands/group/group_create_options.h.
 
 struct RouteOptions {
   std::string domain;

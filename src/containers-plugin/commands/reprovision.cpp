@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text_case.h"
 #include "containers-plugin/commands/info.h"
 #include "containers-plugin/commands/options.h"
 #include "containers-plugin/args/flags.h"
@@ -35,7 +36,7 @@ bool ConfirmationPrompt(std::string_view promptMessage, std::string_view success
                         UI& ui) {
   const std::string answer = ui.Ask(std::string(promptMessage) + T("Type '{{.Yes}}' to continue", {{"Yes", "yes"}}));
   // A script that cannot answer learns how to go without the question.
-  if (!EqualsIgnoringCase(answer, "yes"))
+  if (!EqualIgnoringCase(answer, "yes"))
     ui.Failed(std::string(abortMessage) + "\n" + T("Use -f to skip this question."));
   ui.Say(successMessage);
   return true;

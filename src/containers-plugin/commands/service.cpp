@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "containers-plugin/service/api_call.h"
-#include "containers-plugin/commands/group/group_create_options.h"
+#include "containers-plugin/commands/group/group_path.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/state/run_context.h"

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "containers-plugin/commands/wait_status.h"
-#include "containers-plugin/commands/group/group_create_options.h"
+#include "containers-plugin/commands/group/group_path.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/state/run_context.h"
 #include "containers-plugin/service/api_call.h"

@@ -10,7 +10,7 @@
 #include "containers-plugin/args/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/service/service_records.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/printable_table.h"
@@ -125,7 +125,7 @@ std::unique_ptr<Table> ScriptUI::MakeTable(const std::vector<std::string>& heade
 }
 
 void ScriptUI::WriteJson(std::string_view lines) {
-  platform::TextWriter& out = inner_.Writer();
+  platform::TextWriter& out = Inner().Writer();
   out << lines;
   out.Flush();
 }

@@ -21,6 +21,7 @@
 
 #include "containers-plugin/state/run_context.h"
 #include "platform/text_stream.h"
+#include "sdk/terminal/forwarding_ui.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -57,25 +58,16 @@ std::string JsonLine(const nlohmann::ordered_json& value);
 // standard output in production); everything meant for a person (messages, warnings, failures,
 // tables, and the request trace that is written to Writer()) goes to `errors` as plain text, its
 // colour sequences removed.
-class ScriptUI final : public UI {
+class ScriptUI final : public ForwardingUI {
  public:
   // Inside the run's own JSON-mode UI, JSON still goes to the channel that UI writes JSON to.
-  ScriptUI(UI& inner, platform::TextWriter& errors) : inner_(JsonChannelOf(inner)), errors_(errors) {}
+  ScriptUI(UI& inner, platform::TextWriter& errors) : ForwardingUI(JsonChannelOf(inner)), errors_(errors) {}
 
   void Say(std::string_view message) override;
   void Warn(std::string_view message) override;
   void Ok() override;
   [[noreturn]] void Failed(std::string_view message) override;
   void Prompt(std::string_view message) override;
-  std::string Ask(std::string_view prompt) override { return inner_.Ask(prompt); }
-  std::string AskForPassword(std::string_view prompt) override { return inner_.AskForPassword(prompt); }
-  bool Confirm(std::string_view prompt) override { return inner_.Confirm(prompt); }
-  bool ConfirmWithDefault(bool defaultValue, std::string_view prompt) override {
-    return inner_.ConfirmWithDefault(defaultValue, prompt);
-  }
-  int SelectOne(const std::vector<std::string>& options, std::string_view prompt) override {
-    return inner_.SelectOne(options, prompt);
-  }
   std::unique_ptr<Table> MakeTable(const std::vector<std::string>& headers) override;
   platform::TextWriter& Writer() override { return errors_; }
 
@@ -86,10 +78,9 @@ class ScriptUI final : public UI {
   void WritePlain(std::string_view text);
   static UI& JsonChannelOf(UI& ui) {
     auto* script = dynamic_cast<ScriptUI*>(&ui);
-    return script != nullptr ? script->inner_ : ui;
+    return script != nullptr ? script->Inner() : ui;
   }
 
-  UI& inner_;
   platform::TextWriter& errors_;
 };
 

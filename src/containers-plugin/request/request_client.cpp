@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "base/header_key.h"
+#include "base/hex_digit.h"
+#include "base/text_case.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/request/header_text.h"
 #include "containers-plugin/request/outcome.h"
@@ -24,18 +26,6 @@ std::atomic<net::HttpTransport*> transportOverride{nullptr};
 net::HttpTransport& Transport() {
   net::HttpTransport* chosen = transportOverride.load();
   return chosen ? *chosen : net::DefaultTransport();
-}
-
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 // Refuses an address that cannot be sent as it stands, so that it is never sent altered.

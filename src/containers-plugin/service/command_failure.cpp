@@ -1,7 +1,7 @@
 #include "containers-plugin/service/command_failure.h"
 
 #include "containers-plugin/i18n/i18n.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 
 namespace zt {
 

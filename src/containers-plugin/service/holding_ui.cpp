@@ -1,6 +1,6 @@
 #include "containers-plugin/service/holding_ui.h"
 
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 
 namespace zt {
 

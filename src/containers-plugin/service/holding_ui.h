@@ -5,11 +5,10 @@
 #pragma once
 
 #include <exception>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "sdk/terminal/forwarding_ui.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {
@@ -19,31 +18,11 @@ struct HeldFailure {
   std::string message;
 };
 
-class HoldingUI final : public UI {
+class HoldingUI final : public ForwardingUI {
  public:
-  explicit HoldingUI(UI& inner) : inner_(inner) {}
+  using ForwardingUI::ForwardingUI;
 
-  void Say(std::string_view message) override { inner_.Say(message); }
-  void Warn(std::string_view message) override { inner_.Warn(message); }
-  void Ok() override { inner_.Ok(); }
   [[noreturn]] void Failed(std::string_view message) override { throw HeldFailure{std::string(message)}; }
-  void Prompt(std::string_view message) override { inner_.Prompt(message); }
-  std::string Ask(std::string_view prompt) override { return inner_.Ask(prompt); }
-  std::string AskForPassword(std::string_view prompt) override { return inner_.AskForPassword(prompt); }
-  bool Confirm(std::string_view prompt) override { return inner_.Confirm(prompt); }
-  bool ConfirmWithDefault(bool defaultValue, std::string_view prompt) override {
-    return inner_.ConfirmWithDefault(defaultValue, prompt);
-  }
-  int SelectOne(const std::vector<std::string>& options, std::string_view prompt) override {
-    return inner_.SelectOne(options, prompt);
-  }
-  std::unique_ptr<Table> MakeTable(const std::vector<std::string>& headers) override {
-    return inner_.MakeTable(headers);
-  }
-  platform::TextWriter& Writer() override { return inner_.Writer(); }
-
- private:
-  UI& inner_;
 };
 
 // Ends the command on the calling thread the way the task would have ended it: a held failure

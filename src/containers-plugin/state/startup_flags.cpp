@@ -1,6 +1,6 @@
 #include "containers-plugin/state/startup_flags.h"
 
-#include "containers-plugin/args/flags.h"
+#include "base/truth_value.h"
 #include "platform/environment.h"
 
 namespace zt {

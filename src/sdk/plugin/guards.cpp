@@ -1,6 +1,6 @@
 #include "sdk/plugin/guards.h"
 
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/terminal/colors.h"
 
 namespace zt {

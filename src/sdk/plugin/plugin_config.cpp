@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/common/jsonpath.h"
 
 namespace zt {

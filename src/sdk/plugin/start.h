@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/plugin/plugin.h"
 
 namespace zt {

@@ -8,7 +8,7 @@
 #include "base/integer.h"
 #include "base/text_case.h"
 #include "base/trim.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/printable_table.h"
 #include "sdk/trace/logger.h"

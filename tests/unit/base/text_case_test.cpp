@@ -22,5 +22,19 @@ TEST(TextCase, ComparesWholeTextsAndFoldsOnlyAsciiLetters) {
   EXPECT_EQ(ToLower("TRUE \xC3\x84@Z["), "true \xC3\x84@z[");
 }
 
+TEST(TextCase, PrefixesCompareLikeWholeTexts) {
+  const struct {
+    const char* text;
+    const char* prefix;
+    bool starts;
+  } cases[] = {
+      {"HTTPS://host", "https://", true}, {"https://", "HTTPS://", true},  // either side may carry capitals
+      {"http", "https://", false},                                         // shorter than the prefix
+      {"httpx://", "https://", false},    {"anything", "", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StartsWithIgnoringCase(c.text, c.prefix), c.starts) << c.text << " / " << c.prefix;
+}
+
 }  // namespace
 }  // namespace zt

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "support/english_catalogue.h"
 #include "unit/request/fixtures.h"
 

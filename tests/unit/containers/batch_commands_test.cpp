@@ -19,7 +19,7 @@
 #include "containers-plugin/args/flags.h"
 #include "containers-plugin/state/run_context.h"
 #include "platform/environment.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "support/english_catalogue.h"
 #include "unit/request/fixtures.h"
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "unit/request/fixtures.h"
 
 namespace zt {

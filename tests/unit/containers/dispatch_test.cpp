@@ -27,7 +27,7 @@
 #include "containers-plugin/commands/registry/registry_settings.h"
 #include "containers-plugin/state/run_context.h"
 #include "platform/environment.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/plugin/plugin_config.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/ui.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "support/english_catalogue.h"
 
 namespace zt {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "containers-plugin/commands/group/envfile.h"
+#include "containers-plugin/commands/group/image_name.h"
+#include "containers-plugin/commands/group/instance_counts.h"
 #include "support/temp_folder.h"
 
 namespace zt {

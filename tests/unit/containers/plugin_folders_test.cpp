@@ -12,7 +12,7 @@
 #include "containers-plugin/state/run_context.h"
 #include "containers-plugin/state/startup_flags.h"
 #include "platform/environment.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/configuration/config_helpers/locations.h"
 #include "sdk/terminal/terminal_ui.h"
 #include "sdk/trace/logger.h"

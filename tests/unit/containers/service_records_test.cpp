@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "unit/request/fixtures.h"
 
 namespace zt {

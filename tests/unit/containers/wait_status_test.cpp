@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "containers-plugin/i18n/translator.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "unit/request/fixtures.h"
 
 namespace zt {

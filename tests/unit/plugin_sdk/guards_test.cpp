@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 
 namespace zt {
 namespace {

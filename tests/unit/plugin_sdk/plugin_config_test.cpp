@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/common/jsonpath.h"
 #include "unit/configuration/scoped_home.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "net/transport_failure.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "unit/request/fixtures.h"
 #include "unit/request/log_stamp.h"
 

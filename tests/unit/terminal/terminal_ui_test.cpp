@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/terminal_ui.h"
 #include "sdk/trace/logger.h"

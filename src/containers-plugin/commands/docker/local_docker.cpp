@@ -3,12 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/hex_digit.h"
 #include "base/integer.h"
 #include "containers-plugin/commands/docker/docker_config.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 #include "sdk/common/file_helpers.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
@@ -19,7 +20,6 @@ namespace {
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiAlnum(char c) { return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAddressHexDigit(char c) { return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // 1 to 65535, digits only.
 bool IsPortText(std::string_view port) {
@@ -53,7 +53,7 @@ bool IsHostNameText(std::string_view name) {
 bool IsIPv6Text(std::string_view address) {
   if (address.size() < 2 || address.find(':') == std::string_view::npos) return false;
   for (char c : address) {
-    if (!IsAddressHexDigit(c) && c != ':' && c != '.') return false;
+    if (!IsHexDigit(c) && c != ':' && c != '.') return false;
   }
   return true;
 }

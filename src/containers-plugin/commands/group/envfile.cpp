@@ -152,4 +152,16 @@ Result<std::vector<std::string>> ParseEnvFile(const std::string& filename) {
   return lines;
 }
 
+Result<std::vector<std::string>> ReadKVStrings(const std::vector<std::string>& files,
+                                               const std::vector<std::string>& overrides) {
+  std::vector<std::string> entries;
+  for (const std::string& file : files) {
+    Result<std::vector<std::string>> lines = ParseEnvFile(file);
+    if (!lines) return std::unexpected(lines.error());
+    entries.insert(entries.end(), lines->begin(), lines->end());
+  }
+  entries.insert(entries.end(), overrides.begin(), overrides.end());
+  return entries;
+}
+
 }  // namespace zt

@@ -22,4 +22,9 @@ Error ErrBadEnvVariable(std::string_view msg);
 // longer than 64 KiB, or with ErrBadEnvVariable when a name holds white space.
 Result<std::vector<std::string>> ParseEnvFile(const std::string& filename);
 
+// The entries of every environment file, in file and line order, followed by the overrides.
+// The first file that cannot be read or holds a malformed line fails the whole lookup.
+Result<std::vector<std::string>> ReadKVStrings(const std::vector<std::string>& files,
+                                               const std::vector<std::string>& overrides);
+
 }  // namespace zt

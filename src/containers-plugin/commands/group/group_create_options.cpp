@@ -1,5 +1,3 @@
-// The pieces of group-create (commands/group.cpp): its options, their checks, the request body
-// and the creation request, and the helpers group-update shares.
 #include "containers-plugin/commands/group/group_create_options.h"
 
 #include <algorithm>
@@ -12,7 +10,6 @@
 #include "base/operator_settings.h"
 #include "base/trim.h"
 #include "containers-plugin/commands/group/envfile.h"
-#include "containers-plugin/commands/options.h"
 #include "containers-plugin/args/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/output/json_output.h"
@@ -47,8 +44,6 @@ bool IsVolumeSpec(std::string_view volume) {
 }
 
 }  // namespace
-
-std::string GroupPath(const std::string& name) { return "/containers/groups/" + EscapePathSegment(name); }
 
 void DeclareGroupCreateOptions(FlagSet& flags, CreateOptions& o) {
   flags.Var(o.name, "name", T("Group Name"));
@@ -124,42 +119,6 @@ nlohmann::json CreationBody(const RunContext& run, const CreateOptions& o, nlohm
   return body;
 }
 
-// Binding an application lets the service act for the user, so it gets the user's token and the
-// application key, but only when both an application and a key are there.
-HeaderMap BindingHeaders(const RunContext& run, const std::string& bind) {
-  if (bind.empty() || run.apiKey.empty()) return {};
-  return {{"X-API-Key", run.apiKey}, {"X-CF-Token", run.tok}};
-}
-
-// A JSON value in the plain text form of a value list: texts as they are, lists as
-// "[a b]", objects as "map[key:value ...]" with the keys in ascending order, null as "<nil>".
-std::string PlainValueText(const nlohmann::ordered_json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return "<nil>";
-  if (value.is_array()) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      if (i > 0) text += ' ';
-      text += PlainValueText(value[i]);
-    }
-    return text + "]";
-  }
-  if (value.is_object()) {
-    std::vector<std::pair<std::string, std::string>> members;
-    for (auto member = value.begin(); member != value.end(); ++member) {
-      members.emplace_back(member.key(), PlainValueText(member.value()));
-    }
-    std::sort(members.begin(), members.end());
-    std::string text = "map[";
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (i > 0) text += ' ';
-      text += members[i].first + ":" + members[i].second;
-    }
-    return text + "]";
-  }
-  return value.dump();  // numbers and truth values
-}
-
 std::vector<std::string> DroppedPortWarnings(const std::vector<std::string>& given) {
   std::vector<std::string> warnings;
   if (given.empty()) return warnings;
@@ -194,58 +153,4 @@ void CheckCreateOptions(const CreateOptions& options, const Args& operands, UI& 
   if (operands.empty()) ui.Failed(T("Specify an image for your group and try again."));
 }
 
-CreateInfo DecodeCreateInfo(const std::string& body) {
-  CreateInfo info;
-  std::optional<nlohmann::ordered_json> parsed = ParseBoundedOrderedJson(body);
-  const nlohmann::ordered_json answer = parsed ? std::move(*parsed) : nlohmann::ordered_json();
-  (void)ReadField(answer, "Id", info.id);
-  if (const auto* warnings = FindMember(answer, "Warnings"); warnings && warnings->is_array())
-    info.warnings = *warnings;
-  return info;
-}
-
-nlohmann::json InstanceJson(const Instance& counts) {
-  nlohmann::json object = nlohmann::json::object();
-  if (!counts.desired.empty()) object["Desired"] = counts.desired;
-  if (!counts.max.empty()) object["Max"] = counts.max;
-  if (!counts.min.empty()) object["Min"] = counts.min;
-  return object;
-}
-
-Result<std::string> TrimQuote(std::string_view text) {
-  if (text.empty()) return "";
-  const std::string_view bare = Trim(Trim(text, "'"), "\"");
-  const std::optional<std::int64_t> number = ParseDecimal(bare);
-  if (!number) return Fail(fmt::format("\"{}\" is not an integer", bare));
-  return std::to_string(*number);
-}
-
-void NormaliseCount(std::string& count, UI& ui) {
-  Result<std::string> normalised = TrimQuote(count);
-  if (!normalised) ui.Failed(T("max, min, desired value has to be a number"));
-  count = std::move(*normalised);
-}
-
-Result<std::vector<std::string>> ReadKVStrings(const std::vector<std::string>& files,
-                                               const std::vector<std::string>& overrides) {
-  std::vector<std::string> entries;
-  for (const std::string& file : files) {
-    Result<std::vector<std::string>> lines = ParseEnvFile(file);
-    if (!lines) return std::unexpected(lines.error());
-    entries.insert(entries.end(), lines->begin(), lines->end());
-  }
-  entries.insert(entries.end(), overrides.begin(), overrides.end());
-  return entries;
-}
-
-bool IsPublicImage(std::string_view image) {
-  return std::find(settings::kPublicImages.begin(), settings::kPublicImages.end(), image) !=
-         settings::kPublicImages.end();
-}
-
-std::string CompleteImageName(const std::string& image, const std::string& registryHost) {
-  if (image.find(registryHost) != std::string::npos) return image;
-  if (image.find('/') != std::string::npos || IsPublicImage(image)) return registryHost + "/" + image;
-  return image;
-}
 }  // namespace zt

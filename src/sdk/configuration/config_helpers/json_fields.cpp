@@ -4,24 +4,17 @@
 
 #include <fmt/format.h>
 
+#include "base/text_case.h"
+
 namespace zt {
 
 using nlohmann::ordered_json;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 const ordered_json* FindMember(const ordered_json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   if (auto exact = object.find(std::string(key)); exact != object.end()) return &*exact;
   for (auto member = object.begin(); member != object.end(); ++member) {
-    if (EqualsIgnoringCase(member.key(), key)) return &member.value();
+    if (EqualIgnoringCase(member.key(), key)) return &member.value();
   }
   return nullptr;
 }

@@ -15,7 +15,6 @@ namespace zt {
 
 // The first member whose name equals the key ignoring letter case (exact match preferred).
 const nlohmann::ordered_json* FindMember(const nlohmann::ordered_json& object, std::string_view key);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // The failure for a member that is not of the kind the field wants ("object", "bool", ...).
 std::unexpected<Error> WrongKind(std::string_view key, std::string_view wanted, const nlohmann::ordered_json& value);

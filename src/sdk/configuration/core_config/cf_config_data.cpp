@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/operator_settings.h"
+#include "base/text_case.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 
 namespace zt {
@@ -78,7 +79,7 @@ class Reading {
 
 bool Modelled(std::string_view key, std::span<const std::string_view> keys) {
   for (std::string_view modelled : keys) {
-    if (EqualsIgnoringCase(key, modelled)) return true;
+    if (EqualIgnoringCase(key, modelled)) return true;
   }
   return false;
 }

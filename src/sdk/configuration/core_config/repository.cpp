@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/operator_settings.h"
+#include "base/text_case.h"
 #include "sdk/common/once_guard.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/configuration/config_helpers/locations.h"
@@ -158,7 +159,7 @@ class ConfigRepository final : public ReadWriter {
   std::pair<zt::PluginRepo, bool> PluginRepo(const std::string& name) const override {
     return Read([&name](const SkyloftConfigData& d) {
       for (const zt::PluginRepo& repo : d.pluginRepos) {
-        if (EqualsIgnoringCase(repo.name, name)) return std::pair{repo, true};
+        if (EqualIgnoringCase(repo.name, name)) return std::pair{repo, true};
       }
       return std::pair{zt::PluginRepo{}, false};
     });
@@ -195,7 +196,7 @@ class ConfigRepository final : public ReadWriter {
   void UnSetPluginRepo(const std::string& name) override {
     Write([&](SkyloftConfigData& d) {
       auto match = std::find_if(d.pluginRepos.begin(), d.pluginRepos.end(),
-                                [&](const zt::PluginRepo& repo) { return EqualsIgnoringCase(repo.name, name); });
+                                [&](const zt::PluginRepo& repo) { return EqualIgnoringCase(repo.name, name); });
       if (match != d.pluginRepos.end()) d.pluginRepos.erase(match);
     });
   }

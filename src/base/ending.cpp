@@ -1,4 +1,4 @@
-#include "sdk/common/ending.h"
+#include "base/ending.h"
 
 namespace zt {
 
