@@ -26,9 +26,6 @@ set_target_properties(fmt::fmt-header-only PROPERTIES INTERFACE_INCLUDE_DIRECTOR
 set(CURL_INCLUDE_DIRS ${ZT_WINDOWS_DEPS}/include)
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
-# GCC 12 warns of impossible sizes in std::string's inlined copies at -O3 (its bug 105329 and kin,
-# seen here with the mingw-w64 build only); with warnings as errors they would stop the build.
-add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
 # Wide-character entry points and Windows 10 declarations (console virtual-terminal processing).
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 

@@ -15,12 +15,12 @@
 #include "base/trim.h"
 #include "net/callback_fault.h"
 #include "net/curl_api.h"
-#include "net/key_pair.h"
+#include "net/kept_handles.h"
 #include "net/openssl_api.h"
+#include "net/redirect_policy.h"
+#include "net/tls_material.h"
 #include "net/transport_failure.h"
-#include "net/trust_roots.h"
 #include "platform/environment.h"
-#include "platform/kept_socket.h"
 
 namespace zt::net {
 namespace {
@@ -55,97 +55,6 @@ std::string UpperCaseHttpProxy(const std::string& url) {
 }
 
 long Milliseconds(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
-
-// What a connection's TLS context receives: the shared trust store and the client's key pair.
-// Prepared before an https request is sent, so a broken setup is reported as such.
-class TlsMaterial {
- public:
-  explicit TlsMaterial(const HttpRequest& request) : request_(request) {}
-
-  Result<void> Prepare() {
-    if (prepared_) return *prepared_;
-    prepared_ = Load();
-    return *prepared_;
-  }
-
-  // Hands the material to a new connection's context; false when it cannot be used.
-  bool ApplyTo(ossl::SslCtx* ctx) {
-    if (!Prepare()) return false;
-    api_->ctxSet1CertStore(ctx, trust_);
-    if (identity_ && (api_->ctxUseCertificate(ctx, identity_->Certificate()) != 1 ||
-                      api_->ctxUsePrivateKey(ctx, identity_->Key()) != 1)) {
-      api_->clearErrors();
-      return false;
-    }
-    return true;
-  }
-
-  const OpenSslApi* Api() const { return api_; }
-  // What a connection made with this material is known by: the trust store and the key pair,
-  // both shared objects that stay the same while their files do. None before Prepare.
-  ossl::X509Store* Trust() const { return trust_; }
-  const std::shared_ptr<const KeyPair>& Identity() const { return identity_; }
-
-  // Whether preparing succeeded (or has not been tried).
-  Result<void> Prepared() const { return prepared_ ? *prepared_ : Result<void>(); }
-
- private:
-  Result<void> Load() {
-    auto api = LoadOpenSsl();
-    if (!api) return std::unexpected(api.error());
-    api_ = *api;
-    auto trust = SharedTrustStore(request_.extraCaFile);
-    if (!trust) return std::unexpected(trust.error());
-    trust_ = *trust;
-    if (!request_.clientCertFile.empty()) {
-      const std::string& keyFile = request_.clientKeyFile.empty() ? request_.clientCertFile : request_.clientKeyFile;
-      auto pair = LoadKeyPair(request_.clientCertFile, keyFile);
-      if (!pair) return std::unexpected(pair.error());
-      identity_ = *pair;
-    }
-    return {};
-  }
-
-  const HttpRequest& request_;
-  std::optional<Result<void>> prepared_;
-  const OpenSslApi* api_ = nullptr;
-  ossl::X509Store* trust_ = nullptr;
-  std::shared_ptr<const KeyPair> identity_;  // none: no client certificate
-};
-
-// The handle a request goes out on, and the sockets of its connections (see KeptHandles).
-struct KeptHandle {
-  ossl::X509Store* trust = nullptr;
-  std::shared_ptr<const KeyPair> identity;
-  CURL* curl = nullptr;
-  std::vector<curl_socket_t> sockets;  // the open sockets of its connections
-  std::size_t made = 0;                // how many sockets it has made
-};
-
-// libcurl reports each socket it makes and hands each one back for closing; that is how a handle
-// knows the sockets of its connections.
-int OnSocketMade(void* user, curl_socket_t socket, curlsocktype) {
-  try {
-    auto& kept = *static_cast<KeptHandle*>(user);
-    kept.sockets.push_back(socket);
-    ++kept.made;
-    return CURL_SOCKOPT_OK;
-  } catch (...) {
-    ParkCallbackFault(std::current_exception());
-    return CURL_SOCKOPT_ERROR;
-  }
-}
-
-int OnSocketClosing(void* user, curl_socket_t socket) {
-  std::erase(static_cast<KeptHandle*>(user)->sockets, socket);
-  return platform::CloseSocket(static_cast<platform::SocketId>(socket)) ? 0 : 1;
-}
-
-bool AnySocketHeard(const KeptHandle& kept) {
-  return std::any_of(kept.sockets.begin(), kept.sockets.end(), [](curl_socket_t socket) {
-    return platform::SomethingArrived(static_cast<platform::SocketId>(socket));
-  });
-}
 
 // One exchange: the request's hops (the first request and the redirects followed) on one easy
 // handle, and what the callbacks see of it. Every callback below is called by libcurl or OpenSSL
@@ -239,7 +148,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     }
     if (line.empty()) return length;
     if ((line[0] == ' ' || line[0] == '\t') && !response.headers.empty()) {
-      response.headers.back().second += " " + std::string(Trim(line, kBlanks));  // folded continuation line
+      std::string& value = response.headers.back().second;  // a folded continuation line
+      value += ' ';
+      value += Trim(line, kBlanks);
       return length;
     }
     auto colon = line.find(':');
@@ -336,59 +247,6 @@ CURLcode OnTlsContext(CURL*, void* context, void* user) {
   }
 }
 
-// An easy handle a thread keeps for the whole run, with the connections it opened and their TLS
-// sessions: the next request of the thread to the same origin goes out on the open connection (one
-// round trip instead of a TCP and a TLS handshake more). libcurl picks a kept connection by scheme,
-// host, port, proxy and its own TLS options only; the trust store and client certificate it never
-// sees (they are handed to each new connection's context), so each combination of them has
-// handles of its own: a connection verified against other roots, or that presented another
-// certificate (or none), is never used for a request that asks for different ones. Tokens travel
-// in each request's headers, and a connection is only reused for its own origin.
-//
-// An answer belongs to the request sent before it arrived. A peer that writes to a kept connection
-// while no request is outstanding (a second answer to the last request, a "408 Request Timeout"
-// to an idle connection) would have those bytes read as the answer to the next request, so such a
-// connection is never used again: before each request the handle's sockets are looked at, and when
-// anything arrived on one, the handle is dropped with all its connections and a fresh one made.
-// libcurl itself only drops a kept connection whose peer has closed it.
-class KeptHandles {
- public:
-  KeptHandles() = default;
-  KeptHandles(const KeptHandles&) = delete;
-  KeptHandles& operator=(const KeptHandles&) = delete;
-  // At the thread's end: closes the kept connections. No exchange is sending then, so the TLS
-  // messages of the closing call back into nothing.
-  ~KeptHandles() {
-    for (auto& kept : handles_) api_->easyCleanup(kept->curl);
-  }
-
-  // The thread's handle for this trust store and key pair, made on first use, or made afresh when
-  // a peer wrote to one of its connections while it was idle; null when libcurl cannot make one.
-  KeptHandle* For(const CurlApi& api, ossl::X509Store* trust, const std::shared_ptr<const KeyPair>& identity) {
-    for (auto& kept : handles_) {
-      if (kept->trust != trust || kept->identity != identity) continue;
-      if (!AnySocketHeard(*kept)) return kept.get();
-      CURL* fresh = api.easyInit();
-      if (fresh == nullptr) return nullptr;
-      api.easyCleanup(kept->curl);  // closes its connections, no exchange sending (see above)
-      kept->curl = fresh;
-      kept->sockets.clear();
-      return kept.get();
-    }
-    CURL* curl = api.easyInit();
-    if (curl == nullptr) return nullptr;
-    api_ = &api;
-    handles_.push_back(std::make_unique<KeptHandle>(KeptHandle{trust, identity, curl, {}}));
-    return handles_.back().get();
-  }
-
- private:
-  const CurlApi* api_ = nullptr;
-  std::vector<std::unique_ptr<KeptHandle>> handles_;  // stable addresses: the socket callbacks hold them
-};
-
-thread_local KeptHandles tKeptHandles;
-
 // The options of one request on a kept handle. Every option is set afresh for each request, and
 // cleared again at the end, so the kept handle holds no pointer into a finished request.
 class Handle {
@@ -425,57 +283,6 @@ class Handle {
   curl_slist* headers_ = nullptr;
   CURLcode status_ = CURLE_OK;
 };
-
-// Scheme, host and port of an absolute URL, the port filled in for the scheme's default.
-struct Origin {
-  std::string scheme, host, port;
-};
-
-std::optional<Origin> OriginOf(const CurlApi& api, const std::string& url) {
-  std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(api.url(), api.urlCleanup);
-  if (!parsed || api.urlSet(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
-  auto part = [&](CURLUPart which, unsigned int flags) -> std::optional<std::string> {
-    char* text = nullptr;
-    if (api.urlGet(parsed.get(), which, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
-    std::string copy = text;
-    api.free(text);
-    return copy;
-  };
-  auto scheme = part(CURLUPART_SCHEME, 0);
-  auto host = part(CURLUPART_HOST, 0);
-  auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  if (!scheme || !host || !port) return std::nullopt;
-  return Origin{*scheme, *host, *port};
-}
-
-bool SameOrigin(const CurlApi& api, const std::string& from, const std::string& to) {
-  auto a = OriginOf(api, from);
-  auto b = OriginOf(api, to);
-  return a && b && EqualIgnoringCase(a->scheme, b->scheme) && EqualIgnoringCase(a->host, b->host) && a->port == b->port;
-}
-
-// One hop of the exchange: what the next perform sends.
-struct Hop {
-  std::string method;
-  std::string url;
-  std::optional<std::string> body;
-};
-
-// The hop after a redirect, as Go's client makes it: 301, 302 and 303 continue as a GET (a HEAD
-// stays a HEAD) without body; 307 and 308 repeat method and body. Other codes are not followed.
-std::optional<Hop> Redirected(const Hop& from, int status, std::string location) {
-  switch (status) {
-    case 301:
-    case 302:
-    case 303:
-      return Hop{from.method == "HEAD" ? "HEAD" : "GET", std::move(location), std::nullopt};
-    case 307:
-    case 308:
-      return Hop{from.method, std::move(location), from.body};
-    default:
-      return std::nullopt;
-  }
-}
 
 // Method and body of a hop. libcurl's own POST carries the body; every other method with a body
 // is a custom request carrying that body.
@@ -517,6 +324,126 @@ ErrorKind TimedOutKind(std::optional<std::chrono::milliseconds> armedSetUp,
 
 namespace {
 
+// What libcurl's own limits were set to for the current hop; none armed: libcurl's defaults.
+struct ArmedLimits {
+  std::optional<std::chrono::milliseconds> setUp, exchange;
+};
+
+// The options that tie the transfer to the exchange: protocol, error text and every callback.
+void SetTransfer(Handle& handle, Exchange& exchange, char* errorText) {
+  handle.Set(CURLOPT_NOSIGNAL, 1L);
+  handle.Set(CURLOPT_ERRORBUFFER, errorText);
+  handle.Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  handle.Set(CURLOPT_PROTOCOLS_STR, "http,https");
+  // Redirects are followed by SendOnce, only as RedirectPolicy allows.
+  handle.Set(CURLOPT_FOLLOWLOCATION, 0L);
+  handle.Set(CURLOPT_WRITEFUNCTION, &OnBody);
+  handle.Set(CURLOPT_WRITEDATA, static_cast<void*>(&exchange));
+  handle.Set(CURLOPT_HEADERFUNCTION, &OnHeader);
+  handle.Set(CURLOPT_HEADERDATA, static_cast<void*>(&exchange));
+  handle.Set(CURLOPT_PREREQFUNCTION, &OnConnected);
+  handle.Set(CURLOPT_PREREQDATA, static_cast<void*>(&exchange));
+  handle.Set(CURLOPT_SOCKOPTFUNCTION, &OnSocketMade);
+  handle.Set(CURLOPT_SOCKOPTDATA, static_cast<void*>(exchange.kept));
+  handle.Set(CURLOPT_CLOSESOCKETFUNCTION, &OnSocketClosing);
+  handle.Set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(exchange.kept));
+  handle.Set(CURLOPT_NOPROGRESS, 0L);
+  handle.Set(CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  handle.Set(CURLOPT_XFERINFODATA, static_cast<void*>(&exchange));
+}
+
+// The progress callback times connection, handshake and silence precisely; libcurl's own limit
+// on setting up a connection (handshake included) stands behind it.
+void ArmSetUpLimit(Handle& handle, const TransferLimits& limits, ArmedLimits& armed) {
+  if (limits.connect.count() > 0 && limits.handshake.count() > 0) {
+    armed.setUp = limits.connect + limits.handshake;
+    handle.Set(CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(*armed.setUp));
+  }
+}
+
+// libcurl's limit on the hop: what is left of the exchange's; false when nothing is left.
+bool ArmExchangeLimit(Handle& handle, const Exchange& exchange, ArmedLimits& armed) {
+  const TransferLimits& limits = exchange.limits;
+  if (limits.exchange.count() <= 0) return true;
+  const auto left =
+      limits.exchange - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.started);
+  if (left.count() <= 0) return false;
+  armed.exchange = left;
+  handle.Set(CURLOPT_TIMEOUT_MS, Milliseconds(left));
+  return true;
+}
+
+// Headers exactly as given; libcurl's own additions are switched off unless the caller set them.
+void SetHeaders(Handle& handle, const HeaderList& headers) {
+  for (const auto& [name, value] : headers) {
+    // "Name;" is how libcurl sends a header with an empty value.
+    handle.AddHeader(value.empty() ? name + ";" : name + ": " + value);
+  }
+  if (!HasHeader(headers, "Expect")) handle.AddHeader("Expect:");
+  if (!HasHeader(headers, "Accept")) handle.AddHeader("Accept:");
+  if (!HasHeader(headers, "Content-Type")) handle.AddHeader("Content-Type:");
+  handle.Set(CURLOPT_HTTPHEADER, handle.Headers());
+}
+
+// Server verification and the client certificate: objects made once per process and handed to
+// each connection's TLS context, so no request parses a bundle or a key again.
+void SetTls(Handle& handle, Exchange& exchange) {
+  handle.Set(CURLOPT_SSL_VERIFYPEER, 1L);
+  handle.Set(CURLOPT_SSL_VERIFYHOST, 2L);
+  handle.Set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+  handle.Set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  // A new connection makes a full handshake, as it did before connections were kept: a server
+  // that checks client certificates without a session context refuses a resumed session.
+  handle.Set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  handle.Set(CURLOPT_SSL_CTX_FUNCTION, &OnTlsContext);
+  handle.Set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&exchange));
+}
+
+// Proxy: the environment's (libcurl reads it, `httpProxy` adds Go's rule), or none at all.
+void SetProxy(Handle& handle, bool useEnvironmentProxy, const std::string& httpProxy) {
+  if (!useEnvironmentProxy) {
+    handle.Set(CURLOPT_PROXY, "");
+  } else if (!httpProxy.empty()) {
+    handle.Set(CURLOPT_PROXY, httpProxy.c_str());
+  }
+}
+
+// Sends the current hop, its callbacks watching the exchange.
+CURLcode PerformHop(const CurlApi& curl, Handle& handle, Exchange& exchange, char* errorText) {
+  exchange.StartHop();
+  if (exchange.kept != nullptr) exchange.socketsMadeBefore = exchange.kept->made;
+  errorText[0] = '\0';
+  ClearParkedCallbackFault();
+  const CURLcode result = [&] {
+    Sending sending(exchange);
+    return curl.easyPerform(handle.get());
+  }();
+  RethrowParkedCallbackFault();
+  return result;
+}
+
+// Why a hop failed and its kind: a limit reached, or libcurl's text with the system's reason.
+Error HopFailure(const CurlApi& curl, const Handle& handle, const Exchange& exchange, const ArmedLimits& armed,
+                 CURLcode result, const char* errorText) {
+  ErrorKind kind = exchange.stoppedFor;
+  if (kind == ErrorKind::kNone && result == CURLE_OPERATION_TIMEDOUT) {
+    kind = TimedOutKind(armed.setUp, armed.exchange, exchange.connected, exchange.handshakeStarted.has_value());
+  }
+  if (kind != ErrorKind::kNone) return Error{LimitFailure(kind, exchange.limits), kind};
+  std::string why = errorText[0] != '\0' ? errorText : curl.easyStrerror(result);
+  // libcurl's text for a refused or failed connection hides the system's reason, which is the
+  // one that tells a down server from a process out of file descriptors.
+  long osErrno = 0;
+  if (curl.easyGetinfo(handle.get(), CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0) {
+    const std::string reason = std::generic_category().message(static_cast<int>(osErrno));
+    if (why.find(reason) == std::string::npos) why += fmt::format(": {}", reason);
+  }
+  long verifyResult = 0;
+  curl.easyGetinfo(handle.get(), CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+  return Error{why,
+               TransferFailureKind({static_cast<int>(result), osErrno, verifyResult, exchange.fatalAlertReceived})};
+}
+
 // One try at the exchange; `heardWhileIdle` tells that nothing was sent because the connection's
 // peer had written to it before it was asked.
 Result<HttpResponse> SendOnce(const HttpRequest& request, bool& heardWhileIdle) {
@@ -528,141 +455,47 @@ Result<HttpResponse> SendOnce(const HttpRequest& request, bool& heardWhileIdle) 
   if (request.url.rfind("https://", 0) == 0) {
     if (auto prepared = exchange.tls.Prepare(); !prepared) return std::unexpected(prepared.error());
   }
-
-  KeptHandle* kept = tKeptHandles.For(curl, exchange.tls.Trust(), exchange.tls.Identity());
-  exchange.kept = kept;
-  Handle handle(curl, kept != nullptr ? kept->curl : nullptr);
+  exchange.kept = ThreadKeptHandles().For(curl, exchange.tls.Trust(), exchange.tls.Identity());
+  Handle handle(curl, exchange.kept != nullptr ? exchange.kept->curl : nullptr);
   if (handle.get() == nullptr) return Fail("the HTTP library could not create a request");
   char errorText[CURL_ERROR_SIZE] = {0};
-  const std::string& method = request.method.empty() ? std::string("GET") : request.method;
-
-  handle.Set(CURLOPT_NOSIGNAL, 1L);
-  handle.Set(CURLOPT_ERRORBUFFER, errorText);
-  handle.Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  handle.Set(CURLOPT_PROTOCOLS_STR, "http,https");
-  // Redirects are followed below, only within the request's origin.
-  handle.Set(CURLOPT_FOLLOWLOCATION, 0L);
-  handle.Set(CURLOPT_WRITEFUNCTION, &OnBody);
-  handle.Set(CURLOPT_WRITEDATA, static_cast<void*>(&exchange));
-  handle.Set(CURLOPT_HEADERFUNCTION, &OnHeader);
-  handle.Set(CURLOPT_HEADERDATA, static_cast<void*>(&exchange));
-  handle.Set(CURLOPT_PREREQFUNCTION, &OnConnected);
-  handle.Set(CURLOPT_PREREQDATA, static_cast<void*>(&exchange));
-  handle.Set(CURLOPT_SOCKOPTFUNCTION, &OnSocketMade);
-  handle.Set(CURLOPT_SOCKOPTDATA, static_cast<void*>(kept));
-  handle.Set(CURLOPT_CLOSESOCKETFUNCTION, &OnSocketClosing);
-  handle.Set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(kept));
-  handle.Set(CURLOPT_NOPROGRESS, 0L);
-  handle.Set(CURLOPT_XFERINFOFUNCTION, &OnProgress);
-  handle.Set(CURLOPT_XFERINFODATA, static_cast<void*>(&exchange));
-  // The progress callback times connection, handshake and silence precisely; libcurl's own limit
-  // on setting up a connection (handshake included) stands behind it.
-  const TransferLimits& limits = request.limits;
-  // What libcurl's own limits were set to for the current hop; none armed: libcurl's defaults.
-  std::optional<std::chrono::milliseconds> armedSetUp, armedExchange;
-  if (limits.connect.count() > 0 && limits.handshake.count() > 0) {
-    armedSetUp = limits.connect + limits.handshake;
-    handle.Set(CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(*armedSetUp));
-  }
-
-  // Headers exactly as given; libcurl's own additions are switched off unless the caller set them.
-  for (const auto& [name, value] : request.headers) {
-    // "Name;" is how libcurl sends a header with an empty value.
-    handle.AddHeader(value.empty() ? name + ";" : name + ": " + value);
-  }
-  if (!HasHeader(request.headers, "Expect")) handle.AddHeader("Expect:");
-  if (!HasHeader(request.headers, "Accept")) handle.AddHeader("Accept:");
-  if (!HasHeader(request.headers, "Content-Type")) handle.AddHeader("Content-Type:");
-  handle.Set(CURLOPT_HTTPHEADER, handle.Headers());
-
-  // Server verification and the client certificate: objects made once per process and handed to
-  // each connection's TLS context, so no request parses a bundle or a key again.
-  handle.Set(CURLOPT_SSL_VERIFYPEER, 1L);
-  handle.Set(CURLOPT_SSL_VERIFYHOST, 2L);
-  handle.Set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-  handle.Set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-  // A new connection makes a full handshake, as it did before connections were kept: a server
-  // that checks client certificates without a session context refuses a resumed session.
-  handle.Set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
-  handle.Set(CURLOPT_SSL_CTX_FUNCTION, &OnTlsContext);
-  handle.Set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&exchange));
-
-  // Proxy: the environment's (libcurl reads it), or none at all.
+  ArmedLimits armed;
+  SetTransfer(handle, exchange, errorText);
+  ArmSetUpLimit(handle, request.limits, armed);
+  SetHeaders(handle, request.headers);
+  SetTls(handle, exchange);
   const std::string httpProxy = request.useEnvironmentProxy ? UpperCaseHttpProxy(request.url) : "";
-  if (!request.useEnvironmentProxy) {
-    handle.Set(CURLOPT_PROXY, "");
-  } else if (!httpProxy.empty()) {
-    handle.Set(CURLOPT_PROXY, httpProxy.c_str());
-  }
+  SetProxy(handle, request.useEnvironmentProxy, httpProxy);
 
-  // A body is sent with POST, PUT and PATCH even when the caller gave none.
-  Hop hop{method, request.url, request.body};
-  if (!hop.body && (method == "POST" || method == "PUT" || method == "PATCH")) hop.body = std::string();
-  auto failure = [&](const std::string& why, ErrorKind kind) {
-    return Fail(fmt::format("{} \"{}\": {}", OperationName(hop.method), hop.url, why), kind);
+  RedirectPolicy hops(curl, request);
+  auto failure = [&](Error error) {
+    const Hop& hop = hops.Current();
+    return Fail(fmt::format("{} \"{}\": {}", OperationName(hop.method), hop.url, error.message), error.kind);
   };
-
-  for (int redirects = 0;; ++redirects) {
-    handle.Set(CURLOPT_URL, hop.url.c_str());
-    ApplyMethod(handle, hop);
-    if (limits.exchange.count() > 0) {
-      const auto left =
-          limits.exchange - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.started);
-      if (left.count() <= 0)
-        return failure(LimitFailure(ErrorKind::kExchangeTimeout, limits), ErrorKind::kExchangeTimeout);
-      armedExchange = left;
-      handle.Set(CURLOPT_TIMEOUT_MS, Milliseconds(left));
+  for (;;) {
+    handle.Set(CURLOPT_URL, hops.Current().url.c_str());
+    ApplyMethod(handle, hops.Current());
+    if (!ArmExchangeLimit(handle, exchange, armed)) {
+      return failure({LimitFailure(ErrorKind::kExchangeTimeout, request.limits), ErrorKind::kExchangeTimeout});
     }
-    if (handle.Status() != CURLE_OK) return failure(curl.easyStrerror(handle.Status()), ErrorKind::kNone);
-
-    exchange.StartHop();
-    if (kept != nullptr) exchange.socketsMadeBefore = kept->made;
-    errorText[0] = '\0';
-    ClearParkedCallbackFault();
-    const CURLcode result = [&] {
-      Sending sending(exchange);
-      return curl.easyPerform(handle.get());
-    }();
-    RethrowParkedCallbackFault();
+    if (handle.Status() != CURLE_OK) return failure({curl.easyStrerror(handle.Status())});
+    const CURLcode result = PerformHop(curl, handle, exchange, errorText);
     if (result != CURLE_OK && exchange.heardWhileIdle) {
       heardWhileIdle = true;
-      return failure("the server wrote on the connection before any request", ErrorKind::kNone);
+      return failure({"the server wrote on the connection before any request"});
     }
     if (result != CURLE_OK) {
       if (auto ready = exchange.tls.Prepared(); !ready) return std::unexpected(ready.error());
-      ErrorKind kind = exchange.stoppedFor;
-      if (kind == ErrorKind::kNone && result == CURLE_OPERATION_TIMEDOUT) {
-        kind = TimedOutKind(armedSetUp, armedExchange, exchange.connected, exchange.handshakeStarted.has_value());
-      }
-      if (kind != ErrorKind::kNone) return failure(LimitFailure(kind, limits), kind);
-      std::string why = errorText[0] != '\0' ? errorText : curl.easyStrerror(result);
-      // libcurl's text for a refused or failed connection hides the system's reason, which is the
-      // one that tells a down server from a process out of file descriptors.
-      long osErrno = 0;
-      if (curl.easyGetinfo(handle.get(), CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0) {
-        const std::string reason = std::generic_category().message(static_cast<int>(osErrno));
-        if (why.find(reason) == std::string::npos) why += fmt::format(": {}", reason);
-      }
-      long verifyResult = 0;
-      curl.easyGetinfo(handle.get(), CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-      return failure(
-          why, TransferFailureKind({static_cast<int>(result), osErrno, verifyResult, exchange.fatalAlertReceived}));
+      return failure(HopFailure(curl, handle, exchange, armed, result, errorText));
     }
     long code = 0;
     curl.easyGetinfo(handle.get(), CURLINFO_RESPONSE_CODE, &code);
     if (code != 0) exchange.response.statusCode = static_cast<int>(code);
-
-    // A redirect is followed only within the origin; any other is the answer, for the caller's
-    // status check to treat as the failure it is.
-    if (!request.followRedirects) break;
     char* location = nullptr;
     curl.easyGetinfo(handle.get(), CURLINFO_REDIRECT_URL, &location);
-    if (location == nullptr || !SameOrigin(curl, request.url, location)) break;
-    std::optional<Hop> next = Redirected(hop, exchange.response.statusCode, location);
-    if (!next) break;
-    if (redirects == kMaxRedirects)
-      return failure(fmt::format("stopped after {} redirects", kMaxRedirects), ErrorKind::kNone);
-    hop = std::move(*next);
+    const RedirectStep step = hops.Next(exchange.response.statusCode, location);
+    if (step == RedirectStep::kAnswer) break;
+    if (step == RedirectStep::kTooMany) return failure({fmt::format("stopped after {} redirects", kMaxRedirects)});
   }
   return std::move(exchange.response);
 }

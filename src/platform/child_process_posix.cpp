@@ -355,14 +355,14 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-}  // namespace
-
-ChildOutcome RunChild(const ChildCommand& command) {
-  ChildOutcome outcome;
-  SpawnSetup setup;
+// The pipes of a captured child: the ends the parent keeps and those the child is given.
+struct ChildPipes {
   Fd outRead, outWrite, inRead, inWrite;
-  constexpr const char* kNullDevice = "/dev/null";
+};
 
+// Plans the child's streams as the command asks; false when a pipe cannot be made (errno says why).
+bool PlanStreams(const ChildCommand& command, SpawnSetup& setup, ChildPipes& pipes) {
+  constexpr const char* kNullDevice = "/dev/null";
   switch (command.streams) {
     case ChildStreams::kNone:
       posix_spawn_file_actions_addopen(&setup.actions, 0, kNullDevice, O_RDONLY, 0);
@@ -370,28 +370,46 @@ ChildOutcome RunChild(const ChildCommand& command) {
       posix_spawn_file_actions_addopen(&setup.actions, 2, kNullDevice, O_WRONLY, 0);
       break;
     case ChildStreams::kCaptured:
-      if (!MakePipe(outRead, outWrite) || (!command.input.empty() && !MakePipe(inRead, inWrite))) {
-        outcome.errorText = std::string("pipe: ") + std::strerror(errno);
-        return outcome;
+      if (!MakePipe(pipes.outRead, pipes.outWrite) ||
+          (!command.input.empty() && !MakePipe(pipes.inRead, pipes.inWrite))) {
+        return false;
       }
       if (command.input.empty()) {
         posix_spawn_file_actions_addopen(&setup.actions, 0, kNullDevice, O_RDONLY, 0);
       } else {
-        posix_spawn_file_actions_adddup2(&setup.actions, inRead.get(), 0);
+        posix_spawn_file_actions_adddup2(&setup.actions, pipes.inRead.get(), 0);
       }
-      posix_spawn_file_actions_adddup2(&setup.actions, outWrite.get(), 1);
-      posix_spawn_file_actions_adddup2(&setup.actions, outWrite.get(), 2);
+      posix_spawn_file_actions_adddup2(&setup.actions, pipes.outWrite.get(), 1);
+      posix_spawn_file_actions_adddup2(&setup.actions, pipes.outWrite.get(), 2);
       break;
     case ChildStreams::kToOurOutput:
       posix_spawn_file_actions_adddup2(&setup.actions, 1, 2);
       break;
   }
+  return true;
+}
 
+// The program's name and its arguments, as posix_spawn takes them (pointing into `command`).
+std::vector<char*> ArgumentVector(const ChildCommand& command) {
   std::vector<char*> argv;
   argv.reserve(command.args.size() + 2);
   argv.push_back(const_cast<char*>(command.program.c_str()));
   for (const std::string& arg : command.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+ChildOutcome RunChild(const ChildCommand& command) {
+  ChildOutcome outcome;
+  SpawnSetup setup;
+  ChildPipes pipes;
+  if (!PlanStreams(command, setup, pipes)) {
+    outcome.errorText = std::string("pipe: ") + std::strerror(errno);
+    return outcome;
+  }
+  std::vector<char*> argv = ArgumentVector(command);
 
   FlushOurOutput();
   SignalsPassedOnToChild signals;
@@ -408,15 +426,16 @@ ChildOutcome RunChild(const ChildCommand& command) {
   if (command.timeout.count() > 0) deadline = ChildClock::now() + command.timeout;
   pid_t pid = -1;
   const int code = posix_spawnp(&pid, command.program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-  outWrite.Close();
-  inRead.Close();
+  pipes.outWrite.Close();
+  pipes.inRead.Close();
   if (code != 0) {
     RecordStartFailure(command.program, code, outcome);
     return outcome;
   }
   outcome.started = true;
   signals.Watch(pid);
-  if (command.streams == ChildStreams::kCaptured) Exchange(pid, inWrite, outRead, command.input, deadline, outcome);
+  if (command.streams == ChildStreams::kCaptured)
+    Exchange(pid, pipes.inWrite, pipes.outRead, command.input, deadline, outcome);
   (void)AwaitEnd(pid, deadline, outcome);  // when even waiting fails, reaping says why
   signals.Release();
   outcome.signalReceived = signals.Received();

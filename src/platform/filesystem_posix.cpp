@@ -183,7 +183,7 @@ Result<void> WriteFileAtomically(const std::string& requestedPath, std::string_v
   if (exists && existingMode == ExistingFileMode::kKeep) mode = existing.st_mode & 07777;
 
   const std::string folder = DirName(path);
-  std::string tempPath = JoinPath({folder, "." + fs::path(path).filename().string() + ".tmp-XXXXXX"});
+  std::string tempPath = JoinPath({folder, fmt::format(".{}.tmp-XXXXXX", fs::path(path).filename().string())});
   // mkstemp creates the file for its owner only, and its final mode is set before any byte is
   // written: the content never shows under another mode.
   int fd = ::mkstemp(tempPath.data());
@@ -363,6 +363,39 @@ Result<void> ReplaceFiles(const std::string& folder, std::span<const NewFile> fi
   return {};
 }
 
+namespace {
+
+// Where folders cannot swap places in one step: the old entry at `path` steps aside first (under a
+// temporary name, removed now or by the next writer), then the folder `built` takes its name. On
+// failure the old entry is back in its place and `built` is left to the caller.
+Result<void> MoveAsideAndRename(const std::string& built, const std::string& path, const std::string& parent) {
+  std::string aside = TemporaryPattern(parent, BaseName(path));
+  if (::mkdtemp(aside.data()) == nullptr) return SystemFailure("mkdir", aside, errno);
+  struct stat old {};
+  if (::lstat(path.c_str(), &old) == 0 && !S_ISDIR(old.st_mode)) {
+    ::rmdir(aside.c_str());
+    aside = TemporaryPattern(parent, BaseName(path));
+    const int placeholder = ::mkostemp(aside.data(), O_CLOEXEC);
+    if (placeholder < 0) return SystemFailure("open", aside, errno);
+    ::close(placeholder);
+  }
+  if (::rename(path.c_str(), aside.c_str()) != 0) {
+    const int code = errno;
+    RemoveTree(aside);
+    return SystemFailure("rename", path, code);
+  }
+  if (::rename(built.c_str(), path.c_str()) != 0) {
+    const int code = errno;
+    (void)::rename(aside.c_str(), path.c_str());  // the old one back in its place
+    return SystemFailure("rename", path, code);
+  }
+  SyncFolder(parent);
+  RemoveTree(aside);
+  return {};
+}
+
+}  // namespace
+
 Result<void> ReplaceFolder(const std::string& path, std::span<const NewFile> files) {
   const std::string parent = DirName(path);
   std::string built = TemporaryPattern(parent, BaseName(path));
@@ -398,31 +431,9 @@ Result<void> ReplaceFolder(const std::string& path, std::span<const NewFile> fil
     }
     code = errno;
     if (code == EINVAL || code == ENOSYS) {
-      // A file system without the exchange: the old entry steps aside first (under a temporary
-      // name, removed now or by the next writer), then the new folder takes its name.
-      std::string aside = TemporaryPattern(parent, BaseName(path));
-      if (::mkdtemp(aside.data()) == nullptr) return failed(SystemFailure("mkdir", aside, errno));
-      struct stat old {};
-      if (::lstat(path.c_str(), &old) == 0 && !S_ISDIR(old.st_mode)) {
-        ::rmdir(aside.c_str());
-        aside = TemporaryPattern(parent, BaseName(path));
-        const int placeholder = ::mkostemp(aside.data(), O_CLOEXEC);
-        if (placeholder < 0) return failed(SystemFailure("open", aside, errno));
-        ::close(placeholder);
-      }
-      if (::rename(path.c_str(), aside.c_str()) != 0) {
-        code = errno;
-        RemoveTree(aside);
-        return failed(SystemFailure("rename", path, code));
-      }
-      if (::rename(built.c_str(), path.c_str()) != 0) {
-        code = errno;
-        (void)::rename(aside.c_str(), path.c_str());  // the old one back in its place
-        return failed(SystemFailure("rename", path, code));
-      }
-      SyncFolder(parent);
-      RemoveTree(aside);
-      return {};
+      // A file system without the exchange.
+      auto moved = MoveAsideAndRename(built, path, parent);
+      return moved ? moved : failed(std::unexpected(moved.error()));
     }
   }
   return failed(SystemFailure("rename", path, code));

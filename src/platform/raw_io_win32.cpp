@@ -71,7 +71,7 @@ long WriteToConsole(HANDLE handle, int fd, const char* data, std::size_t size) {
   std::string text = pending + std::string(data, size);
   const std::size_t tail = IncompleteTail(text);
   pending = text.substr(text.size() - tail);
-  text.resize(text.size() - tail);
+  text.erase(text.size() - tail);  // erase, not resize: it only ever shortens the text
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
     text = WithoutEscapeSequences(text);

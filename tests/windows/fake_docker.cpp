@@ -27,7 +27,12 @@ std::string Utf8(const wchar_t* text) {
 int main() {
   int count = 0;
   wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
-  for (int i = 1; i < count; ++i) Print("[" + Utf8(args[i]) + "]\n");
+  for (int i = 1; i < count; ++i) {
+    std::string line = "[";
+    line += Utf8(args[i]);
+    line += "]\n";
+    Print(line);
+  }
   wchar_t status[16];
   if (GetEnvironmentVariableW(L"ZT_FAKE_DOCKER_STATUS", status, 16) > 0) return _wtoi(status);
   return 0;

@@ -166,8 +166,12 @@ IssuedCertificate CertificateAuthority::Issue(const std::string& commonName, con
 IssuedCertificate CertificateAuthority::IssueServer(const std::vector<std::string>& dnsNames,
                                                     const std::vector<std::string>& ipAddresses) const {
   std::string altNames;
-  for (const auto& name : dnsNames) altNames += (altNames.empty() ? "" : ",") + ("DNS:" + name);
-  for (const auto& ip : ipAddresses) altNames += (altNames.empty() ? "" : ",") + ("IP:" + ip);
+  auto add = [&](std::string_view kind, const std::string& value) {
+    if (!altNames.empty()) altNames += ',';
+    altNames.append(kind).append(value);
+  };
+  for (const auto& name : dnsNames) add("DNS:", name);
+  for (const auto& ip : ipAddresses) add("IP:", ip);
   std::string commonName = !ipAddresses.empty() ? ipAddresses.front() : dnsNames.front();
   return Issue(commonName, "", {"extendedKeyUsage=serverAuth", "subjectAltName=" + altNames});
 }

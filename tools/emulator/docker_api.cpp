@@ -70,7 +70,7 @@ json ContainerList(const ServiceState& state, bool all) {
       }
     }
     list.push_back({{"Id", c.value("Id", "")},
-                    {"Names", json::array({"/" + c.value("Name", "")})},
+                    {"Names", json::array({std::string("/").append(c.value("Name", ""))})},
                     {"Image", c.value("Image", "")},
                     {"ImageID", c.value("ImageId", "")},
                     {"Command", c.value("Command", "")},

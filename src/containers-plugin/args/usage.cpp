@@ -72,7 +72,10 @@ std::string OptionsFirstLine(const CommandRow& row, std::span<const std::string>
   if (!moved) return {};
   std::string line = "skyloft zt " + std::string(row.name);
   for (const std::vector<std::string>* part : {&options, &operands}) {
-    for (const std::string& word : *part) line += " " + PrintableText(word);
+    for (const std::string& word : *part) {
+      line += ' ';
+      line += PrintableText(word);
+    }
   }
   return line;
 }

@@ -184,6 +184,26 @@ bool RunsInJsonMode(const CommandLine& line) {
   return AsksForJson(OwnWords(*line.row, line.words));
 }
 
+// A command that talks to the service needs an endpoint, a login and (unless its word names no
+// command) a targeted space; each missing one ends the run with what to do about it.
+void RequireLoginAndSpace(const CommandRow* row, RunContext& run, UI& ui) {
+  RequireAPIEndpoint(*run.context, ui, [] {
+    return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", GetCommandPrompt("api")}});
+  });
+  RequireLogin(*run.context, ui, [] {
+    return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", GetCommandPrompt("login")}});
+  });
+  // Every request names the targeted space by its id; without one the service would only answer
+  // that its headers are missing. (A space without a name is still one: info leaves its row out.)
+  // A word that names no command sends nothing, so it needs no space.
+  if (row != nullptr && run.context->CurrentSpace().guid.empty()) {
+    ui.Say(T("No space targeted. Use '{{.Command}}' to target a space.\n",
+             {{"Command", GetCommandPrompt("target -s SPACE")}}));
+    throw QuietEnd();
+  }
+  DeriveRunValues(run);
+}
+
 void RunCommand(const CommandLine& line, std::shared_ptr<PluginContext> context, UI& ui) {
   // Read once: a process runs one command.
   StartupFlags flags = ReadStartupFlags();
@@ -208,23 +228,7 @@ void RunCommand(const CommandLine& line, std::shared_ptr<PluginContext> context,
   run.debug = flags.trace;
   run.traceSetting = std::move(flags.traceSetting);
   run.apiKey = std::move(flags.apiKey);
-  if (row == nullptr || row->needsLogin) {
-    RequireAPIEndpoint(*run.context, ui, [] {
-      return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", GetCommandPrompt("api")}});
-    });
-    RequireLogin(*run.context, ui, [] {
-      return T("Not logged in. Use '{{.Command}}' to log in.\n", {{"Command", GetCommandPrompt("login")}});
-    });
-    // Every request names the targeted space by its id; without one the service would only answer
-    // that its headers are missing. (A space without a name is still one: info leaves its row out.)
-    // A word that names no command sends nothing, so it needs no space.
-    if (row != nullptr && run.context->CurrentSpace().guid.empty()) {
-      ui.Say(T("No space targeted. Use '{{.Command}}' to target a space.\n",
-               {{"Command", GetCommandPrompt("target -s SPACE")}}));
-      throw QuietEnd();
-    }
-    DeriveRunValues(run);
-  }
+  if (row == nullptr || row->needsLogin) RequireLoginAndSpace(row, run, ui);
 
   if (row == nullptr) {
     // A mistyped or docker-only word runs nothing; status 1 lets a script tell it from success.

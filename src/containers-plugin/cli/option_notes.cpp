@@ -20,7 +20,10 @@ std::string RouteNote() { return T("(default: no route; a route needs both -n an
 
 std::string MemoryNote() {
   std::string sizes;
-  for (int size : kMemFlavors) sizes += (sizes.empty() ? "" : " ") + std::to_string(size);
+  for (int size : kMemFlavors) {
+    if (!sizes.empty()) sizes += ' ';
+    sizes += std::to_string(size);
+  }
   return T("(MB; default {{.Default}}; one of {{.Sizes}})",
            {{"Default", std::to_string(CreateOptions{}.memory)}, {"Sizes", sizes}});
 }

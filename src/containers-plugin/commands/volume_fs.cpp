@@ -97,7 +97,7 @@ void VolumeFsRemove(RunContext& run, const Args& rest) {
 
 void VolumeFsFlavorList(RunContext& run, const Args& /*args*/) {
   if (run.json) return PrintAnswerAsJson(run, "/volumes/fs/flavors/json");
-  run.ui.Say("\n" + PrintableText(ContainersApiCall(run, {"GET", "/volumes/fs/flavors/json"})) + "\n");
+  run.ui.Say(fmt::format("\n{}\n", PrintableText(ContainersApiCall(run, {"GET", "/volumes/fs/flavors/json"}))));
 }
 
 }  // namespace zt

@@ -1,5 +1,7 @@
 #include "sdk/common/bounded_json.h"
 
+#include <fmt/format.h>
+
 namespace zt {
 
 bool NestsDeeperThan(std::string_view text, int limit) {
@@ -39,7 +41,7 @@ bool NestsDeeperThan(std::string_view text, int limit) {
 std::optional<std::string> JsonBoundsProblem(std::string_view text) {
   // JSON text never holds a NUL byte, not even inside a string, where it must be escaped.
   if (text.find('\0') != std::string_view::npos) return "holds a NUL byte";
-  if (NestsDeeperThan(text, kMaxJsonDepth)) return "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+  if (NestsDeeperThan(text, kMaxJsonDepth)) return fmt::format("nests deeper than {} levels", kMaxJsonDepth);
   return std::nullopt;
 }
 

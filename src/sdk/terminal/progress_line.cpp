@@ -35,7 +35,12 @@ std::size_t ProgressLine::Width() const {
 namespace {
 
 // Blanks rather than an erase sequence, which a dumb terminal would show as text.
-std::string BlankLine(std::size_t width) { return "\r" + std::string(width, ' ') + "\r"; }
+std::string BlankLine(std::size_t width) {
+  std::string line = "\r";
+  line.append(width, ' ');
+  line += '\r';
+  return line;
+}
 
 }  // namespace
 

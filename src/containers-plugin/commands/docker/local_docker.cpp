@@ -150,8 +150,8 @@ void LoginToRegistry(UI& ui, const std::string& registryHost, const std::string&
   if (!login.Succeeded()) {
     std::string output = PrintableText(login.output);
     if (login.droppedBytes > 0) {
-      output += "\n" +
-                T("... {{.Bytes}} more bytes of output were dropped.", {{"Bytes", std::to_string(login.droppedBytes)}});
+      output += '\n';
+      output += T("... {{.Bytes}} more bytes of output were dropped.", {{"Bytes", std::to_string(login.droppedBytes)}});
     }
     ui.Failed(
         T("The attempt to authenticate with the Zanthe Containers registry at host name {{.Host}} "

@@ -24,7 +24,7 @@ Result<std::string> TrimQuote(std::string_view text) {
   if (text.empty()) return "";
   const std::string_view bare = Trim(Trim(text, "'"), "\"");
   const std::optional<std::int64_t> number = ParseDecimal(bare);
-  if (!number) return Fail(fmt::format("\"{}\" is not an integer", bare), ErrorKind::kNotANumber);
+  if (!number) return Fail(fmt::format("\"{}\" is not an integer", bare));
   return std::to_string(*number);
 }
 

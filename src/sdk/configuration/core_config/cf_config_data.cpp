@@ -96,6 +96,27 @@ const ordered_json* Nested(const ordered_json* previous, std::string_view key) {
   return previous ? FindMember(*previous, key) : nullptr;
 }
 
+// The plug-in repositories: a list given replaces the defaults, entry by entry as far as it reads.
+void ReadPluginRepos(Reading& reading, const ordered_json& document, std::vector<PluginRepo>& pluginRepos) {
+  const ordered_json* repos = reading.Stopped() ? nullptr : FindMember(document, "PluginRepos");
+  if (!repos || repos->is_null()) return;
+  if (!repos->is_array()) {
+    reading.Keep(WrongKind("PluginRepos", "list", *repos));
+    return;
+  }
+  pluginRepos.clear();
+  for (const ordered_json& entry : *repos) {
+    if (reading.Stopped()) break;
+    PluginRepo& repo = pluginRepos.emplace_back();
+    if (entry.is_object()) {
+      reading.Read(entry, "Name", repo.name);
+      reading.Read(entry, "URL", repo.url);
+    } else if (!entry.is_null()) {
+      reading.Keep(WrongKind("PluginRepos", "list of objects", entry));
+    }
+  }
+}
+
 }  // namespace
 
 CFConfigData DefaultCFConfigData() {
@@ -145,24 +166,7 @@ Result<void> FromJSON(const ordered_json& document, CFConfigData& data) {
   reading.Read(document, "Trace", data.trace);
   reading.Read(document, "ColorEnabled", data.colorEnabled);
   reading.Read(document, "Locale", data.locale);
-  const ordered_json* repos = reading.Stopped() ? nullptr : FindMember(document, "PluginRepos");
-  if (repos && !repos->is_null()) {
-    if (!repos->is_array()) {
-      reading.Keep(WrongKind("PluginRepos", "list", *repos));
-    } else {
-      data.pluginRepos.clear();
-      for (const ordered_json& entry : *repos) {
-        if (reading.Stopped()) break;
-        PluginRepo& repo = data.pluginRepos.emplace_back();
-        if (entry.is_object()) {
-          reading.Read(entry, "Name", repo.name);
-          reading.Read(entry, "URL", repo.url);
-        } else if (!entry.is_null()) {
-          reading.Keep(WrongKind("PluginRepos", "list of objects", entry));
-        }
-      }
-    }
-  }
+  ReadPluginRepos(reading, document, data.pluginRepos);
   reading.Read(document, "MinCLIVersion", data.minCLIVersion);
   reading.Read(document, "MinRecommendedCLIVersion", data.minRecommendedCLIVersion);
   return reading.Outcome();
