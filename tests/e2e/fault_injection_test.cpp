@@ -27,7 +27,7 @@
 #include "e2e/harness/loopback_address.h"
 #include "e2e/harness/plugin_test.h"
 #include "support/temp_folder.h"
-#include "unit/net/test_pki.h"
+#include "support/test_pki.h"
 
 namespace zt::test {
 namespace {

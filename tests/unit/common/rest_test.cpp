@@ -10,8 +10,8 @@
 
 #include "support/env_guard.h"
 #include "support/temp_folder.h"
-#include "unit/net/test_pki.h"
-#include "unit/net/test_server.h"
+#include "support/test_pki.h"
+#include "support/test_server.h"
 
 namespace zt::rest {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/configuration/scoped_home.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/common/file_helpers.h"
-#include "unit/configuration/scoped_home.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/home_dir.h"
-#include "unit/configuration/scoped_home.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/operator_settings.h"
-#include "unit/configuration/scoped_home.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "support/temp_folder.h"
-#include "unit/net/test_pki.h"
+#include "support/test_pki.h"
 
 namespace zt::net {
 namespace {

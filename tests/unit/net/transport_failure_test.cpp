@@ -11,7 +11,7 @@
 #include "net/curl_transport.h"
 #include "support/env_guard.h"
 #include "support/temp_folder.h"
-#include "unit/net/test_server.h"
+#include "support/test_server.h"
 
 namespace zt::net {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "sdk/common/ending.h"
 #include "sdk/common/jsonpath.h"
-#include "unit/configuration/scoped_home.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {

@@ -11,7 +11,7 @@
 #include "sdk/plugin/plugin_config.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/token_refresher/token_refresher.h"
-#include "unit/configuration/scoped_home.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {

@@ -5,7 +5,7 @@
 #include "net/transport_failure.h"
 #include "sdk/token_refresher/basic_auth.h"
 #include "support/env_guard.h"
-#include "unit/net/test_server.h"
+#include "support/test_server.h"
 
 namespace zt {
 namespace {

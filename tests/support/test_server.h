@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "unit/net/test_pki.h"
+#include "support/test_pki.h"
 
 namespace zt::testing {
 
