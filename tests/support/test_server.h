@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,10 +26,6 @@ class LocalServer {
   using Setup = std::function<void(httplib::Server&)>;
 
   explicit LocalServer(std::unique_ptr<httplib::Server> server, const Setup& setup) : server_(std::move(server)) {
-    // The transport keeps its connections until the thread ends, and the server's stop waits for
-    // each kept connection to go idle for this long: a second instead of the library's five
-    // keeps a test from ending in a wait. Far longer than any pause between a test's requests.
-    server_->set_keep_alive_timeout(1);
     setup(*server_);
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -36,6 +33,7 @@ class LocalServer {
   }
   ~LocalServer() {
     server_->stop();
+    EndKeptConnections();
     thread_.join();
   }
 
@@ -60,6 +58,28 @@ class LocalServer {
   }
 
  private:
+  // The transport keeps its connections until its thread ends, and the server's end waits for its
+  // workers, each of which waits on its kept connection for the client's next request until the
+  // keep-alive time runs out. Shutting the server's side of each connection down wakes its worker
+  // at once: it reads the end of the stream and closes the connection. The server does not hand
+  // out its sockets, so they are found among the process's descriptors: the connected sockets
+  // whose own address is this server's (its listening socket is closed by now, and no client
+  // socket of this process is bound to a port a server listened on).
+  void EndKeptConnections() const {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      const int descriptor = std::stoi(entry.path().filename().string());
+      sockaddr_in own{};
+      sockaddr_in peer{};
+      socklen_t length = sizeof own;
+      if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&own), &length) != 0 || own.sin_family != AF_INET ||
+          ntohs(own.sin_port) != port_) {
+        continue;
+      }
+      length = sizeof peer;
+      if (getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) == 0) shutdown(descriptor, SHUT_RDWR);
+    }
+  }
+
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
   std::thread thread_;
