@@ -117,7 +117,7 @@ TEST_F(KeyPairTest, ACertificateSetIsUsableOnlyWhenEveryPartParsesAndTheKeyMatch
     BIO_free(bio);
     return text;
   };
-  const std::string caPem = pem(ca.cert()), certPem = pem(mine.cert.get()), keyPem = pem(mine.key.get());
+  const std::string caPem = pem(ca.Cert()), certPem = pem(mine.cert.get()), keyPem = pem(mine.key.get());
   EXPECT_TRUE(CheckCertificateSet(caPem, certPem, keyPem));
 
   const struct {

@@ -311,8 +311,8 @@ class TlsTransportTest : public TransportTest {
  protected:
   void SetUp() override {
     TransportTest::SetUp();
-    testing::WritePem(dir_.File("server-ca.pem"), server_ca_.cert());
-    testing::WritePem(dir_.File("other-ca.pem"), other_ca_.cert());
+    testing::WritePem(dir_.File("server-ca.pem"), server_ca_.Cert());
+    testing::WritePem(dir_.File("other-ca.pem"), other_ca_.Cert());
     auto client = client_ca_.Issue("tester", "");
     testing::WritePem(dir_.File("cert.pem"), client.cert.get());
     testing::WritePem(dir_.File("key.pem"), client.key.get());
@@ -320,7 +320,7 @@ class TlsTransportTest : public TransportTest {
   }
 
   std::unique_ptr<LocalServer> Serve(bool require_client_cert) {
-    return LocalServer::Tls(server_cert_, require_client_cert ? client_ca_.cert() : nullptr, [](httplib::Server& s) {
+    return LocalServer::Tls(server_cert_, require_client_cert ? client_ca_.Cert() : nullptr, [](httplib::Server& s) {
       s.Get("/who", [](const httplib::Request& req, httplib::Response& res) {
         std::string who = "anonymous";
         if (X509* peer = SSL_get1_peer_certificate(req.ssl)) {
@@ -346,7 +346,7 @@ class TlsTransportTest : public TransportTest {
 // request without one, nor the other way round.
 TEST_F(TlsTransportTest, KeepsOneConnectionPerOriginAndIdentity) {
   // The server asks for a client certificate and accepts requests without one.
-  X509* clientCa = client_ca_.cert();
+  X509* clientCa = client_ca_.Cert();
   auto server = std::make_unique<LocalServer>(
       std::make_unique<httplib::SSLServer>([&](SSL_CTX& ctx) {
         SSL_CTX_use_certificate(&ctx, server_cert_.cert.get());
@@ -416,14 +416,14 @@ TEST_F(TlsTransportTest, PresentsTheClientCertificate) {
 TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
   auto server = Serve(false);
   TempFolder unhashed;
-  testing::WritePem(unhashed.File("server.pem"), server_ca_.cert());
+  testing::WritePem(unhashed.File("server.pem"), server_ca_.Cert());
   // A rehashed folder is looked up by name only: the file under another name must not count.
   TempFolder hashed;
-  testing::WritePem(hashed.File(fmt::format("{:08x}.0", X509_subject_name_hash(server_ca_.cert()))), server_ca_.cert());
+  testing::WritePem(hashed.File(fmt::format("{:08x}.0", X509_subject_name_hash(server_ca_.Cert()))), server_ca_.Cert());
   TempFolder hashed_other;
-  testing::WritePem(hashed_other.File(fmt::format("{:08x}.0", X509_subject_name_hash(other_ca_.cert()))),
-                    other_ca_.cert());
-  testing::WritePem(hashed_other.File("server.pem"), server_ca_.cert());
+  testing::WritePem(hashed_other.File(fmt::format("{:08x}.0", X509_subject_name_hash(other_ca_.Cert()))),
+                    other_ca_.Cert());
+  testing::WritePem(hashed_other.File("server.pem"), server_ca_.Cert());
   struct Case {
     const char* name;
     std::string cert_file, cert_dir, extra_ca;
