@@ -9,8 +9,8 @@
 #include "base/error.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/run_context.h"
-#include "containers-plugin/command_failure.h"
+#include "containers-plugin/state/run_context.h"
+#include "containers-plugin/service/command_failure.h"
 #include "platform/temp_folder.h"
 #include "sdk/terminal/printable_text.h"
 
