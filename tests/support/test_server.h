@@ -7,11 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,19 +43,19 @@ class LocalServer {
   static std::unique_ptr<LocalServer> Plain(const Setup& setup) {
     return std::make_unique<LocalServer>(std::make_unique<httplib::Server>(), setup);
   }
-  // TLS with the given server certificate; with `client_ca`, client certificates signed by it
+  // TLS with the given server certificate; with `clientCa`, client certificates signed by it
   // are required.
-  static std::unique_ptr<LocalServer> Tls(const TestCa::Issued& server_cert, X509* client_ca, const Setup& setup) {
+  static std::unique_ptr<LocalServer> Tls(const TestCa::Issued& serverCert, X509* clientCa, const Setup& setup) {
     X509_STORE* store = nullptr;
-    if (client_ca != nullptr) {
+    if (clientCa != nullptr) {
       store = X509_STORE_new();
-      X509_STORE_add_cert(store, client_ca);
+      X509_STORE_add_cert(store, clientCa);
     }
-    auto server = std::make_unique<httplib::SSLServer>(server_cert.cert.get(), server_cert.key.get(), store);
+    auto server = std::make_unique<httplib::SSLServer>(serverCert.cert.get(), serverCert.key.get(), store);
     return std::make_unique<LocalServer>(std::move(server), setup);
   }
 
-  int port() const { return port_; }
+  int Port() const { return port_; }
   std::string Url(const std::string& scheme, const std::string& path) const {
     return scheme + "://127.0.0.1:" + std::to_string(port_) + path;
   }
@@ -85,20 +88,33 @@ class LocalServer {
   std::thread thread_;
 };
 
+inline sockaddr_in LoopbackAddress(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  return address;
+}
+
+// A socket listening on 127.0.0.1 at a port the system picks (set in `port`).
+inline int ListenOnLoopback(int backlog, int& port) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = LoopbackAddress(0);
+  socklen_t length = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, backlog) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error("no listening socket on 127.0.0.1");
+  }
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
 // Accepts one connection, records the raw request bytes (head and a Content-Length body) and
 // answers with a fixed response. Shows exactly what went over the wire.
 class RawCaptureServer {
  public:
   explicit RawCaptureServer(std::string response) : response_(std::move(response)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 1);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = ListenOnLoopback(1, port_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~RawCaptureServer() {
@@ -108,7 +124,7 @@ class RawCaptureServer {
   }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   // Valid once the client has its answer.
-  const std::string& received() const { return received_; }
+  const std::string& Received() const { return received_; }
 
  private:
   void Serve() {
@@ -116,12 +132,12 @@ class RawCaptureServer {
     if (connection < 0) return;
     char buffer[4096];
     while (true) {
-      auto head_end = received_.find("\r\n\r\n");
-      if (head_end != std::string::npos) {
-        size_t body_length = 0;
+      auto headEnd = received_.find("\r\n\r\n");
+      if (headEnd != std::string::npos) {
+        size_t bodyLength = 0;
         auto at = received_.find("Content-Length: ");
-        if (at != std::string::npos && at < head_end) body_length = std::stoul(received_.substr(at + 16));
-        if (received_.size() >= head_end + 4 + body_length) break;
+        if (at != std::string::npos && at < headEnd) bodyLength = std::stoul(received_.substr(at + 16));
+        if (received_.size() >= headEnd + 4 + bodyLength) break;
       }
       ssize_t n = recv(connection, buffer, sizeof buffer, 0);
       if (n <= 0) break;
@@ -139,24 +155,19 @@ class RawCaptureServer {
 };
 
 // Accepts connections and never says a word: the server that hangs a client with no time limit.
-// With `accept_nothing`, it does not even accept, and once its one-place queue is taken (by the
+// With `acceptNothing`, it does not even accept, and once its one-place queue is taken (by the
 // constructor's own connection) new connections are never set up either.
 class SilentServer {
  public:
-  explicit SilentServer(bool accept_nothing = false) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, accept_nothing ? 0 : 16);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    if (accept_nothing) {
+  explicit SilentServer(bool acceptNothing = false) {
+    listener_ = ListenOnLoopback(acceptNothing ? 0 : 16, port_);
+    if (acceptNothing) {
+      const sockaddr_in address = LoopbackAddress(port_);
       for (int& filler : fillers_) {
         filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        if (connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
+          throw std::runtime_error("SilentServer: connect failed");
+        }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       return;

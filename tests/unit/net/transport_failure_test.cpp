@@ -137,7 +137,7 @@ TEST_F(TransportFailureTest, RefusedAndBrokenOffConnectionsHaveTheirKinds) {
   int port = 0;
   {
     auto closed = LocalServer::Plain([](httplib::Server&) {});
-    port = closed->port();
+    port = closed->Port();
   }
   std::string kind = KindOf("http://127.0.0.1:" + std::to_string(port) + "/");
   EXPECT_TRUE(kind.starts_with(Kind(ErrorKind::kConnectionRefused))) << kind;
