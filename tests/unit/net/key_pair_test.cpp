@@ -122,7 +122,7 @@ TEST_F(KeyPairTest, ACertificateSetIsUsableOnlyWhenEveryPartParsesAndTheKeyMatch
 
   const struct {
     const char* name;
-    std::string ca_, cert, key, reason;
+    std::string ca, cert, key, reason;
   } cases[] = {
       {"another pair's key", caPem, certPem, pem(other_.key.get()), "private key does not match public key"},
       {"key and certificate swapped", caPem, keyPem, certPem, "certificate input"},
