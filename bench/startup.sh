@@ -69,7 +69,7 @@ import re, subprocess, sys
 work = sys.argv[1]
 phases = [("zt::InitTrace()", "InitTrace"), ("zt::InitTerminal()", "InitTerminal"),
           ("zt::InitSkyloftTmpDir()", "InitSkyloftTmpDir"), ("zt::InitTranslation()", "InitTranslation"),
-          ("zt::InitModuleState()", "InitModuleState"), ("zt::Start(", "Start (the answer)")]
+          ("zt::Start(", "Start (the answer)")]
 print(f"{'phase':<28}{'SendMetadata':>14}{'help':>14}")
 rows = {}
 for command in ("SendMetadata", "help"):

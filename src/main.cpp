@@ -13,7 +13,6 @@
 #include "containers-plugin/cli/help.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/i18n/startup.h"
-#include "containers-plugin/state/module_state.h"
 #include "containers-plugin/cli/multi_cmd.h"
 #include "platform/descriptors.h"
 #include "platform/home_dir.h"
@@ -52,7 +51,6 @@ void StartUp(bool helpOnly) {
   }
   zt::InitSkyloftTmpDir();
   zt::InitTranslation();
-  zt::InitModuleState();
 }
 
 int Main(int argc, char** argv) {

@@ -3,11 +3,13 @@
 
 #include <expected>
 #include <string>
+#include <utility>
 
 namespace zt {
 
-// What lets a caller recognise a particular failure without comparing message texts; most
-// failures need no kind of their own (kNone).
+// What lets a caller recognise a particular failure without comparing message texts. A failure
+// gets a kind of its own only where some caller acts on it or explains it in words of its own;
+// every other failure is kNone, its message telling the user what went wrong.
 enum class ErrorKind {
   kNone,
   // A file or folder that does not exist.
@@ -18,34 +20,11 @@ enum class ErrorKind {
   kOpenToOthers,
   // A named pipe opened for appending that no process reads from.
   kNoReader,
-  // HOME is not an absolute path.
-  kRelativeHome,
-  // A shared library, or a function the plug-in needs from it, could not be loaded.
-  kLibraryMissing,
-  // A settings or configuration file that is not the JSON the plug-in expects, or a configuration
-  // file left unchanged as it could not be read.
-  kInvalidJson,
-  kNotSaved,
-  // A setting whose value is of another type than the one asked for.
-  kUnexpectedType,
-  // An answer body that could not be decoded as JSON.
-  kUndecodableJson,
-  // A request answered with an empty body where one was needed, or with an error response.
-  kEmptyResponseBody,
-  kErrorResponse,
-  // The token service refused the refresh token.
-  kInvalidToken,
-  // A path into a JSON document that is malformed, crosses a value of another type, or is absent.
-  kInvalidPath,
-  kPathTypeNotMatched,
+  // A path into a JSON document that names nothing there.
   kPathNotFound,
-  // A variable name with white space in it in an environment file.
-  kBadEnvVariable,
-  // A text that should be an integer and is not.
-  kNotANumber,
   // A value that cannot be sent as it is not valid UTF-8 text.
   kInvalidUtf8,
-  // Transport failures that a caller explains to the user in its own words; kTransport is any other.
+  // Transport failures that a caller explains to the user in its own words; any other is kNone.
   kConnectionRefused,
   kHostNotFound,
   kServerCertificateUntrusted,
@@ -54,7 +33,6 @@ enum class ErrorKind {
   kServerCertificateNotYetValid,
   kClientCertificateRefused,
   kConnectionReset,
-  kTransport,
   // The limits of a transfer: no connection, no completed TLS handshake, nothing arriving, no whole
   // answer in time, or an answer larger than allowed.
   kConnectTimeout,
@@ -75,8 +53,15 @@ struct Error {
 };
 
 // The one shape of a result in every layer: the value, or the error that kept it from being made.
+// A result dropped unread is a failure nobody hears of: the compiler flags it, and a caller that
+// means to drop one says so with a (void) cast and the reason.
 template <class T>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+ public:
+  using std::expected<T, Error>::expected;
+  // What the standard's own operations (and_then, transform, ...) give back.
+  Result(std::expected<T, Error> result) : std::expected<T, Error>(std::move(result)) {}
+};
 
 inline std::unexpected<Error> Fail(std::string message, ErrorKind kind = ErrorKind::kNone) {
   return std::unexpected<Error>(Error{std::move(message), kind});

@@ -26,8 +26,7 @@ LoaderState& State() {
 Result<CurlApi> Load(const std::string& name) {
   auto library = DynamicLibrary::Open(name);
   if (!library) {
-    return Fail(fmt::format("The HTTP library could not be loaded: {}", library.error().message),
-                ErrorKind::kLibraryMissing);
+    return Fail(fmt::format("The HTTP library could not be loaded: {}", library.error().message));
   }
   CurlApi api{};
   bool complete =
@@ -43,18 +42,15 @@ Result<CurlApi> Load(const std::string& name) {
       Resolve(*library, "curl_url_cleanup", api.urlCleanup) && Resolve(*library, "curl_url_set", api.urlSet) &&
       Resolve(*library, "curl_url_get", api.urlGet) && Resolve(*library, "curl_free", api.free);
   if (!complete) {
-    return Fail(fmt::format("The HTTP library could not be loaded: {} lacks a required function", name),
-                ErrorKind::kLibraryMissing);
+    return Fail(fmt::format("The HTTP library could not be loaded: {} lacks a required function", name));
   }
   const curl_version_info_data* info = api.versionInfo(CURLVERSION_NOW);
   if (info == nullptr || info->ssl_version == nullptr ||
       std::string_view(info->ssl_version).rfind("OpenSSL/3", 0) != 0) {
-    return Fail(fmt::format("The HTTP library could not be loaded: {} does not use OpenSSL 3 for TLS", name),
-                ErrorKind::kLibraryMissing);
+    return Fail(fmt::format("The HTTP library could not be loaded: {} does not use OpenSSL 3 for TLS", name));
   }
   if (api.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-    return Fail(fmt::format("The HTTP library could not be loaded: {} failed to initialise", name),
-                ErrorKind::kLibraryMissing);
+    return Fail(fmt::format("The HTTP library could not be loaded: {} failed to initialise", name));
   }
   return api;
 }

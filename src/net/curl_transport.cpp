@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "net/openssl_api.h"
 #include "net/transport_failure.h"
 #include "net/trust_roots.h"
+#include "platform/environment.h"
 #include "platform/kept_socket.h"
 
 namespace zt::net {
@@ -50,9 +50,8 @@ std::string OperationName(const std::string& method) {
 // it stays ignored when running as a CGI program, where a client could have set it.
 std::string UpperCaseHttpProxy(const std::string& url) {
   if (url.rfind("http://", 0) != 0) return {};
-  if (std::getenv("http_proxy") != nullptr || std::getenv("REQUEST_METHOD") != nullptr) return {};
-  const char* proxy = std::getenv("HTTP_PROXY");
-  return proxy != nullptr ? proxy : "";
+  if (platform::GetEnv("http_proxy") || platform::GetEnv("REQUEST_METHOD")) return {};
+  return platform::GetEnvOrEmpty("HTTP_PROXY");
 }
 
 long Milliseconds(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
@@ -627,7 +626,7 @@ Result<HttpResponse> SendOnce(const HttpRequest& request, bool& heardWhileIdle) 
     RethrowParkedCallbackFault();
     if (result != CURLE_OK && exchange.heardWhileIdle) {
       heardWhileIdle = true;
-      return failure("the server wrote on the connection before any request", ErrorKind::kTransport);
+      return failure("the server wrote on the connection before any request", ErrorKind::kNone);
     }
     if (result != CURLE_OK) {
       if (auto ready = exchange.tls.Prepared(); !ready) return std::unexpected(ready.error());
@@ -662,7 +661,7 @@ Result<HttpResponse> SendOnce(const HttpRequest& request, bool& heardWhileIdle) 
     std::optional<Hop> next = Redirected(hop, exchange.response.statusCode, location);
     if (!next) break;
     if (redirects == kMaxRedirects)
-      return failure(fmt::format("stopped after {} redirects", kMaxRedirects), ErrorKind::kTransport);
+      return failure(fmt::format("stopped after {} redirects", kMaxRedirects), ErrorKind::kNone);
     hop = std::move(*next);
   }
   return std::move(exchange.response);

@@ -26,7 +26,7 @@ class DynamicLibrary {
 
 // Resolves `symbol` into the function pointer `target`; false when the library lacks it.
 template <class Fn>
-bool Resolve(const DynamicLibrary& library, const char* symbol, Fn& target) {
+[[nodiscard]] bool Resolve(const DynamicLibrary& library, const char* symbol, Fn& target) {
   target = reinterpret_cast<Fn>(library.Symbol(symbol));
   return target != nullptr;
 }

@@ -12,8 +12,8 @@ Result<DynamicLibrary> DynamicLibrary::Open(const std::string& name) {
     // dlerror() usually names the file already ("libx.so: cannot open shared object file ...").
     const char* reported = dlerror();
     const std::string why = reported != nullptr ? reported : "";
-    if (why.find(name) != std::string::npos) return Fail(why, ErrorKind::kLibraryMissing);
-    return Fail(fmt::format("{}: {}", name, why.empty() ? "cannot be loaded" : why), ErrorKind::kLibraryMissing);
+    if (why.find(name) != std::string::npos) return Fail(why);
+    return Fail(fmt::format("{}: {}", name, why.empty() ? "cannot be loaded" : why));
   }
   return DynamicLibrary(handle, name);
 }

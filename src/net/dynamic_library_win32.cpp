@@ -35,8 +35,7 @@ Result<DynamicLibrary> DynamicLibrary::Open(const std::string& name) {
       LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (handle == nullptr) {
     const DWORD code = GetLastError();
-    return Fail(fmt::format("{}: cannot be loaded: {}", platform::Narrow(path), platform::SystemMessage(code)),
-                ErrorKind::kLibraryMissing);
+    return Fail(fmt::format("{}: cannot be loaded: {}", platform::Narrow(path), platform::SystemMessage(code)));
   }
   return DynamicLibrary(reinterpret_cast<void*>(handle), name);
 }

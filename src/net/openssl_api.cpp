@@ -37,7 +37,7 @@ Result<OpenSslApi> Load() {
       Resolve(*crypto, "X509_LOOKUP_get_store", api.lookupStore) &&
       Resolve(*crypto, "CRYPTO_get_ex_new_index", api.getExNewIndex);
   if (!cryptoComplete) {
-    return Fail(fmt::format("{} lacks a required function", kCryptoLibraryName), ErrorKind::kLibraryMissing);
+    return Fail(fmt::format("{} lacks a required function", kCryptoLibraryName));
   }
   const bool sslComplete = Resolve(*ssl, "SSL_CTX_set1_cert_store", api.ctxSet1CertStore) &&
                            Resolve(*ssl, "SSL_CTX_use_certificate", api.ctxUseCertificate) &&
@@ -46,8 +46,7 @@ Result<OpenSslApi> Load() {
                            Resolve(*ssl, "SSL_CTX_get_ex_data", api.ctxGetExData) &&
                            Resolve(*ssl, "SSL_get_SSL_CTX", api.sslGetCtx) &&
                            Resolve(*ssl, "SSL_CTX_set_info_callback", api.ctxSetInfoCallback);
-  if (!sslComplete)
-    return Fail(fmt::format("{} lacks a required function", kSslLibraryName), ErrorKind::kLibraryMissing);
+  if (!sslComplete) return Fail(fmt::format("{} lacks a required function", kSslLibraryName));
   return api;
 }
 

@@ -47,7 +47,7 @@ ErrorKind ServerCertificateKind(long verifyResult) {
   if (verifyResult == kVerifyNotYetValid) return ErrorKind::kServerCertificateNotYetValid;
   if (std::ranges::find(kUntrustedResults, verifyResult) != kUntrustedResults.end())
     return ErrorKind::kServerCertificateUntrusted;
-  return ErrorKind::kTransport;
+  return ErrorKind::kNone;
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ ErrorKind TransferFailureKind(const TransferFailureFacts& facts) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return ErrorKind::kHostNotFound;
     case CURLE_COULDNT_CONNECT:
-      return facts.osErrno == ECONNREFUSED ? ErrorKind::kConnectionRefused : ErrorKind::kTransport;
+      return facts.osErrno == ECONNREFUSED ? ErrorKind::kConnectionRefused : ErrorKind::kNone;
     case CURLE_PEER_FAILED_VERIFICATION:
       return ServerCertificateKind(facts.verifyResult);
     case CURLE_GOT_NOTHING:
@@ -72,9 +72,9 @@ ErrorKind TransferFailureKind(const TransferFailureFacts& facts) {
         return ErrorKind::kClientCertificateRefused;
       }
       if (facts.osErrno == ECONNRESET || facts.osErrno == EPIPE) return ErrorKind::kConnectionReset;
-      return ErrorKind::kTransport;
+      return ErrorKind::kNone;
     default:
-      return ErrorKind::kTransport;
+      return ErrorKind::kNone;
   }
 }
 

@@ -16,7 +16,7 @@ struct TransferFailureFacts {
   int fatalAlertReceived = -1;  // the description of a fatal TLS alert the server sent, -1 for none
 };
 
-// The kind of a failed transfer: one of the transport kinds of ErrorKind, kTransport for any other.
+// The kind of a failed transfer: one of the transport kinds of ErrorKind, kNone for any other.
 ErrorKind TransferFailureKind(const TransferFailureFacts& facts);
 
 }  // namespace zt::net

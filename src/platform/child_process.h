@@ -34,7 +34,7 @@ struct ChildCommand {
 
 // How the child ended. A child that could not be started, was killed by a signal or exited with
 // a status other than 0 failed; errorText then says why ("exit status 2").
-struct ChildOutcome {
+struct [[nodiscard]] ChildOutcome {
   bool started = false;
   int exitStatus = -1;           // the status it exited with; -1 when it did not exit normally
   int signal = 0;                // the signal that ended it; 0 when it exited or never started

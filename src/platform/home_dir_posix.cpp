@@ -37,7 +37,7 @@ std::string UserHomeDir() {
 Result<void> CheckUserHomeDir() {
   const std::string home = GetEnvOrEmpty("HOME");
   if (!home.empty() && home.front() != '/') {
-    return Fail(fmt::format("HOME must be an absolute path, not \"{}\"", home), ErrorKind::kRelativeHome);
+    return Fail(fmt::format("HOME must be an absolute path, not \"{}\"", home));
   }
   return {};
 }

@@ -13,6 +13,6 @@ using SocketId = std::uintptr_t;
 bool SomethingArrived(SocketId socket);
 
 // Closes the socket; false when the system refused.
-bool CloseSocket(SocketId socket);
+[[nodiscard]] bool CloseSocket(SocketId socket);
 
 }  // namespace zt::platform

@@ -48,8 +48,8 @@ class InputEcho {
   InputEcho(const InputEcho&) = delete;
   InputEcho& operator=(const InputEcho&) = delete;
 
-  bool TurnOff();  // false when the terminal refuses the change
-  void Restore();  // puts back the saved setting; harmless when called twice
+  [[nodiscard]] bool TurnOff();  // false when the terminal refuses the change
+  void Restore();                // puts back the saved setting; harmless when called twice
 
  private:
   struct State;

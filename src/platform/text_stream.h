@@ -84,7 +84,7 @@ class LineReader {
   virtual ~LineReader() = default;
   // The next line without its line end. False, with `line` holding what there was, when the
   // input ended (or failed) before a line end. What arrived after the line is kept for the next.
-  virtual bool ReadLine(std::string& line) = 0;
+  [[nodiscard]] virtual bool ReadLine(std::string& line) = 0;
 };
 
 // The longest line a reader hands out (without its line end). A longer one is not an answer
@@ -123,7 +123,7 @@ TextWriter& StandardOutput();
 TextWriter& StandardError();
 void FlushStandardWriters();
 // The system error number of the first write to standard output that failed; 0 while none has.
-int StandardOutputWriteError();
+[[nodiscard]] int StandardOutputWriteError();
 
 // The process's standard input, read in lines.
 LineReader& StandardInput();

@@ -313,18 +313,25 @@ TEST_F(JsonOutput, UsageFailuresUnknownWordsAndTheTraceGoToStandardError) {
   }
 }
 
-// A space GUID that cannot name a folder fails every query of info the same way: the user is
-// told once, not once per query; in JSON mode on standard error.
+// A space GUID that cannot name a folder fails every query of info, and every item of a batch,
+// the same way: the user is told once, not once per query or item; in JSON mode on standard error.
 TEST_F(JsonOutput, AFailureMetByEveryTaskIsToldOnce) {
   Home().WriteCfConfig(Service().HttpsUrl(), identity_,
                        {{"SpaceFields", {{"GUID", "a/b"}, {"Name", "dev"}, {"AllowSSH", true}}}});
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"info"}, {"info", "--format", "json"}, {"groups", "--format", "json"}}) {
-    const ProcessResult r = RunPlugin(args);
-    const std::string line = testing::PrintToString(args);
+  struct Case {
+    std::vector<std::string> args;
+    bool json;
+  };
+  for (const Case& c : std::vector<Case>{{{"info"}, false},
+                                         {{"info", "--format", "json"}, true},
+                                         {{"groups", "--format", "json"}, true},
+                                         {{"group-remove", "web1", "web2"}, false},
+                                         {{"ip-release", "192.0.2.10", "192.0.2.11"}, false}}) {
+    const ProcessResult r = RunPlugin(c.args);
+    const std::string line = testing::PrintToString(c.args);
     EXPECT_EQ(r.status, 1) << line << Describe(r);
-    const std::string& told = args.size() == 1 ? r.out : r.err;
-    if (args.size() > 1) {
+    const std::string& told = c.json ? r.err : r.out;
+    if (c.json) {
       EXPECT_EQ(r.out, "") << line;
     }
     std::size_t banners = 0;

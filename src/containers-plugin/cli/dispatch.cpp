@@ -16,7 +16,6 @@
 #include "containers-plugin/cli/help.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/output/json_output.h"
-#include "containers-plugin/state/module_state.h"
 #include "containers-plugin/cli/multi_cmd.h"
 #include "containers-plugin/request/request_client.h"
 #include "containers-plugin/state/run_context.h"
@@ -186,10 +185,13 @@ bool RunsInJsonMode(const CommandLine& line) {
 }
 
 void RunCommand(const CommandLine& line, std::shared_ptr<PluginContext> context, UI& ui) {
+  // Read once: a process runs one command.
+  StartupFlags flags = ReadStartupFlags();
   if (line.verbose) {
     // Tracing for the whole process, child processes included, and for this run's requests.
     platform::SetEnv("SKYLOFT_TRACE", "true");
-    debugValue = true;  // for DebugLog
+    flags.trace = true;
+    flags.traceSetting = "true";
   }
   // Help reads no configuration: a broken file does not keep it from being shown.
   if (AsksForHelpOnly(line)) {
@@ -202,8 +204,10 @@ void RunCommand(const CommandLine& line, std::shared_ptr<PluginContext> context,
   RunContext run{ui};
   run.context = std::move(context);
   run.command = row;
-  run.devMode = GetDevValue();  // read once: a process runs one command
-  run.debug = line.verbose || debugValue;
+  run.devMode = flags.devMode;
+  run.debug = flags.trace;
+  run.traceSetting = std::move(flags.traceSetting);
+  run.apiKey = std::move(flags.apiKey);
   if (row == nullptr || row->needsLogin) {
     RequireAPIEndpoint(*run.context, ui, [] {
       return T("No API endpoint set. Use '{{.Command}}' to set an endpoint.\n", {{"Command", GetCommandPrompt("api")}});

@@ -69,7 +69,7 @@ void DevInit(RunContext& run, const Args& /*all*/) {
   CheckCertFolderNames("", run.spaceId, run.ui);
 
   run.ccsHost = host.starts_with("http") ? host : "http://" + host;
-  const ParsedURL parsed = UrlParsing(run.ccsHost);
+  const ParsedURL parsed = UrlParsing(run, run.ccsHost);
   const std::string apiBase = parsed.url + "/" + kVerNum;
   const std::string devAddress = parsed.host + ":" + parsed.port;
   const std::string registryHost(settings::kDevRegistryHost);

@@ -48,7 +48,7 @@ Args EndpointOptions(const RunContext& run) {
     if (run.ccsHost.find("containers") != std::string::npos) run.ui.Failed(T("unset ZT_DEV and try again."));
     return {"-H=" + std::string(WithoutPrefix(run.ccsHost, "http://"))};
   }
-  const std::string certDir = CertFolder(run.ccsHost, run.spaceId, run.devMode, run.ui);
+  const std::string certDir = CertFolder(run, run.ccsHost, run.spaceId, run.ui);
   RequireInitialisedFolder(certDir, run.ui);
   return {
       "--tlsverify",

@@ -124,20 +124,20 @@ void GroupInstances(RunContext& run, const Args& /*rest*/) {
 void GroupCreate(RunContext& run, const Args& /*args*/) {
   CreateOptions options = OptionValues<CreateOptions>(run);
   const Args& operands = run.operands;
-  nlohmann::json env = EnvironmentEntries(options, run.ui);
+  nlohmann::json env = EnvironmentEntries(run, options);
   NormaliseCounts(options, run.ui);
   const std::string registryHost = ReadRegistrySettings(run).registryHost;
 
   CheckCreateOptions(options, operands, run.ui);
-  DebugLog("Image", operands.front());
+  DebugLog(run, "Image", operands.front());
   const std::string image = CompleteImageName(operands.front(), registryHost);
-  DebugLog("Processed Image", image);
+  DebugLog(run, "Processed Image", image);
 
   const Args cmd(operands.begin() + 1, operands.end());
-  const nlohmann::json body = CreationBody(options, std::move(env), image, cmd);
+  const nlohmann::json body = CreationBody(run, options, std::move(env), image, cmd);
   // The binding headers go after the JSON headers.
   const std::string answer = ContainersApiCall(
-      run, {"POST", "/containers/groups", nlohmann::ordered_json(body), BindingHeaders(options.bind, run.tok)});
+      run, {"POST", "/containers/groups", nlohmann::ordered_json(body), BindingHeaders(run, options.bind)});
   UI& ui = run.ui;
   const FlagSet& flags = run.options->Flags();
   const std::vector<std::string> droppedPorts = DroppedPortWarnings(flags.TextsGiven({"publish", "p"}));
@@ -169,7 +169,7 @@ void GroupUpdate(RunContext& run, const Args& /*rest*/) {
   if (counts.min.empty() && counts.max.empty() && counts.desired.empty() && env.empty()) {
     FailedWithUsage(run);
   }
-  DebugLog("env-vars:", env);
+  DebugLog(run, "env-vars:", env);
   const std::string& groupName = run.operands.at(0);  // the one operand, after the options
   for (std::string* count : {&counts.desired, &counts.max, &counts.min}) NormaliseCount(*count, run.ui);
 
@@ -177,7 +177,7 @@ void GroupUpdate(RunContext& run, const Args& /*rest*/) {
       {"Environment", env.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(env)},
       {"NumberInstances", nlohmann::ordered_json(InstanceJson(counts))},
   };
-  DebugLog("response body:", ContainersApiCall(run, {"PATCH", GroupPath(groupName), body}));
+  DebugLog(run, "response body:", ContainersApiCall(run, {"PATCH", GroupPath(groupName), body}));
   run.ui.Ok();
   run.ui.Say(T("Group update was requested."));
   // The service replaces the whole environment of the group with the entries sent.

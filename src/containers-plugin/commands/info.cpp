@@ -58,7 +58,7 @@ std::string QuotaText(const ordered_json& record, std::string_view key) {
 // sees. The messages are shown after the table, and so is a failure of their query, which then
 // ends the command.
 void RunParallel(Table& table, const RunContext& run, UI& ui) {
-  DebugLog("spaceId", run.spaceId);
+  DebugLog(run, "spaceId", run.spaceId);
   const auto get = [&](std::string_view path, UI& taskUI) {
     return ContainersApiCall(run, {"GET", std::string(path)}, taskUI);
   };

@@ -81,7 +81,7 @@ void PrintInfoAsJson(RunContext& run) {
   const VersionType version = BuildPluginMetadata().version;
   const auto [registryHost, debugMode] = ReadRegistrySettings(run);
 
-  DebugLog("spaceId", run.spaceId);
+  DebugLog(run, "spaceId", run.spaceId);
   const std::string_view paths[] = {"/containers/usage", "/containers/version", "/registry/namespaces",
                                     "/containers/floating-ips?all=true", "/containers/messages"};
   std::string bodies[std::size(paths)];

@@ -109,7 +109,7 @@ void InitSpace(RunContext& run, const InitOptions& options) {
   CheckCertFolderNames(run.ccsHost, run.spaceId, run.ui);
   (void)ReadRegistrySettings(run);
 
-  const ParsedURL parsed = UrlParsing(run.ccsHost);
+  const ParsedURL parsed = UrlParsing(run, run.ccsHost);
   const DockerEndpoint endpoint{parsed.host, parsed.port.empty() ? std::string(kNginxPort) : parsed.port};
 
   RemoveLegacyConfigFile(run.ui);
@@ -130,7 +130,7 @@ void InitSpace(RunContext& run, const InitOptions& options) {
   run.ui.Say(T("Checking local Docker configuration..."));
   const DockerProbe docker = ProbeLocalDocker();
   if (!DockerConfigAllowsLogin(run.ui)) return;
-  const std::string certDir = CertFolder(parsed.host, run.spaceId, run.devMode, run.ui);
+  const std::string certDir = CertFolder(run, parsed.host, run.spaceId, run.ui);
   if (!docker.answers) {
     WarnDockerUnreachable(docker, run.ui);
   } else {

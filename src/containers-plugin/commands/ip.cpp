@@ -52,7 +52,7 @@ void ChangeBinding(const RunContext& run, const Args& rest, std::string_view act
   const std::string& containerId = rest.at(2);
   const std::string path = "/containers/" + EscapePathSegment(containerId) + "/floating-ips/" +
                            EscapePathSegment(address) + "/" + std::string(action);
-  DebugLog("response body", ContainersApiCall(run, {"POST", path}));
+  DebugLog(run, "response body", ContainersApiCall(run, {"POST", path}));
 }
 
 }  // namespace

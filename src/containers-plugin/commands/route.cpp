@@ -39,14 +39,14 @@ Route SendRoute(const RunContext& run, std::string_view action) {
   RouteOptions options = OptionValues<RouteOptions>(run);
   route.domain = std::move(options.domain);
   route.host = std::move(options.host);
-  DebugLog("parsedDomain", route.domain);
-  DebugLog("parsedHost", route.host);
+  DebugLog(run, "parsedDomain", route.domain);
+  DebugLog(run, "parsedHost", route.host);
   route.groupName = run.operands.at(0);  // exactly one
-  DebugLog("parsedGroupName", route.groupName);
+  DebugLog(run, "parsedGroupName", route.groupName);
 
   const nlohmann::ordered_json body = {{"domain", route.domain}, {"host", route.host}};
   const std::string path = "/containers/groups/" + EscapePathSegment(route.groupName) + "/" + std::string(action);
-  DebugLog("response body:", ContainersApiCall(run, {"POST", path, body}));
+  DebugLog(run, "response body:", ContainersApiCall(run, {"POST", path, body}));
   return route;
 }
 

@@ -24,7 +24,7 @@ void ServiceBindAction(RunContext& run, const std::string& action, const Args& a
   if (!action.empty()) operation["Action"] = action;
   operation["Services"] = nlohmann::ordered_json::array({serviceName});
   const nlohmann::ordered_json body = {{"SkyloftServices", operation}};
-  DebugLog("response body:", ContainersApiCall(run, {"PATCH", GroupPath(groupName), body}));
+  DebugLog(run, "response body:", ContainersApiCall(run, {"PATCH", GroupPath(groupName), body}));
   run.ui.Ok();
   run.ui.Say(T("Service {{.ServiceName}} successfully requested.", {{"ServiceName", action}}));
 }

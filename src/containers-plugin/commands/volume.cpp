@@ -56,7 +56,7 @@ std::vector<std::string> ByteValues(std::string_view body) {
 void ChangeVisibility(const RunContext& run, const Args& rest, const char* listKey) {
   const std::string& volumeName = rest.at(1);
   const nlohmann::ordered_json body = {{listKey, std::vector<std::string>(rest.begin() + 2, rest.end())}};
-  DebugLog("response body:", ByteValues(ContainersApiCall(run, {"POST", VolumePath(volumeName), body})));
+  DebugLog(run, "response body:", ByteValues(ContainersApiCall(run, {"POST", VolumePath(volumeName), body})));
   run.ui.Ok();
   run.ui.Say(T("Volume '{{.Name}}' was modified.", {{"Name", PrintableText(volumeName)}}));
 }
@@ -119,14 +119,14 @@ void VolumeCreate(RunContext& run, const Args& /*rest*/) {
   if (!shareName.empty()) path += "&fsName=" + EscapeQueryValue(shareName);
   const std::string answer = ContainersApiCall(run, {"POST", path});
   if (run.json) return PrintBodyAsJson(run, answer);
-  DebugLog("response body:", answer);
+  DebugLog(run, "response body:", answer);
   run.ui.Ok();
   run.ui.Say(T("Volume '{{.Name}}' was created.", {{"Name", PrintableText(volumeName)}}));
 }
 
 void VolumeRemove(RunContext& run, const Args& rest) {
   const std::string& volumeName = rest.back();
-  DebugLog("response body:", ContainersApiCall(run, {"DELETE", VolumePath(volumeName)}));
+  DebugLog(run, "response body:", ContainersApiCall(run, {"DELETE", VolumePath(volumeName)}));
   run.ui.Ok();
   run.ui.Say(T("Volume '{{.Name}}' was removed.", {{"Name", PrintableText(volumeName)}}));
 }

@@ -81,7 +81,7 @@ void VolumeFsCreate(RunContext& run, const Args& rest) {
   // Ordering and removing shares is authorised by the user's token rather than by the space's
   // client certificate, in every mode.
   DebugLog(
-      "response body:",
+      run, "response body:",
       ContainersApiCall(run, {.method = "POST", .path = "/volumes/fs/create", .body = body, .auth = Auth::kToken}));
   run.ui.Ok();
   run.ui.Say(T("Create filesystem request accepted: {{.FSName}}.", {{"FSName", PrintableText(name)}}));
@@ -89,7 +89,7 @@ void VolumeFsCreate(RunContext& run, const Args& rest) {
 
 void VolumeFsRemove(RunContext& run, const Args& rest) {
   const std::string& name = rest.back();
-  DebugLog("response body:",
+  DebugLog(run, "response body:",
            ContainersApiCall(run, {.method = "DELETE", .path = SharePath(name), .auth = Auth::kToken}));
   run.ui.Ok();
   run.ui.Say(T("Filesystem '{{.FSName}}' was removed.", {{"FSName", PrintableText(name)}}));

@@ -24,7 +24,7 @@ Credentials CredentialsFor(const RunContext& run, Auth auth, std::string_view ad
                            UI& ui) {
   if (auth == Auth::kToken) return {};
   const std::string folder =
-      certFolder.empty() ? CertFolder(UrlParsing(address).host, run.spaceId, run.devMode, ui) : certFolder;
+      certFolder.empty() ? CertFolder(run, UrlParsing(run, address).host, run.spaceId, ui) : certFolder;
   if (run.devMode) return {};
   return {LoadClientCertificate(folder, ui)};
 }

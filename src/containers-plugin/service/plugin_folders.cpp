@@ -7,7 +7,7 @@
 #include "base/trim.h"
 #include "containers-plugin/state/debug_log.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/state/module_state.h"
+#include "containers-plugin/state/run_context.h"
 #include "sdk/configuration/config_helpers/locations.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/printable_text.h"
@@ -41,7 +41,7 @@ std::string SchemeAndHost(std::string_view address) {
   return std::string(address.substr(0, start)) + std::string(authority.substr(0, colon));
 }
 
-ParsedURL UrlParsing(std::string_view address) {
+ParsedURL UrlParsing(const RunContext& run, std::string_view address) {
   // A password in the address must not become the port, the host or a folder name.
   const std::string withoutUserInfo = WithoutUserInfo(address);
   const std::string_view text = withoutUserInfo;
@@ -61,9 +61,9 @@ ParsedURL UrlParsing(std::string_view address) {
     std::string_view afterColon = rest.substr(colon + 1);
     parsed.port = std::string(afterColon.substr(0, afterColon.find('/')));
   }
-  DebugLog("url:", parsed.url);
-  DebugLog("host:", parsed.host);
-  DebugLog("port:", parsed.port);
+  DebugLog(run, "url:", parsed.url);
+  DebugLog(run, "host:", parsed.host);
+  DebugLog(run, "port:", parsed.port);
   return parsed;
 }
 
@@ -98,19 +98,19 @@ void CheckCertFolderNames(std::string_view host, std::string_view space, UI& ui)
   }
 }
 
-std::string CertFolder(std::string_view address, std::string_view space, bool devMode, UI& ui) {
+std::string CertFolder(const RunContext& run, std::string_view address, std::string_view space, UI& ui) {
   const std::string withoutUserInfo = WithoutUserInfo(address);
   std::string_view host = WithoutPrefix(WithoutPrefix(withoutUserInfo, "https://"), "http://");
   // Developer mode sends token headers instead of certificates, and its addresses keep their path
   // in the host part, so only the space is checked there.
-  CheckCertFolderNames(devMode ? std::string_view() : host, space, ui);
+  CheckCertFolderNames(run.devMode ? std::string_view() : host, space, ui);
   std::string folder = ZtHomeFolder() + kSeparator + "certs" + kSeparator;
   if (!host.empty() || !space.empty()) {
     folder += host;
     folder += kSeparator;
     folder += space;
   }
-  DebugLog("cert_home", folder);
+  DebugLog(run, "cert_home", folder);
   return folder;
 }
 

@@ -8,6 +8,7 @@
 namespace zt {
 
 class UI;
+struct RunContext;
 
 // The address without the user-info part of its authority ("https://alice:secret@host:1" becomes
 // "https://host:1"), which is never shown, stored or used as a name; other addresses unchanged.
@@ -20,22 +21,22 @@ std::string SchemeAndHost(std::string_view address);
 
 // An address split for the certificate folder: url always has a scheme; host is what follows the
 // scheme (and any user-info part, dropped from all three) up to the last ":" (the whole rest when
-// there is no port); port runs from that ":" to the next "/".
+// there is no port); port runs from that ":" to the next "/". The run's trace gets the three parts.
 struct ParsedURL {
   std::string url;
   std::string host;
   std::string port;
 };
-ParsedURL UrlParsing(std::string_view text);
+ParsedURL UrlParsing(const RunContext& run, std::string_view text);
 
 // The plug-in's own folder below the user's home (".ztcli") and the folder of the client
 // certificates for an API host and a space ("certs/" + host + "/" + space; the certs folder
 // itself, ending with the separator, when both are empty). A leading https:// or http:// of the
 // host is ignored, and so is a user-info part. A space (or, outside developer mode, a host) that
 // could leave the certificate folder or reach another one ends the command through ui, by
-// CheckCertFolderNames; in developer mode (devMode) only the space is checked.
+// CheckCertFolderNames; in the run's developer mode only the space is checked.
 std::string ZtHomeFolder();
-std::string CertFolder(std::string_view host, std::string_view space, bool devMode, UI& ui);
+std::string CertFolder(const RunContext& run, std::string_view host, std::string_view space, UI& ui);
 
 // Whether the text can be one folder name below another: not "." or "..", and no "/", "\",
 // control character (C0, DEL, C1), invisible format character or byte that is not UTF-8 (nothing

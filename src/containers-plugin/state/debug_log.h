@@ -1,4 +1,4 @@
-// The front end's own trace entries, written only while tracing is on (debugValue).
+// The front end's own trace entries, written only while the run traces (RunContext::debug).
 #pragma once
 
 #include <string>
@@ -7,8 +7,10 @@
 
 namespace zt {
 
-// When debugValue is on, one trace entry "title [v1 v2]".
-void DebugLog(std::string_view title, const std::vector<std::string>& values);
-void DebugLog(std::string_view title, std::string_view value);
+struct RunContext;
+
+// When the run traces, one trace entry "title [v1 v2]".
+void DebugLog(const RunContext& run, std::string_view title, const std::vector<std::string>& values);
+void DebugLog(const RunContext& run, std::string_view title, std::string_view value);
 
 }  // namespace zt

@@ -51,11 +51,17 @@ struct RunContext {
   HeaderMap headers{};
   // The host configuration's HTTPTimeout in seconds; zero or less: none.
   int httpTimeout = 0;
-  // Developer mode (ZT_DEV at start-up): the token headers instead of the client certificate, and
-  // no port in the API address.
+  // What the environment set when the run started (startup_flags.h), read nowhere else:
+  // Developer mode (ZT_DEV): the token headers instead of the client certificate, and no port in
+  // the API address.
   bool devMode = false;
-  // Trace every request and its answer (SKYLOFT_TRACE at start-up, or the verbose switch).
+  // Trace every request and its answer, and the front end's DebugLog entries (SKYLOFT_TRACE as a
+  // truth value, or the verbose switch).
   bool debug = false;
+  // SKYLOFT_TRACE as written ("true" with the verbose switch), shown by info as the debug mode.
+  std::string traceSetting{};
+  // API_KEY: the application key group-create sends when it binds an application.
+  std::string apiKey{};
 };
 
 }  // namespace zt

@@ -5,16 +5,13 @@
 
 namespace zt {
 
-namespace {
-
-bool TruthValueOf(const char* variable) {
-  return ParseTruthValue(platform::GetEnv(variable).value_or("")).value_or(false);
+StartupFlags ReadStartupFlags() {
+  StartupFlags flags;
+  flags.traceSetting = platform::GetEnvOrEmpty("SKYLOFT_TRACE");
+  flags.trace = ParseTruthValue(flags.traceSetting).value_or(false);
+  flags.devMode = ParseTruthValue(platform::GetEnvOrEmpty("ZT_DEV")).value_or(false);
+  flags.apiKey = platform::GetEnvOrEmpty("API_KEY");
+  return flags;
 }
-
-}  // namespace
-
-bool GetDevValue() { return TruthValueOf("ZT_DEV"); }
-
-bool GetDefaultDebugValue() { return TruthValueOf("SKYLOFT_TRACE"); }
 
 }  // namespace zt

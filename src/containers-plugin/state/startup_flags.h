@@ -1,11 +1,19 @@
-// The start-up flags the environment sets for the whole process (module_state.h keeps them).
+// What the environment sets for the whole run, read once when the run starts; the dispatcher puts
+// it in the run's context (run_context.h), where everything below it reads it.
 #pragma once
+
+#include <string>
 
 namespace zt {
 
-// The truth value of ZT_DEV (developer mode) and of SKYLOFT_TRACE; anything that is not a truth
-// value, a trace file path included, is false.
-bool GetDevValue();
-bool GetDefaultDebugValue();
+struct StartupFlags {
+  bool devMode = false;        // ZT_DEV as a truth value
+  bool trace = false;          // SKYLOFT_TRACE as a truth value
+  std::string traceSetting{};  // SKYLOFT_TRACE as written; empty when it is not set
+  std::string apiKey{};        // API_KEY
+};
+
+// Reads the variables. A value that is not a truth value, a trace file path included, is false.
+StartupFlags ReadStartupFlags();
 
 }  // namespace zt

@@ -55,6 +55,6 @@ class QuietEnd : public Ending {
 // The exit status for an ending (the exception being handled): shows through `show` the text of a
 // failure, or of an exception that is no ending (a fault), which ends with status 1 as does
 // anything else thrown.
-int EndingStatus(const std::exception_ptr& ending, const std::function<void(std::string_view)>& show);
+[[nodiscard]] int EndingStatus(const std::exception_ptr& ending, const std::function<void(std::string_view)>& show);
 
 }  // namespace zt

@@ -9,11 +9,11 @@ namespace zt::jsonpath {
 using nlohmann::json;
 
 const Error& InvalidPathErr() {
-  static const Error error{"invalid path", ErrorKind::kInvalidPath};
+  static const Error error{"invalid path"};
   return error;
 }
 const Error& PathTypeNotMatchedErr() {
-  static const Error error{"path type not matched", ErrorKind::kPathTypeNotMatched};
+  static const Error error{"path type not matched"};
   return error;
 }
 const Error& PathNotFoundErr() {

@@ -231,14 +231,14 @@ namespace detail {
 
 Result<nlohmann::json> DecodeFirstValue(const std::string& body) {
   if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
-    return Fail(std::string(kErrEmptyResponseBody), ErrorKind::kEmptyResponseBody);
+    return Fail(std::string(kErrEmptyResponseBody));
   }
   std::istringstream in(body);
   nlohmann::json value;
   try {
     in >> value;
   } catch (const nlohmann::json::exception& e) {
-    return Fail(e.what(), ErrorKind::kUndecodableJson);
+    return Fail(e.what());
   }
   return value;
 }
@@ -272,7 +272,7 @@ Outcome Client::Do(const Request& request, ResponseTarget* success, ResponseTarg
   if (status < 200 || status > 299) {
     if (!body.empty() && error != nullptr && error->Take(body)) return outcome;
     outcome.errorResponse = ErrorResponse{status, body};
-    outcome.result = Fail(outcome.errorResponse->Error(), ErrorKind::kErrorResponse);
+    outcome.result = Fail(outcome.errorResponse->Error());
     return outcome;
   }
   if (success != nullptr) {

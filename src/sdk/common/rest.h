@@ -142,7 +142,7 @@ Result<void> JsonTarget<T>::Take(const std::string& body) {
   try {
     value->get_to(record_);
   } catch (const nlohmann::json::exception& e) {
-    return Fail(e.what(), ErrorKind::kUndecodableJson);
+    return Fail(e.what());
   }
   return {};
 }

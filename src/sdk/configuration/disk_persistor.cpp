@@ -30,11 +30,11 @@ Result<nlohmann::ordered_json> DiskPersistor::Load() {
   if (!bytes) return std::unexpected(bytes.error());
   // Hand-edited files are outside input too: a tree nested too deep would overflow the stack when
   // copied or printed, so it is refused like any other text that is not JSON.
-  if (auto problem = JsonBoundsProblem(*bytes)) return Fail("the JSON " + *problem, ErrorKind::kInvalidJson);
+  if (auto problem = JsonBoundsProblem(*bytes)) return Fail("the JSON " + *problem);
   try {
     return nlohmann::ordered_json::parse(*bytes);
   } catch (const nlohmann::json::exception& failure) {
-    return Fail(failure.what(), ErrorKind::kInvalidJson);
+    return Fail(failure.what());
   }
 }
 

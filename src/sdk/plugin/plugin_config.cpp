@@ -13,7 +13,7 @@ namespace zt {
 using nlohmann::json;
 
 const Error& UnExpctedTypeErr() {
-  static const Error error{"unexpected type", ErrorKind::kUnexpectedType};
+  static const Error error{"unexpected type"};
   return error;
 }
 
@@ -37,8 +37,7 @@ Result<void> PluginConfigImpl::Load() {
   auto document = persistor_->Load();
   if (document) {
     if (!document->is_object()) {
-      return Fail(fmt::format("The settings file '{}' does not hold a JSON object", persistor_->FilePath()),
-                  ErrorKind::kInvalidJson);
+      return Fail(fmt::format("The settings file '{}' does not hold a JSON object", persistor_->FilePath()));
     }
     data_ = json(*document);
     return {};

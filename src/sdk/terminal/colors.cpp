@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 
 #include <atomic>
-#include <cstdlib>
+#include <cstddef>
+#include <string>
+
+#include "platform/environment.h"
 
 namespace zt {
 
@@ -58,17 +61,14 @@ std::string Decolorize(std::string_view text) {
 }
 
 bool ColorsEnabled() {
-  const char* env = std::getenv("SKYLOFT_COLOR");
-  const std::string_view setting = env ? env : "";
+  const std::string setting = platform::GetEnvOrEmpty("SKYLOFT_COLOR");
   if (setting == "false") return false;
   if (setting == "true") return true;
   // The convention many command-line tools honour: a user who set NO_COLOR gets plain text
   // unless SKYLOFT_COLOR asks for colours outright.
-  const char* noColor = std::getenv("NO_COLOR");
-  if (noColor != nullptr && *noColor != '\0') return false;
+  if (!platform::GetEnvOrEmpty("NO_COLOR").empty()) return false;
   // A terminal that declares itself dumb shows escape sequences as text.
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::string_view(term) == "dumb") return false;
+  if (platform::GetEnvOrEmpty("TERM") == "dumb") return false;
   if (userAskedForColors == "false") return false;
   if (userAskedForColors == "true") return true;
   return terminalSupportsColors;

@@ -72,7 +72,7 @@ Result<RefreshedTokens> UAATokenRefresher::Refresh(const std::string& oldRefresh
   const int status = outcome.response->statusCode;
   if (!failure.error.empty()) {
     if (failure.error == "invalid-token") {
-      return Fail(InvalidTokenError{failure.errorDescription}.Error(), ErrorKind::kInvalidToken);
+      return Fail(InvalidTokenError{failure.errorDescription}.Error());
     }
     return Fail(
         fmt::format("Error response from server. StatusCode: {}; description: {}", status, failure.errorDescription));
@@ -81,7 +81,7 @@ Result<RefreshedTokens> UAATokenRefresher::Refresh(const std::string& oldRefresh
     // An unsuccessful answer whose error record names no error is still a failure: reporting it
     // as success would make the caller overwrite the stored tokens with blank ones.
     rest::ErrorResponse unexplained{status, outcome.response->body};
-    return Fail(unexplained.Error(), ErrorKind::kErrorResponse);
+    return Fail(unexplained.Error());
   }
   return RefreshedTokens{fmt::format("{} {}", tokens.tokenType, tokens.accessToken), tokens.refreshToken};
 }

@@ -94,7 +94,7 @@ TEST(JsonPathParse, TokensSplitIntoNameAndBracketedPart) {
       EXPECT_EQ(*steps, *c.expected) << c.path;
     } else {
       ASSERT_FALSE(steps) << c.path;
-      EXPECT_EQ(steps.error().kind, ErrorKind::kInvalidPath) << c.path;
+      EXPECT_EQ(steps.error().message, "invalid path") << c.path;
     }
   }
 }
@@ -112,14 +112,19 @@ TEST(JsonPathParse, LongTokensAreReadWithoutExhaustingTheStack) {
        {"k[" + name + "]", "k[" + std::string(300000, '1') + "]", name + " ", "k[" + std::string(300000, '[') + "]"}) {
     auto refused = ParsePath(path);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind, ErrorKind::kInvalidPath);
+    EXPECT_EQ(refused.error().message, "invalid path");
   }
 }
 
-TEST(JsonPathGet, FailuresCarryTheirKinds) {
+// An absent value is a kind of its own: the plug-in's settings take it for a setting not made.
+TEST(JsonPathGet, OnlyAnAbsentValueIsAKindOfFailureOfItsOwn) {
   EXPECT_EQ(Get(kDocument, "missing").error().kind, ErrorKind::kPathNotFound);
-  EXPECT_EQ(Get(kDocument, "a.b.c").error().kind, ErrorKind::kPathTypeNotMatched);
-  EXPECT_EQ(Get(kDocument, "1a").error().kind, ErrorKind::kInvalidPath);
+  for (const auto& [path, message] : {std::pair{"a.b.c", "path type not matched"}, {"1a", "invalid path"}}) {
+    const auto refused = Get(kDocument, path);
+    ASSERT_FALSE(refused) << path;
+    EXPECT_EQ(refused.error().message, message);
+    EXPECT_EQ(refused.error().kind, ErrorKind::kNone) << path;
+  }
 }
 
 TEST(JsonPathSet, StoresInPlaceWithoutCreatingIntermediates) {

@@ -191,23 +191,22 @@ TEST_F(RestClientTest, TurnsAnswersIntoRecordsOrErrors) {
     int status;
     std::string body;
     bool successTarget, errorTarget;
-    std::string error;  // empty: no error
-    ErrorKind errorKind;
+    std::string error;   // empty: no error
+    bool errorResponse;  // the answer was unsuccessful: its status and body are kept
     std::string filled;  // value decoded into the target that took the body
   };
   const std::vector<Case> cases = {
-      {"200 decoded", 200, "{\"name\":\"ok\"} trailing", true, true, "", ErrorKind::kNone, "ok"},
-      {"200 empty body", 200, "", true, true, "empty response body", ErrorKind::kEmptyResponseBody, ""},
-      {"200 blank body", 200, "  \t ", true, true, "empty response body", ErrorKind::kEmptyResponseBody, ""},
-      {"200 without target ignores the body", 200, "not json", false, false, "", ErrorKind::kNone, ""},
-      {"200 undecodable", 200, "<html>", true, false, "parse_error", ErrorKind::kUndecodableJson, ""},
-      {"404 decoded into the error target", 404, "{\"name\":\"missing\"}", true, true, "", ErrorKind::kNone, "missing"},
-      {"404 empty body", 404, "", true, true,
-       "Error response from server. Status code: 404; message: ", ErrorKind::kErrorResponse, ""},
+      {"200 decoded", 200, "{\"name\":\"ok\"} trailing", true, true, "", false, "ok"},
+      {"200 empty body", 200, "", true, true, "empty response body", false, ""},
+      {"200 blank body", 200, "  \t ", true, true, "empty response body", false, ""},
+      {"200 without target ignores the body", 200, "not json", false, false, "", false, ""},
+      {"200 undecodable", 200, "<html>", true, false, "parse_error", false, ""},
+      {"404 decoded into the error target", 404, "{\"name\":\"missing\"}", true, true, "", false, "missing"},
+      {"404 empty body", 404, "", true, true, "Error response from server. Status code: 404; message: ", true, ""},
       {"500 html", 500, "<html>down</html>", true, true,
-       "Error response from server. Status code: 500; message: <html>down</html>", ErrorKind::kErrorResponse, ""},
+       "Error response from server. Status code: 500; message: <html>down</html>", true, ""},
       {"409 without error target", 409, "{\"name\":\"x\"}", true, false,
-       "Error response from server. Status code: 409; message: {\"name\":\"x\"}", ErrorKind::kErrorResponse, ""},
+       "Error response from server. Status code: 409; message: {\"name\":\"x\"}", true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,9 +220,8 @@ TEST_F(RestClientTest, TurnsAnswersIntoRecordsOrErrors) {
     } else {
       ASSERT_FALSE(outcome.Ok());
       EXPECT_NE(outcome.result.error().message.find(c.error), std::string::npos) << outcome.result.error().message;
-      EXPECT_EQ(outcome.result.error().kind, c.errorKind);
     }
-    EXPECT_EQ(outcome.errorResponse.has_value(), c.errorKind == ErrorKind::kErrorResponse);
+    EXPECT_EQ(outcome.errorResponse.has_value(), c.errorResponse);
     EXPECT_EQ(success.name + failure.name, c.filled);
   }
 }

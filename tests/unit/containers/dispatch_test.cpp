@@ -24,7 +24,6 @@
 #include "containers-plugin/cli/command_table.h"
 #include "containers-plugin/cli/dispatch.h"
 #include "containers-plugin/cli/help.h"
-#include "containers-plugin/state/module_state.h"
 #include "containers-plugin/commands/registry/registry_settings.h"
 #include "containers-plugin/state/run_context.h"
 #include "platform/environment.h"
@@ -140,12 +139,8 @@ class DispatchTest : public ::testing::Test {
     recorded.run.reset();
     recorded.action = [] {};
     env_.Unset("SKYLOFT_TRACE");
-    debugValue = false;
   }
-  void TearDown() override {
-    debugValue = false;
-    SetLogger(std::make_unique<NullLogger>());
-  }
+  void TearDown() override { SetLogger(std::make_unique<NullLogger>()); }
 
   Outcome Run(const Args& args) {
     Outcome outcome;
@@ -289,7 +284,9 @@ TEST_F(DispatchTest, VerboseSwitchBeforeOptionsIsTakenAndTurnsTracingOn) {
   Outcome outcome = Run({"groups", "-v", "-q"});
   EXPECT_EQ(outcome.calls, std::vector<std::string>{"groups [groups -q]"});
   EXPECT_EQ(platform::GetEnv("SKYLOFT_TRACE"), "true");
-  EXPECT_TRUE(debugValue);
+  ASSERT_TRUE(recorded.run);
+  EXPECT_TRUE(recorded.run->debug);
+  EXPECT_EQ(recorded.run->traceSetting, "true");
 }
 
 // docker's own -v (run's volume, rm's volumes) and group-create's volume option stay with the
@@ -311,7 +308,8 @@ TEST_F(DispatchTest, CommandsWithAVOfTheirOwnKeepIt) {
     Outcome outcome = Run(c.args);
     EXPECT_EQ(outcome.calls, std::vector<std::string>{c.call});
     EXPECT_EQ(platform::GetEnv("SKYLOFT_TRACE"), std::nullopt);
-    EXPECT_FALSE(debugValue);
+    ASSERT_TRUE(recorded.run);
+    EXPECT_FALSE(recorded.run->debug);
   }
 }
 
@@ -396,7 +394,8 @@ TEST_F(DispatchTest, VerboseSwitchLaterInTheLineIsAnOrdinaryArgument) {
   Outcome outcome = Run({"ip-release", "1.2.3.4", "--verbose"});
   EXPECT_EQ(outcome.calls, std::vector<std::string>{"ip-release [release 1.2.3.4 --verbose]"});
   EXPECT_EQ(platform::GetEnv("SKYLOFT_TRACE"), std::nullopt);
-  EXPECT_FALSE(debugValue);
+  ASSERT_TRUE(recorded.run);
+  EXPECT_FALSE(recorded.run->debug);
 }
 
 TEST_F(DispatchTest, PrivilegedContainersAreRefused) {
@@ -573,6 +572,7 @@ TEST_F(DispatchTest, PerRunValuesAndAuthenticationHeaders) {
     ASSERT_TRUE(recorded.run);
     EXPECT_EQ(recorded.run->ccsHost, c.ccsHost);
     EXPECT_EQ(recorded.run->cfApi, c.cfApi);
+    EXPECT_EQ(recorded.run->devMode, c.devMode);
   }
   const RunContext& run = *recorded.run;
   EXPECT_EQ(run.context, context_);
@@ -586,6 +586,20 @@ TEST_F(DispatchTest, PerRunValuesAndAuthenticationHeaders) {
   EXPECT_EQ(run.email, "user@zt.localhost");
   EXPECT_EQ(run.apiVersion, "2.54.0");
   EXPECT_EQ(run.headers, (HeaderMap{{"X-Auth-Token", "TOKEN"}, {"X-Auth-Project-Id", "SPACE-GUID"}}));
+}
+
+// What the environment sets for a run is read when the run starts and travels in its context.
+TEST_F(DispatchTest, TheEnvironmentsFlagsTravelInTheRun) {
+  env_.Set("SKYLOFT_TRACE", "/tmp/trace.log");
+  env_.Set("API_KEY", "app-key");
+  env_.Set("ZT_DEV", "true");
+  context_->endpoint = "http://127.0.0.7:8080";
+  (void)Run({"info"});
+  ASSERT_TRUE(recorded.run);
+  EXPECT_TRUE(recorded.run->devMode);
+  EXPECT_FALSE(recorded.run->debug);  // a trace file path is no truth value
+  EXPECT_EQ(recorded.run->traceSetting, "/tmp/trace.log");
+  EXPECT_EQ(recorded.run->apiKey, "app-key");
 }
 
 TEST_F(DispatchTest, AccessTokenShorterThanItsTypeWordGivesAnEmptyToken) {
@@ -829,15 +843,16 @@ TEST(DerivedRegistryHost, GivesTheHostWithoutAScheme) {
   for (const auto& [address, host] : cases) EXPECT_EQ(DerivedRegistryHost(address), host) << address;
 }
 
-TEST_F(RegistrySettingsTest, StoredHostComesBackWithTheTraceVariable) {
+// The trace setting comes from the run, as the run read it at its start: a path stays a path.
+TEST_F(RegistrySettingsTest, StoredHostComesBackWithTheRunsTraceSetting) {
   RunContext run{StdUI()};
   run.context = context_;
   run.ccsHost = "https://containers-api.zt.localhost";
   StoreRegistrySettings(run, "registry.zt.localhost");
   EXPECT_EQ(ReadRegistrySettings(run).registryHost, "registry.zt.localhost");
   EXPECT_EQ(ReadRegistrySettings(run).debugText, "");
-  platform::SetEnv("SKYLOFT_TRACE", "true");
-  EXPECT_EQ(ReadRegistrySettings(run).debugText, "true");
+  run.traceSetting = "/tmp/trace.log";
+  EXPECT_EQ(ReadRegistrySettings(run).debugText, "/tmp/trace.log");
 
   std::ifstream in(folder_ / "config.json");
   std::stringstream content;

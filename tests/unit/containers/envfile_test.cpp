@@ -68,7 +68,6 @@ TEST_F(EnvFileTest, NameWithWhiteSpaceRejectsTheWholeFile) {
     auto parsed = ParseEnvFile(Write(content));
     ASSERT_FALSE(parsed.has_value()) << content;
     EXPECT_EQ(parsed.error().Text(), "poorly formatted environment: " + message);
-    EXPECT_EQ(parsed.error().kind, ErrorKind::kBadEnvVariable);
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "containers-plugin/service/command_failure.h"
 #include "containers-plugin/state/debug_log.h"
-#include "containers-plugin/state/module_state.h"
+#include "containers-plugin/state/run_context.h"
 #include "containers-plugin/state/startup_flags.h"
 #include "platform/environment.h"
 #include "sdk/common/ending.h"
@@ -73,10 +73,12 @@ TEST(StartUpFlagsTest, OnlyTruthValuesSwitchAFlagOn) {
     SCOPED_TRACE(value.value_or("(unset)"));
     ScopedEnv dev("ZT_DEV", value);
     ScopedEnv trace("SKYLOFT_TRACE", value);
-    EXPECT_EQ(GetDevValue(), expected);
-    EXPECT_EQ(GetDefaultDebugValue(), expected);
-    InitModuleState();
-    EXPECT_EQ(debugValue, expected);
+    ScopedEnv key("API_KEY", value);
+    const StartupFlags flags = ReadStartupFlags();
+    EXPECT_EQ(flags.devMode, expected);
+    EXPECT_EQ(flags.trace, expected);
+    EXPECT_EQ(flags.traceSetting, value.value_or(""));  // shown as it is written
+    EXPECT_EQ(flags.apiKey, value.value_or(""));
   }
 }
 
@@ -104,8 +106,9 @@ TEST(UrlParsingTest, SplitsHostAndPort) {
       {"alice:p@ss@127.0.0.5:9", "https://127.0.0.5:9", "127.0.0.5", "9"},
       {"http://bob@127.0.0.6/v3/a@b", "http://127.0.0.6/v3/a@b", "127.0.0.6/v3/a@b", ""},
   };
+  const RunContext run{StdUI()};
   for (const Case& c : cases) {
-    ParsedURL parsed = UrlParsing(c.text);
+    ParsedURL parsed = UrlParsing(run, c.text);
     EXPECT_EQ(parsed.url, c.url) << c.text;
     EXPECT_EQ(parsed.host, c.host) << c.text;
     EXPECT_EQ(parsed.port, c.port) << c.text;
@@ -139,8 +142,9 @@ TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
       {{"https://alice:PASSWORD@containers-api.sky.localhost", "space-guid"},
        "/home/ann/.ztcli/certs/containers-api.sky.localhost/space-guid"},
   };
+  const RunContext run{StdUI()};
   for (const auto& [in, expected] : cases) {
-    EXPECT_EQ(CertFolder(in.first, in.second, false, StdUI()), expected) << in.first << " " << in.second;
+    EXPECT_EQ(CertFolder(run, in.first, in.second, StdUI()), expected) << in.first << " " << in.second;
   }
 }
 
@@ -172,12 +176,13 @@ TEST(FoldersTest, NamesThatCouldLeaveTheCertificateFolderEndTheCommand) {
   };
   for (const Case& c : cases) {
     CapturedStdUI ui;
+    const RunContext run{StdUI()};
     if (!c.refused) {
-      EXPECT_NO_THROW(CertFolder(c.host, c.space, false, StdUI())) << c.host << " " << c.space;
+      EXPECT_NO_THROW(CertFolder(run, c.host, c.space, StdUI())) << c.host << " " << c.space;
       EXPECT_EQ(ui.Output(), "") << c.host << " " << c.space;
       continue;
     }
-    EXPECT_THROW(CertFolder(c.host, c.space, false, StdUI()), QuietEnd) << c.host << " " << c.space;
+    EXPECT_THROW(CertFolder(run, c.host, c.space, StdUI()), QuietEnd) << c.host << " " << c.space;
     EXPECT_EQ(ui.Output().rfind("FAILED\n", 0), 0u) << ui.Output();
     EXPECT_NE(ui.Output().find(c.says), std::string::npos) << ui.Output();
     // The refused name itself is not echoed: it may hold control characters.
@@ -187,21 +192,22 @@ TEST(FoldersTest, NamesThatCouldLeaveTheCertificateFolderEndTheCommand) {
   }
 
   // In developer mode only the space is checked: the address keeps its path in the host part.
-  EXPECT_NO_THROW(CertFolder("containers-api.sky.localhost/v3/containers/groups", "space", true, StdUI()));
-  EXPECT_THROW(CertFolder("containers-api.sky.localhost/v3/containers/groups", "..", true, StdUI()), QuietEnd);
+  RunContext dev{StdUI()};
+  dev.devMode = true;
+  EXPECT_NO_THROW(CertFolder(dev, "containers-api.sky.localhost/v3/containers/groups", "space", StdUI()));
+  EXPECT_THROW(CertFolder(dev, "containers-api.sky.localhost/v3/containers/groups", "..", StdUI()), QuietEnd);
 }
 
 TEST(DebugLogTest, WritesTitleAndBracketedValuesOnlyWhenDebugIsOn) {
   std::vector<std::string> entries;
   SetLogger(std::make_unique<RecordingPrinter>(entries));
   ScopedEnv home("HOME", "/h");
-  debugValue = false;
-  CertFolder("", "", false, StdUI());
-  debugValue = true;
-  CertFolder("", "", false, StdUI());
-  DebugLog("env-files:", std::vector<std::string>{"a.env", "b.env"});
-  DebugLog("env-files:", std::vector<std::string>{});
-  debugValue = false;
+  RunContext run{StdUI()};
+  CertFolder(run, "", "", StdUI());
+  run.debug = true;
+  CertFolder(run, "", "", StdUI());
+  DebugLog(run, "env-files:", std::vector<std::string>{"a.env", "b.env"});
+  DebugLog(run, "env-files:", std::vector<std::string>{});
   SetLogger(std::make_unique<NullLogger>());
   EXPECT_EQ(entries,
             (std::vector<std::string>{"cert_home [/h/.ztcli/certs/]", "env-files: [a.env b.env]", "env-files: []"}));

@@ -30,8 +30,8 @@ TEST(TransferFailureKindTest, FromTheFactsTheLibrariesReport) {
   } cases[] = {
       {"name lookup failed", {CURLE_COULDNT_RESOLVE_HOST}, ErrorKind::kHostNotFound},
       {"refused", {CURLE_COULDNT_CONNECT, ECONNREFUSED}, ErrorKind::kConnectionRefused},
-      {"no route: not a refusal", {CURLE_COULDNT_CONNECT, EHOSTUNREACH}, ErrorKind::kTransport},
-      {"out of descriptors: not a refusal", {CURLE_COULDNT_CONNECT, EMFILE}, ErrorKind::kTransport},
+      {"no route: not a refusal", {CURLE_COULDNT_CONNECT, EHOSTUNREACH}, ErrorKind::kNone},
+      {"out of descriptors: not a refusal", {CURLE_COULDNT_CONNECT, EMFILE}, ErrorKind::kNone},
       {"unknown authority", {CURLE_PEER_FAILED_VERIFICATION, 0, 20}, ErrorKind::kServerCertificateUntrusted},
       {"self-signed", {CURLE_PEER_FAILED_VERIFICATION, 0, 18}, ErrorKind::kServerCertificateUntrusted},
       {"expired", {CURLE_PEER_FAILED_VERIFICATION, 0, 10}, ErrorKind::kServerCertificateExpired},
@@ -44,7 +44,7 @@ TEST(TransferFailureKindTest, FromTheFactsTheLibrariesReport) {
        ErrorKind::kServerCertificateName},
       {"name checked by OpenSSL", {CURLE_PEER_FAILED_VERIFICATION, 0, 62}, ErrorKind::kServerCertificateName},
       {"address checked by OpenSSL", {CURLE_PEER_FAILED_VERIFICATION, 0, 64}, ErrorKind::kServerCertificateName},
-      {"invalid purpose stays unexplained", {CURLE_PEER_FAILED_VERIFICATION, 0, 26}, ErrorKind::kTransport},
+      {"invalid purpose stays unexplained", {CURLE_PEER_FAILED_VERIFICATION, 0, 26}, ErrorKind::kNone},
       {"unknown_ca alert while reading", {CURLE_RECV_ERROR, 0, 0, 48}, ErrorKind::kClientCertificateRefused},
       {"certificate_required alert", {CURLE_RECV_ERROR, 0, 0, 116}, ErrorKind::kClientCertificateRefused},
       {"bad_certificate alert in the handshake",
@@ -53,12 +53,12 @@ TEST(TransferFailureKindTest, FromTheFactsTheLibrariesReport) {
       {"an alert outweighs the reset after it",
        {CURLE_SEND_ERROR, ECONNRESET, 0, 48},
        ErrorKind::kClientCertificateRefused},
-      {"handshake_failure alert: no verdict on us", {CURLE_SSL_CONNECT_ERROR, 0, 0, 40}, ErrorKind::kTransport},
+      {"handshake_failure alert: no verdict on us", {CURLE_SSL_CONNECT_ERROR, 0, 0, 40}, ErrorKind::kNone},
       {"reset while reading", {CURLE_RECV_ERROR, ECONNRESET}, ErrorKind::kConnectionReset},
       {"broken pipe while sending", {CURLE_SEND_ERROR, EPIPE}, ErrorKind::kConnectionReset},
       {"closed without a word", {CURLE_GOT_NOTHING}, ErrorKind::kConnectionReset},
       {"answer cut short", {CURLE_PARTIAL_FILE}, ErrorKind::kConnectionReset},
-      {"an alert outside TLS errors is no cause", {CURLE_COULDNT_RESOLVE_PROXY, 0, 0, 48}, ErrorKind::kTransport},
+      {"an alert outside TLS errors is no cause", {CURLE_COULDNT_RESOLVE_PROXY, 0, 0, 48}, ErrorKind::kNone},
   };
   for (const auto& c : cases) EXPECT_EQ(TransferFailureKind(c.facts), c.kind) << c.what;
 }

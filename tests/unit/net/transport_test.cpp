@@ -121,7 +121,6 @@ TEST_F(TransportTest, MissingHttpLibraryGivesAnErrorNamingIt) {
   SetCurlLibraryNameForTesting("");
   ASSERT_FALSE(response);
   EXPECT_NE(response.error().message.find("libcurl-absent.so.4"), std::string::npos) << response.error().message;
-  EXPECT_EQ(response.error().kind, ErrorKind::kLibraryMissing);
 }
 
 // Tokens travel in headers: a redirect may lead only to the request's own origin. Any other is

@@ -100,7 +100,7 @@ TEST_F(PluginConfigTest, UnreadableFileFailsEveryAccessAndStaysAsItWas) {
 TEST_F(PluginConfigTest, FailureTextNamesTheFile) {
   WriteAll(File(), "{broken");
   try {
-    PluginConfigImpl(File().string()).Get("reg_host");
+    (void)PluginConfigImpl(File().string()).Get("reg_host");  // throws: the file is broken
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_NE(failure.Text().find(File().string()), std::string::npos) << failure.Text();

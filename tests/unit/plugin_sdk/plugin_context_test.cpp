@@ -186,12 +186,10 @@ TEST_F(PluginContextTest, FailedRefreshLeavesTheStoredTokensAlone) {
   const std::string before = ReadAll(CFFile());
   std::string seen;
   auto faked = NewPluginContextWithRefresher(
-      "Zanthe-Containers", Repository(),
-      std::make_unique<FakeRefresher>(Fail("Invalid auth token: expired", ErrorKind::kInvalidToken), &seen));
+      "Zanthe-Containers", Repository(), std::make_unique<FakeRefresher>(Fail("Invalid auth token: expired"), &seen));
   auto refused = faked->TokenRefresh();
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "Invalid auth token: expired");
-  EXPECT_EQ(refused.error().kind, ErrorKind::kInvalidToken);
   EXPECT_EQ(faked->AccessToken(), kAccessToken);
 
   // The UAA refresher over an endpoint where nobody listens.

@@ -204,7 +204,7 @@ TEST(RequestClient, AFailureWithoutAnswerIsExplainedNamingTheHost) {
        "The connection to h.localhost:8443 timed out: no secure connection within 10 seconds."},
       {ErrorKind::kStallTimeout, "The connection to h.localhost:8443 timed out: nothing arrived for 120 seconds."},
       {ErrorKind::kAnswerTooLarge, "The answer from h.localhost:8443 was refused: it is larger than 64 MiB."},
-      {ErrorKind::kTransport, network + "Get \"...\": technical detail"},
+      {ErrorKind::kNone, network + "Get \"...\": technical detail"},
       {ErrorKind::kConnectionRefused, network + "The connection to h.localhost:8443 was refused."},
       {ErrorKind::kConnectionRefused, network + "The connection to h.localhost:443 was refused.",
        "https://h.localhost/v3/a"},

@@ -24,6 +24,6 @@ Result<nlohmann::ordered_json> ParseDockerConfig(std::string_view text);
 
 // Sets the headers in the configuration's "HttpHeaders" object, keeping the headers already there.
 // Returns false when an "HttpHeaders" member that was not an object had to be replaced.
-bool MergeHttpHeaders(nlohmann::ordered_json& config, const std::map<std::string, std::string>& headers);
+[[nodiscard]] bool MergeHttpHeaders(nlohmann::ordered_json& config, const std::map<std::string, std::string>& headers);
 
 }  // namespace zt

@@ -114,9 +114,7 @@ class BoundedLines {
 
 }  // namespace
 
-Error ErrBadEnvVariable(std::string_view msg) {
-  return Error{fmt::format("poorly formatted environment: {}", msg), ErrorKind::kBadEnvVariable};
-}
+Error ErrBadEnvVariable(std::string_view msg) { return Error{fmt::format("poorly formatted environment: {}", msg)}; }
 
 Result<std::vector<std::string>> ParseEnvFile(const std::string& filename) {
   BoundedLines source(filename);

@@ -13,7 +13,7 @@ namespace zt {
 // The white space that a variable name must not contain: blank and tab.
 inline constexpr std::string_view kWhiteSpaces = " \t";
 
-// The failure of a variable name with white space in it (kind ErrorKind::kBadEnvVariable); its
+// The failure of a variable name with white space in it; its
 // text is "poorly formatted environment: " followed by the message.
 Error ErrBadEnvVariable(std::string_view msg);
 

@@ -19,7 +19,6 @@
 #include "containers-plugin/state/run_context.h"
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/state/debug_log.h"
-#include "platform/environment.h"
 #include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"
 #include "sdk/terminal/colors.h"
@@ -80,15 +79,15 @@ void DeclareGroupUpdateOptions(FlagSet& flags, GroupUpdateOptions& o) {
 // The environment entries to send; null when no environment option was given at all. A file
 // that cannot be used ends the command before anything is sent: a group created without the
 // variables the user asked for would be reported as a success.
-nlohmann::json EnvironmentEntries(const CreateOptions& o, UI& ui) {
+nlohmann::json EnvironmentEntries(const RunContext& run, const CreateOptions& o) {
   nlohmann::json entries = o.env.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.env);
   if (!o.envFiles.empty()) {
-    DebugLog("env-files:", o.envFiles);
+    DebugLog(run, "env-files:", o.envFiles);
     Result<std::vector<std::string>> fromFiles = ReadKVStrings(o.envFiles, o.env);
-    if (!fromFiles) ui.Failed(PrintableText(fromFiles.error().Text()));
+    if (!fromFiles) run.ui.Failed(PrintableText(fromFiles.error().Text()));
     entries = *fromFiles;
   }
-  DebugLog("env-files:", o.envFiles);
+  DebugLog(run, "env-files:", o.envFiles);
   return entries;
 }
 
@@ -99,7 +98,8 @@ void NormaliseCounts(CreateOptions& o, UI& ui) {
   if (ParseDecimal(o.desired).value_or(0) > ParseDecimal(o.max).value_or(0)) o.desired = o.max;
 }
 
-nlohmann::json CreationBody(const CreateOptions& o, nlohmann::json env, const std::string& image, const Args& cmd) {
+nlohmann::json CreationBody(const RunContext& run, const CreateOptions& o, nlohmann::json env, const std::string& image,
+                            const Args& cmd) {
   nlohmann::json body = {
       {"Name", o.name},
       {"Memory", o.memory},
@@ -116,9 +116,9 @@ nlohmann::json CreationBody(const CreateOptions& o, nlohmann::json env, const st
   };
   if (!o.publish.empty()) body["Port"] = ParseDecimal(o.publish).value_or(0);
   if (o.publishAll) body["PublishAllPorts"] = "true";
-  DebugLog("Requesting route map:", "True");
-  DebugLog("HostName:", o.hostname);
-  DebugLog("Domain:", o.domain);
+  DebugLog(run, "Requesting route map:", "True");
+  DebugLog(run, "HostName:", o.hostname);
+  DebugLog(run, "Domain:", o.domain);
   if (!o.hostname.empty() && !o.domain.empty()) body["Route"] = {{"domain", o.domain}, {"host", o.hostname}};
   if (!o.bind.empty()) body["SkyloftApp"] = o.bind;
   return body;
@@ -126,10 +126,9 @@ nlohmann::json CreationBody(const CreateOptions& o, nlohmann::json env, const st
 
 // Binding an application lets the service act for the user, so it gets the user's token and the
 // application key, but only when both an application and a key are there.
-HeaderMap BindingHeaders(const std::string& bind, const std::string& tok) {
-  const std::string apiKey = platform::GetEnv("API_KEY").value_or("");
-  if (bind.empty() || apiKey.empty()) return {};
-  return {{"X-API-Key", apiKey}, {"X-CF-Token", tok}};
+HeaderMap BindingHeaders(const RunContext& run, const std::string& bind) {
+  if (bind.empty() || run.apiKey.empty()) return {};
+  return {{"X-API-Key", run.apiKey}, {"X-CF-Token", run.tok}};
 }
 
 // A JSON value in the plain text form of a value list: texts as they are, lists as
@@ -217,7 +216,7 @@ Result<std::string> TrimQuote(std::string_view text) {
   if (text.empty()) return "";
   const std::string_view bare = Trim(Trim(text, "'"), "\"");
   const std::optional<std::int64_t> number = ParseDecimal(bare);
-  if (!number) return Fail(fmt::format("\"{}\" is not an integer", bare), ErrorKind::kNotANumber);
+  if (!number) return Fail(fmt::format("\"{}\" is not an integer", bare));
   return std::to_string(*number);
 }
 

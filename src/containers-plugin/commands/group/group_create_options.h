@@ -77,7 +77,7 @@ struct CreateOptions {
 
 // The environment entries to send; null when no environment option was given at all. A file
 // that cannot be used ends the command before anything is sent.
-nlohmann::json EnvironmentEntries(const CreateOptions& options, UI& ui);
+nlohmann::json EnvironmentEntries(const RunContext& run, const CreateOptions& options);
 
 // Normalises the counts in place; the desired count never exceeds the maximum.
 void NormaliseCounts(CreateOptions& options, UI& ui);
@@ -91,11 +91,12 @@ std::vector<std::string> DroppedPortWarnings(const std::vector<std::string>& giv
 void CheckCreateOptions(const CreateOptions& options, const Args& operands, UI& ui);
 
 // The body of the creation request.
-nlohmann::json CreationBody(const CreateOptions& options, nlohmann::json env, const std::string& image,
-                            const Args& cmd);
+nlohmann::json CreationBody(const RunContext& run, const CreateOptions& options, nlohmann::json env,
+                            const std::string& image, const Args& cmd);
 
-// The headers that let the service act for the user when an application is bound.
-HeaderMap BindingHeaders(const std::string& bind, const std::string& tok);
+// The headers that let the service act for the user when an application is bound: the run's
+// token and application key (API_KEY).
+HeaderMap BindingHeaders(const RunContext& run, const std::string& bind);
 
 // A JSON value in the plain text form of a value list: texts as they are, lists as "[a b]",
 // objects as "map[key:value ...]" with the keys in ascending order, null as "<nil>".

@@ -78,8 +78,8 @@ struct CredentialFolders {
 
 CredentialFolders CredentialFoldersOf(const RunContext& run) {
   CredentialFolders folders{.ztHome = platform::JoinPath({ZtHomeFolder()}),
-                            .certs = platform::JoinPath({CertFolder("", "", run.devMode, run.ui)}),
-                            .set = platform::JoinPath({CertFolder(run.ccsHost, run.spaceId, run.devMode, run.ui)})};
+                            .certs = platform::JoinPath({CertFolder(run, "", "", run.ui)}),
+                            .set = platform::JoinPath({CertFolder(run, run.ccsHost, run.spaceId, run.ui)})};
   if (!run.spaceId.empty() && platform::DirName(folders.set) != folders.certs) {
     folders.parent = platform::DirName(folders.set);
     folders.swapped = true;
@@ -97,10 +97,10 @@ std::vector<platform::NewFile> CertificateFiles(const CertificateSet& set) {
 }
 
 // A set that cannot work is never stored: the set in place (maybe a working one) stays.
-void CheckUsable(const CertificateSet& set, UI& ui) {
+void CheckUsable(const CertificateSet& set, const RunContext& run) {
   if (auto usable = net::CheckCertificateSet(set.caCert, set.userCert, set.userKey); !usable) {
-    DebugLog("certificate set refused:", usable.error().Text());
-    ui.Failed(T("The attempt to get certificates failed. Try again later."));
+    DebugLog(run, "certificate set refused:", usable.error().Text());
+    run.ui.Failed(T("The attempt to get certificates failed. Try again later."));
   }
 }
 
@@ -111,15 +111,14 @@ void CheckUsable(const CertificateSet& set, UI& ui) {
 // each folder with the old set or the new one.
 StoredCerts StoreCertificateSets(const std::string& body, const RunContext& run) {
   const CertificateSet set = DecodeCertificateSet(body, run.ui);
-  CheckUsable(set, run.ui);
+  CheckUsable(set, run);
   const CredentialFolders folders = CredentialFoldersOf(run);
   for (const std::string* folder : {&folders.certs, &folders.parent}) {
     if (!folder->empty()) CheckCredentialFolder(platform::MakePrivateFolder(*folder), *folder, run.ui);
   }
   if (!folders.swapped) CheckCredentialFolder(platform::MakePrivateFolder(folders.set), folders.set, run.ui);
-  const std::string dir = CertFolder(run.ccsHost, run.spaceId, run.devMode, run.ui);
-  run.ui.Say(
-      T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", CertFolder("", "", run.devMode, run.ui)}}));
+  const std::string dir = CertFolder(run, run.ccsHost, run.spaceId, run.ui);
+  run.ui.Say(T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", CertFolder(run, "", "", run.ui)}}));
   run.ui.Say(T("Client certificates are being stored in {{.Dir}}...\n", {{"Dir", dir}}));
 
   const std::vector<platform::NewFile> files = CertificateFiles(set);

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "containers-plugin/state/run_context.h"
-#include "platform/environment.h"
 #include "sdk/plugin/plugin_config.h"
 #include "sdk/plugin/plugin_context.h"
 
@@ -30,7 +29,7 @@ RegistrySettings ReadRegistrySettings(RunContext& run) {
     const std::string scheme = schemeEnd == std::string::npos ? "" : run.ccsHost.substr(0, schemeEnd + 3);
     return {scheme + DerivedRegistryHost(run.ccsHost), "false"};
   }
-  return {*stored, platform::GetEnv("SKYLOFT_TRACE").value_or("")};
+  return {*stored, run.traceSetting};
 }
 
 void StoreRegistrySettings(RunContext& run, const std::string& registryHost) {

@@ -11,7 +11,7 @@ struct RunContext;
 struct RegistrySettings {
   std::string registryHost;
   // "false" when no registry host is stored (the host is then derived from ccsHost); otherwise
-  // the value of SKYLOFT_TRACE at the time of the call.
+  // the run's trace setting (SKYLOFT_TRACE as written, "true" with the verbose switch).
   std::string debugText;
 };
 

@@ -1,22 +1,12 @@
-#include <cstdlib>
 #include <string_view>
 
 #include "containers-plugin/i18n/detection/detector.h"
+#include "platform/environment.h"
 #include "platform/system_locale.h"
 
 namespace zt {
 
-namespace {
-
-std::optional<std::string> ProcessEnv(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
-}  // namespace
-
-SystemLocaleDetector::SystemLocaleDetector() : readEnv_(ProcessEnv) {}
+SystemLocaleDetector::SystemLocaleDetector() : readEnv_([](const char* name) { return platform::GetEnv(name); }) {}
 
 SystemLocaleDetector::SystemLocaleDetector(EnvReader readEnv) : readEnv_(std::move(readEnv)) {}
 

@@ -27,8 +27,7 @@ const ordered_json* FindMember(const ordered_json& object, std::string_view key)
 }
 
 std::unexpected<Error> WrongKind(std::string_view key, std::string_view wanted, const ordered_json& value) {
-  return Fail(fmt::format("json: cannot read {} value into field {} of type {}", value.type_name(), key, wanted),
-              ErrorKind::kInvalidJson);
+  return Fail(fmt::format("json: cannot read {} value into field {} of type {}", value.type_name(), key, wanted));
 }
 
 namespace {

@@ -55,7 +55,7 @@ Result<void> CheckHomeFolders() {
   for (const char* name : {"SKYLOFT_HOME", "CF_HOME"}) {
     const std::string value = platform::GetEnvOrEmpty(name);
     if (!value.empty() && !std::filesystem::path(value).is_absolute()) {
-      return Fail(fmt::format("{} must be an absolute path, not \"{}\"", name, value), ErrorKind::kRelativeHome);
+      return Fail(fmt::format("{} must be an absolute path, not \"{}\"", name, value));
     }
   }
   return {};

@@ -80,8 +80,7 @@ void CFConfigStore::Update(const std::function<void(CFConfigData&)>& change) {
   change(data_);
   if (!mayWrite_) {
     Report(Error{fmt::format("The Cloud Foundry configuration file '{}' could not be read, so it was left unchanged",
-                             persistor_->FilePath()),
-                 ErrorKind::kNotSaved});
+                             persistor_->FilePath())});
     return;
   }
   if (auto saved = SaveLocked(); !saved) Report(saved.error());

@@ -106,8 +106,7 @@ class ConfigRepository final : public ReadWriter {
     InitSKConfig();
     if (skUnreadable_) {
       Report(Error{fmt::format("The configuration file '{}' could not be read, so it was left unchanged",
-                               skPersistor_->FilePath()),
-                   ErrorKind::kNotSaved});
+                               skPersistor_->FilePath())});
       return;
     }
     change(skConfigData_);

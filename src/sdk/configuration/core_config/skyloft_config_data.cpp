@@ -35,8 +35,7 @@ ordered_json ToJSON(const SkyloftConfigData& data) {
 
 Result<void> FromJSON(const ordered_json& document, SkyloftConfigData& data) {
   if (!document.is_object()) {
-    return Fail("json: cannot read " + std::string(document.type_name()) + " into the host configuration",
-                ErrorKind::kInvalidJson);
+    return Fail("json: cannot read " + std::string(document.type_name()) + " into the host configuration");
   }
   Result<void> outcome;
   auto keep = [&outcome](Result<void> step) {
@@ -49,15 +48,13 @@ Result<void> FromJSON(const ordered_json& document, SkyloftConfigData& data) {
   keep(ReadField(document, "MinRecommendedCLIVersion", data.minRecommendedCLIVersion));
   if (const ordered_json* repos = FindMember(document, "PluginRepos"); repos && !repos->is_null()) {
     if (!repos->is_array()) {
-      keep(Fail("json: cannot read " + std::string(repos->type_name()) + " into field PluginRepos",
-                ErrorKind::kInvalidJson));
+      keep(Fail("json: cannot read " + std::string(repos->type_name()) + " into field PluginRepos"));
     } else {
       data.pluginRepos.clear();
       for (const ordered_json& entry : *repos) {
         PluginRepo repo;
         if (!entry.is_object() && !entry.is_null()) {
-          keep(Fail("json: cannot read " + std::string(entry.type_name()) + " into a plug-in repository",
-                    ErrorKind::kInvalidJson));
+          keep(Fail("json: cannot read " + std::string(entry.type_name()) + " into a plug-in repository"));
         } else if (entry.is_object()) {
           keep(ReadField(entry, "Name", repo.name));
           keep(ReadField(entry, "URL", repo.url));
