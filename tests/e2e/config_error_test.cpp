@@ -70,10 +70,10 @@ std::string WhatIsAt(const std::string& path) {
 
 // How a command must end for a broken file.
 enum class Ending {
-  Answers,            // the metadata request: the document, status 0
-  Works,              // the command does not need the file
-  StatusTwoOnStderr,  // a configuration error while the run is set up
-  StatusOneOnStdout,  // a configuration error once the command's own recovery is in place
+  kAnswers,            // the metadata request: the document, status 0
+  kWorks,              // the command does not need the file
+  kStatusTwoOnStderr,  // a configuration error while the run is set up
+  kStatusOneOnStdout,  // a configuration error once the command's own recovery is in place
 };
 
 class ConfigErrorTest : public PluginTest {
@@ -108,28 +108,28 @@ class ConfigErrorTest : public PluginTest {
         EXPECT_LT(r.status, 128) << what << " ended by a signal\n" << Describe(r);
         EXPECT_EQ(WhatIsAt(file), before) << what;
         switch (ending) {
-          case Ending::Answers:
+          case Ending::kAnswers:
             EXPECT_EQ(r.status, 0) << what << "\n" << Describe(r);
             EXPECT_EQ(r.out.rfind("{\"Name\":\"Zanthe-Containers\"", 0), 0u) << what << "\n" << Describe(r);
             EXPECT_EQ(r.err, "") << what;
             break;
-          case Ending::Works:
+          case Ending::kWorks:
             EXPECT_EQ(r.status, 0) << what << "\n" << Describe(r);
             break;
-          case Ending::StatusTwoOnStderr:
+          case Ending::kStatusTwoOnStderr:
             EXPECT_EQ(r.status, 2) << what << "\n" << Describe(r);
             EXPECT_EQ(r.out, "") << what;
             EXPECT_EQ(r.err.rfind("Configuration error: ", 0), 0u) << what << "\n" << Describe(r);
             EXPECT_TRUE(r.err.ends_with("\n")) << what;
             break;
-          case Ending::StatusOneOnStdout:
+          case Ending::kStatusOneOnStdout:
             EXPECT_EQ(r.status, 1) << what << "\n" << Describe(r);
             EXPECT_NE(r.out, "") << what;
             EXPECT_TRUE(r.out.ends_with("\n")) << what;
             EXPECT_EQ(r.err, "") << what << "\n" << Describe(r);
             break;
         }
-        if (ending != Ending::Works) {
+        if (ending != Ending::kWorks) {
           EXPECT_TRUE(Service().Requests().empty()) << what << ": a request was sent";
           EXPECT_EQ(Home().Read(keyFile), key) << what << ": the client key was replaced";
           EXPECT_FALSE(Home().Exists(".ztcli/certs/ca.pem")) << what << ": certificates were stored";
@@ -142,28 +142,28 @@ class ConfigErrorTest : public PluginTest {
 // Help shows only the plug-in's own texts and does not read the file at all.
 TEST_F(ConfigErrorTest, BrokenCloudFoundryFileStopsEveryCommandThatUsesItBeforeDispatch) {
   Check(CfFile(), R"({"ConfigVersion": "3"})",
-        {{{"SendMetadata"}, Ending::Answers},
-         {{"help"}, Ending::Works},
-         {{"groups"}, Ending::StatusTwoOnStderr},
-         {{"init"}, Ending::StatusTwoOnStderr}});
+        {{{"SendMetadata"}, Ending::kAnswers},
+         {{"help"}, Ending::kWorks},
+         {{"groups"}, Ending::kStatusTwoOnStderr},
+         {{"init"}, Ending::kStatusTwoOnStderr}});
 }
 
 // Help needs no configuration: a broken file does not keep it from being shown.
 TEST_F(ConfigErrorTest, BrokenHostFileStopsEveryCommandOnceDispatched) {
   Check(HostFile(), R"({"HTTPTimeout": "soon"})",
-        {{{"SendMetadata"}, Ending::Answers},
-         {{"help"}, Ending::Works},
-         {{"groups"}, Ending::StatusOneOnStdout},
-         {{"init"}, Ending::StatusOneOnStdout}});
+        {{{"SendMetadata"}, Ending::kAnswers},
+         {{"help"}, Ending::kWorks},
+         {{"groups"}, Ending::kStatusOneOnStdout},
+         {{"init"}, Ending::kStatusOneOnStdout}});
 }
 
 // Only init uses the plug-in's settings among these, and it reads them before replacing anything.
 TEST_F(ConfigErrorTest, BrokenSettingsFileStopsInitBeforeItChangesAnything) {
   Check(SettingsFile(), "[1, 2]",
-        {{{"SendMetadata"}, Ending::Answers},
-         {{"help"}, Ending::Works},
-         {{"groups"}, Ending::Works},
-         {{"init"}, Ending::StatusOneOnStdout}});
+        {{{"SendMetadata"}, Ending::kAnswers},
+         {{"help"}, Ending::kWorks},
+         {{"groups"}, Ending::kWorks},
+         {{"init"}, Ending::kStatusOneOnStdout}});
 }
 
 // Help needs no configuration and answers; a command that uses the login state meets the error
@@ -193,7 +193,7 @@ TEST_F(ConfigErrorTest, HomeThatCannotHoldTheConfigurationIsAConfigurationError)
 // before init sends anything or writes anything.
 TEST_F(ConfigErrorTest, SpaceGuidThatWouldLeaveTheCertificateFolderStopsInitFirst) {
   RemoveClientCertificates();
-  Home().WriteCfConfig(Service().HttpsUrl(), identity,
+  Home().WriteCfConfig(Service().HttpsUrl(), identity_,
                        {{"SpaceFields", {{"GUID", "../../../escaped"}, {"Name", "dev"}}}});
 
   ProcessResult r = RunPlugin({"init"}, Uncoloured());

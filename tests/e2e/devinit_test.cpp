@@ -59,16 +59,16 @@ TEST_F(DevInitTest, ABareHostIsReachedOverPlainHttpAndTheHeadersLandInANewPrivat
   auto lookup = Service().RequestsTo("GET", "/v3/registry/namespaces");
   ASSERT_EQ(lookup.size(), 1u);
   EXPECT_EQ(lookup[0].scheme, "http");
-  EXPECT_EQ(lookup[0].Header("X-Auth-Token"), identity.AccessToken());
+  EXPECT_EQ(lookup[0].Header("X-Auth-Token"), identity_.AccessToken());
 
   auto calls = Docker().Calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].args, (std::vector<std::string>{"login", "-u", "bearer", "--password-stdin", "--", kDevRegistry}));
-  EXPECT_EQ(calls[1].stdinData, identity.AccessToken() + "|" + identity.orgGuid);
+  EXPECT_EQ(calls[1].stdinData, identity_.AccessToken() + "|" + identity_.orgGuid);
 
   EXPECT_EQ(
       DockerConfig(),
-      json({{"HttpHeaders", {{"X-Auth-Project-Id", identity.spaceGuid}, {"X-Auth-Token", identity.AccessToken()}}}}));
+      json({{"HttpHeaders", {{"X-Auth-Project-Id", identity_.spaceGuid}, {"X-Auth-Token", identity_.AccessToken()}}}}));
   EXPECT_EQ(Home().Mode(".docker/config.json"), 0600u);
 }
 
@@ -84,8 +84,8 @@ TEST_F(DevInitTest, AnExistingConfigurationKeepsEveryOtherMemberAndHeader) {
   EXPECT_EQ(DockerConfig(), json({{"auths", {{"registry.localhost", {{"auth", "abc"}}}}},
                                   {"HttpHeaders",
                                    {{"User-Agent", "mine"},
-                                    {"X-Auth-Token", identity.AccessToken()},
-                                    {"X-Auth-Project-Id", identity.spaceGuid}}},
+                                    {"X-Auth-Token", identity_.AccessToken()},
+                                    {"X-Auth-Project-Id", identity_.spaceGuid}}},
                                   {"detachKeys", "ctrl-x"}}));
   // The file now holds the token.
   EXPECT_EQ(Home().Mode(".docker/config.json"), 0600u);
@@ -101,7 +101,7 @@ TEST_F(DevInitTest, HeadersThatAreNotAnObjectAreReplacedWithAWarning) {
       << Describe(r);
   json config = DockerConfig();
   EXPECT_EQ(config["credsStore"], "pass");
-  EXPECT_EQ(config["HttpHeaders"]["X-Auth-Token"], identity.AccessToken());
+  EXPECT_EQ(config["HttpHeaders"]["X-Auth-Token"], identity_.AccessToken());
 }
 
 TEST_F(DevInitTest, WithDockerNotRunningItWarnsAndLeavesTheConfigurationAlone) {

@@ -131,7 +131,7 @@ TEST_F(DockerPassThrough, DeveloperModeUsesThePlainEndpointAndDropsTheCertificat
   EXPECT_FALSE(calls[0].HasEnv("DOCKER_TLS_VERIFY"));
 
   // A production-looking API host is refused in developer mode.
-  Home().WriteCfConfig("http://api.zt.localhost:8080", identity);
+  Home().WriteCfConfig("http://api.zt.localhost:8080", identity_);
   r = Run({"ps"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "FAILED\nunset ZT_DEV and try again.\n\n");

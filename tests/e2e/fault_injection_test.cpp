@@ -27,7 +27,7 @@
 #include "e2e/harness/loopback_address.h"
 #include "e2e/harness/plugin_test.h"
 #include "support/temp_folder.h"
-#include "unit/net/test_pki.h"
+#include "support/test_pki.h"
 
 namespace zt::test {
 namespace {
@@ -641,7 +641,7 @@ TEST_F(FaultInjection, ASpaceGuidThatLeavesTheCertificateFolderIsRefusedBeforeAn
   for (const std::string& guid : Strings{"../../../escaped", "..", ".", "a/b", "a\\b", "x\x01y"}) {
     for (const std::string command : {"init", "groups"}) {
       const std::string row = command + " with space GUID " + json(guid).dump();
-      Home().WriteCfConfig(Service().HttpsUrl(), identity,
+      Home().WriteCfConfig(Service().HttpsUrl(), identity_,
                            {{"SpaceFields", {{"GUID", guid}, {"Name", "dev"}, {"AllowSSH", true}}}});
       // The service takes the GUID as it comes, as a careless or hostile one would.
       Service().Seed({{"space", guid}});
@@ -953,7 +953,7 @@ TEST_F(FaultInjection, AKeyReplacingAReadableFileIsNeverReadableByOthers) {
   // The run is cut short by the file size limit's signal while the key is being written, as a
   // crash or a power cut would cut it: whatever holds key material then must be private already.
   // The key is a real one (a set that cannot work is never stored), padded past the limit.
-  json answer = Service().IssueClientCertificate(identity.userName, identity.spaceGuid);
+  json answer = Service().IssueClientCertificate(identity_.userName, identity_.spaceGuid);
   answer["reg_host"] = "registry.localhost";
   const std::string marker = answer["user_key"];
   answer["user_key"] = marker + std::string(64 * 1024, 'K') + "\n";
@@ -1097,7 +1097,7 @@ TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) 
   const std::string network = "FAILED\n\nError getting response, check your network connection.\n";
   TempFolder pki;
   zt::testing::TestCa serviceCa("service ca"), clientCa("client ca"), strangerCa("stranger ca");
-  zt::testing::WritePem(pki.File("service-ca.pem"), serviceCa.cert());
+  zt::testing::WritePem(pki.File("service-ca.pem"), serviceCa.Cert());
   const std::string at = Service().Address() + ":8443";
 
   // The emulator's certificate, checked against roots that do not hold its authority.
@@ -1132,12 +1132,12 @@ TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) 
   // the test's own with a faulty certificate or a demand the client certificate cannot meet.
   LoopbackAddress elsewhere(Service().Address() + "-elsewhere");
   const std::string other = elsewhere.Address() + ":8443";
-  const std::string certDir = Home().CertDir(elsewhere.Address(), identity.spaceGuid);
+  const std::string certDir = Home().CertDir(elsewhere.Address(), identity_.spaceGuid);
   fs::create_directories(certDir);
   const auto client = clientCa.Issue("dev", "");
   zt::testing::WritePem(certDir + "/cert.pem", client.cert.get());
   zt::testing::WritePem(certDir + "/key.pem", client.key.get());
-  Home().WriteCfConfig("https://" + elsewhere.Address(), identity);
+  Home().WriteCfConfig("https://" + elsewhere.Address(), identity_);
   const std::string ipName = "IP:" + elsewhere.Address();
   const struct {
     const char* row;
@@ -1160,7 +1160,7 @@ TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) 
       {"our client certificate refused",
        [&] {
          return std::make_unique<TlsServiceElsewhere>(elsewhere.Address(), serviceCa.Issue("x", ipName),
-                                                      strangerCa.cert());
+                                                      strangerCa.Cert());
        },
        "The service at " + other +
            " refused your client certificate.\nRun 'skyloft zt init' to fetch your client "
@@ -1412,7 +1412,7 @@ TEST_F(FaultInjection, EchoedWordsReachTheTerminalWithoutControlOrFormatCharacte
   }
   // A space GUID holding a right-to-left override would show reversed in the lines a user copies.
   RemoveClientCertificates();
-  Home().WriteCfConfig(Service().HttpsUrl(), identity,
+  Home().WriteCfConfig(Service().HttpsUrl(), identity_,
                        {{"SpaceFields",
                          {{"GUID",
                            "5bace0d1\xe2\x80\xae"

@@ -197,7 +197,7 @@ TEST_F(GroupCreateTest, EveryOptionReachesTheBody) {
   auto sent = Service().RequestsTo("POST", "/v3/containers/groups");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].Header("X-API-Key"), "key-123");
-  EXPECT_EQ(sent[0].Header("X-CF-Token"), identity.AccessToken());
+  EXPECT_EQ(sent[0].Header("X-CF-Token"), identity_.AccessToken());
   EXPECT_EQ(Lines(r.out).at(2), "[low quota 7 <nil>]") << r.out;
 }
 

@@ -67,8 +67,8 @@ TEST_F(InfoCommand, ShowsEveryRowInOrderWithTheServicesValues) {
       << Row(r, "Date/Time");
   EXPECT_EQ(Row(r, "CCS host/url"), Service().HttpsUrl());
   EXPECT_EQ(Row(r, "Skyloft api host/url"), Service().HttpsUrl());
-  EXPECT_EQ(Row(r, "Skyloft Org"), identity.orgName + "(" + identity.orgGuid + ")");
-  EXPECT_EQ(Row(r, "Skyloft Space"), identity.spaceName + "(" + identity.spaceGuid + ")");
+  EXPECT_EQ(Row(r, "Skyloft Org"), identity_.orgName + "(" + identity_.orgGuid + ")");
+  EXPECT_EQ(Row(r, "Skyloft Space"), identity_.spaceName + "(" + identity_.spaceGuid + ")");
   EXPECT_TRUE(std::regex_match(Row(r, "CCS CLI Version"), std::regex(R"(\d+\.\d+\.\d+)")));
   EXPECT_EQ(Row(r, "CCS API Version"), "3.1.0 b42 2026-05-01");
   EXPECT_EQ(Row(r, "Namespace"), "acme_images");
@@ -95,9 +95,9 @@ TEST_F(InfoCommand, ShowsEveryRowInOrderWithTheServicesValues) {
 }
 
 TEST_F(InfoCommand, WithoutATargetedOrgAndSpaceTheirRowsAreLeftOut) {
-  Home().WriteCfConfig(Service().HttpsUrl(), identity,
-                       {{"OrganizationFields", {{"GUID", identity.orgGuid}, {"Name", ""}}},
-                        {"SpaceFields", {{"GUID", identity.spaceGuid}, {"Name", ""}}}});
+  Home().WriteCfConfig(Service().HttpsUrl(), identity_,
+                       {{"OrganizationFields", {{"GUID", identity_.orgGuid}, {"Name", ""}}},
+                        {"SpaceFields", {{"GUID", identity_.spaceGuid}, {"Name", ""}}}});
   ProcessResult r = Run();
   ASSERT_EQ(r.status, 0) << Describe(r);
   EXPECT_THAT(r.out, Not(HasSubstr("Skyloft Org")));

@@ -42,7 +42,7 @@ class InitTest : public PluginTest {
   }
 
   json IssuedAnswer() {
-    json answer = Service().IssueClientCertificate(identity.userName, identity.spaceGuid);
+    json answer = Service().IssueClientCertificate(identity_.userName, identity_.spaceGuid);
     answer["reg_host"] = "registry.127.0.0.1.localhost";
     return answer;
   }
@@ -131,7 +131,7 @@ TEST_F(InitTest, StoresCertificatesWrapperAndSettingsLogsInAndPrintsEveryStepInO
   auto refresh = Service().RequestsTo("PUT", "/v3/tlskey/refresh");
   ASSERT_EQ(refresh.size(), 1u);
   ExpectTokenHeaders(refresh[0]);
-  EXPECT_EQ(refresh[0].Header("X-Auth-RefreshToken"), identity.refreshToken);
+  EXPECT_EQ(refresh[0].Header("X-Auth-RefreshToken"), identity_.refreshToken);
   EXPECT_EQ(refresh[0].body, "null");
   auto lookup = Service().RequestsTo("GET", "/v3/registry/namespaces");
   ASSERT_EQ(lookup.size(), 1u);
@@ -142,12 +142,13 @@ TEST_F(InitTest, StoresCertificatesWrapperAndSettingsLogsInAndPrintsEveryStepInO
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].args, std::vector<std::string>{"info"});
   EXPECT_EQ(calls[1].args, (std::vector<std::string>{"login", "-u", "bearer", "--password-stdin", "--", reg}));
-  EXPECT_EQ(calls[1].stdinData, identity.AccessToken() + "|" + identity.orgGuid);
+  EXPECT_EQ(calls[1].stdinData, identity_.AccessToken() + "|" + identity_.orgGuid);
   EXPECT_EQ(calls[2].args, (std::vector<std::string>{"--tlsverify", "--tlscacert", certDir + "/ca.pem", "--tlscert",
                                                      certDir + "/cert.pem", "--tlskey", certDir + "/key.pem", "-H",
                                                      Service().Address() + ":8443"}));
   for (const auto& call : calls) {
-    for (const auto& [name, value] : call.env) EXPECT_EQ(value.find(identity.AccessToken()), std::string::npos) << name;
+    for (const auto& [name, value] : call.env)
+      EXPECT_EQ(value.find(identity_.AccessToken()), std::string::npos) << name;
   }
 
   // Later commands authenticate with what init stored, trusting the stored CA alone.
@@ -311,7 +312,7 @@ TEST_F(InitTest, AFailedNamespaceLookupOnlyWarns) {
 
 TEST_F(InitTest, HostOptionForceSwitchAndTheLegacyFile) {
   // The host tool's target is unreachable: only the --host value can make this work.
-  Home().WriteCfConfig("https://127.0.0.1:9", identity);
+  Home().WriteCfConfig("https://127.0.0.1:9", identity_);
   Home().Write(".ztcli/zt-cfg.ini", "old=1\n");
   const std::vector<std::string> runs[] = {{"init", "--host", Service().Address(), "-f"},
                                            {"init", "--force", "--host=" + Service().HttpsUrl()}};
@@ -567,7 +568,7 @@ TEST_F(InitTest, APasswordInTheTargetIsNeverShownStoredOrUsedAsAName) {
   const std::string withUser = "https://alice:" + password + "@" + Service().Address();
   const std::vector<std::string> runs[] = {{"init"},
                                            {"init", "--host", "alice:" + password + "@" + Service().Address()}};
-  Home().WriteCfConfig(withUser, identity);
+  Home().WriteCfConfig(withUser, identity_);
   for (const auto& args : runs) {
     ProcessResult r = Run(args);
     ASSERT_EQ(r.status, 0) << Describe(r);

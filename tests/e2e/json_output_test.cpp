@@ -202,7 +202,7 @@ TEST_F(JsonOutput, CreationsPrintTheServicesAnswerAndNothingElse) {
       {{"ip-request", "--format", "json"}, "\"192.0.2.10\"\n", ""},
       {{"ip-request", "-q", "--format", "json"}, "\"192.0.2.11\"\n", ""},
       {{"volume-create", "--format", "json", "data"},
-       "{\"hostPath\":\"/mnt/zt/default/data\",\"spaceGuid\":\"" + identity.spaceGuid +
+       "{\"hostPath\":\"/mnt/zt/default/data\",\"spaceGuid\":\"" + identity_.spaceGuid +
            "\",\"volName\":\"data\",\"fsId\":\"default\",\"otherSpaceVisibility\":[]}\n",
        ""},
       {{"namespace-set", "--format", "json", "acme_images"}, "{\"namespace\":\"acme_images\"}\n", ""},
@@ -316,7 +316,7 @@ TEST_F(JsonOutput, UsageFailuresUnknownWordsAndTheTraceGoToStandardError) {
 // A space GUID that cannot name a folder fails every query of info, and every item of a batch,
 // the same way: the user is told once, not once per query or item; in JSON mode on standard error.
 TEST_F(JsonOutput, AFailureMetByEveryTaskIsToldOnce) {
-  Home().WriteCfConfig(Service().HttpsUrl(), identity,
+  Home().WriteCfConfig(Service().HttpsUrl(), identity_,
                        {{"SpaceFields", {{"GUID", "a/b"}, {"Name", "dev"}, {"AllowSSH", true}}}});
   struct Case {
     std::vector<std::string> args;
@@ -384,8 +384,8 @@ TEST_F(JsonOutput, InfoIsOneDocumentWithNamedKeysAndNumbersAsNumbers) {
       {"ccsHost", Service().HttpsUrl()},
       {"registryHost", Service().HttpsUrl()},  // derived from a host without the containers-api label
       {"apiEndpoint", Service().HttpsUrl()},
-      {"org", {{"name", identity.orgName}, {"guid", identity.orgGuid}}},
-      {"space", {{"name", identity.spaceName}, {"guid", identity.spaceGuid}}},
+      {"org", {{"name", identity_.orgName}, {"guid", identity_.orgGuid}}},
+      {"space", {{"name", identity_.spaceName}, {"guid", identity_.spaceGuid}}},
       {"cliVersion", info["cliVersion"]},
       {"apiVersion", {{"Version", "3.1.0"}, {"BuildId", "b42"}, {"BuildTime", "2026-05-01"}}},
       {"namespace", "acme_images"},

@@ -26,7 +26,7 @@ TEST_F(LoginGuardTest, NoEndpointOrNoTokenSaysWhichHostCommandFixesIt) {
        "No space targeted. Use 'skyloft target -s SPACE' to target a space.\n\n"},
   };
   for (const Case& c : cases) {
-    Home().WriteCfConfig(Service().HttpsUrl(), identity, c.changes);
+    Home().WriteCfConfig(Service().HttpsUrl(), identity_, c.changes);
     ProcessResult r = RunPlugin({"groups"}, {.env = {{"SKYLOFT_COLOR", "false"}}});
     EXPECT_EQ(r.status, 1) << Describe(r);
     EXPECT_EQ(r.out, c.out) << c.changes.dump();
@@ -68,7 +68,7 @@ TEST_F(LoginGuardTest, NoSpaceTargetedStopsEveryCommandBeforeItSendsAnything) {
        "を使用してスペースをターゲットに設定してください。\n\n"},
   };
   for (const Case& c : cases) {
-    Home().WriteCfConfig(Service().HttpsUrl(), identity, {{"SpaceFields", noSpace}});
+    Home().WriteCfConfig(Service().HttpsUrl(), identity_, {{"SpaceFields", noSpace}});
     Home().Write(".skyloft/config.json", nlohmann::json{{"Locale", c.locale}}.dump());
     ProcessResult r = RunPlugin(c.args, {.env = {{"SKYLOFT_COLOR", "false"}}});
     EXPECT_EQ(r.status, 1) << Describe(r);

@@ -136,7 +136,7 @@ TEST_F(ServiceInstanceCommands, ReprovisionShowsTheAnswerRerunsInitAndReportsThe
   // The init rerun fetched new certificates with the token headers, and ran docker.
   auto refresh = Service().RequestsTo("PUT", "/v3/tlskey/refresh");
   ASSERT_EQ(refresh.size(), 1u);
-  EXPECT_EQ(refresh[0].Header("X-Auth-Token"), identity.AccessToken());
+  EXPECT_EQ(refresh[0].Header("X-Auth-Token"), identity_.AccessToken());
   EXPECT_FALSE(Docker().Calls().empty());
   // The location check runs after the init rerun, with the new certificate.
   auto usage = Service().RequestsTo("GET", "/v3/containers/usage");

@@ -33,7 +33,7 @@ class RequestClientE2E : public PluginTest {
 TEST_F(RequestClientE2E, NormalModeUsesPort8443AndTheClientCertificateWithoutTokenHeaders) {
   // A port or a path of the API endpoint is the endpoint's own: the service is reached on 8443.
   for (const std::string& target : {Service().HttpsUrl(), Service().HttpsUrl() + ":9", Service().HttpsUrl() + ":9/"}) {
-    Home().WriteCfConfig(target, identity);
+    Home().WriteCfConfig(target, identity_);
     Service().ClearRequests();
     ProcessResult r = Run({"namespace-get"});
     ASSERT_EQ(r.status, 0) << target << "\n" << Describe(r);
@@ -163,7 +163,7 @@ TEST_F(RequestClientE2E, TraceWritesFiveLinesInOrderAndNoTokenValueAnywhere) {
   const std::vector<std::string> expected = {
       "\\[http-req\\]" + stamp + "HTTP Request Url: " + std::regex_replace(url, std::regex("\\."), "\\."),
       "\\[http-req\\]" + stamp + "HTTP Request body: null",
-      "\\[http-req\\]" + stamp + "HTTP Request Header: map\\[X-Auth-Project-Id:\\[" + identity.spaceGuid +
+      "\\[http-req\\]" + stamp + "HTTP Request Header: map\\[X-Auth-Project-Id:\\[" + identity_.spaceGuid +
           "\\] X-Auth-Token:\\[\\[PRIVATE DATA HIDDEN\\]\\]\\]",
       "\\[http-resp\\]" + stamp + "HTTP Response Status: 200 OK",
       "\\[http-resp\\]" + stamp + "HTTP Response Header: map\\[.*Content-Type:\\[application/json\\].*\\]",
@@ -174,7 +174,7 @@ TEST_F(RequestClientE2E, TraceWritesFiveLinesInOrderAndNoTokenValueAnywhere) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i]))) << lines[i];
   }
-  for (const std::string& secret : {identity.AccessToken(), identity.refreshToken}) {
+  for (const std::string& secret : {identity_.AccessToken(), identity_.refreshToken}) {
     EXPECT_THAT(r.out, Not(HasSubstr(secret)));
     EXPECT_THAT(r.err, Not(HasSubstr(secret)));
   }

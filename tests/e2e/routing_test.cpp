@@ -30,7 +30,7 @@ TEST_F(Routing, HelpWithADashIsNotHelpAndNeedsALogin) {
   EXPECT_EQ(loggedIn.status, 1) << Describe(loggedIn);
   EXPECT_EQ(loggedIn.out, "skyloft: 'help-me' is not a registered command. See 'skyloft zt help'.\n\n");
 
-  Home().WriteCfConfig(Service().Address(), identity, {{"AccessToken", ""}});
+  Home().WriteCfConfig(Service().Address(), identity_, {{"AccessToken", ""}});
   ProcessResult loggedOut = Run({"help-me"});
   EXPECT_EQ(loggedOut.status, 1) << Describe(loggedOut);
   EXPECT_EQ(loggedOut.out, "Not logged in. Use 'skyloft login' to log in.\n\n");

@@ -28,6 +28,7 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
+  // NOLINTNEXTLINE(readability-identifier-naming): to be Path() once the Windows port of this file is in
   const std::string& path() const { return path_; }
   // The path of an entry of the folder.
   std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }

@@ -21,9 +21,9 @@ std::string CurrentTestName() {
 void PluginTest::SetUp() {
   home_ = std::make_unique<TestHome>();
   emulator_ = std::make_unique<Emulator>(home_->Root() + "/emulator", CurrentTestName());
-  emulator_->Seed({{"token", identity.AccessToken()}, {"space", identity.spaceGuid}});
+  emulator_->Seed({{"token", identity_.AccessToken()}, {"space", identity_.spaceGuid}});
   docker_ = std::make_unique<FakeDocker>(home_->Root());
-  home_->WriteCfConfig(emulator_->HttpsUrl(), identity);
+  home_->WriteCfConfig(emulator_->HttpsUrl(), identity_);
   InstallClientCertificates();
 }
 
@@ -58,13 +58,13 @@ void PluginTest::UseDeveloperMode() { UseDeveloperMode(emulator_->HttpUrl()); }
 
 void PluginTest::UseDeveloperMode(const std::string& target) {
   developerMode_ = true;
-  home_->WriteCfConfig(target, identity);
+  home_->WriteCfConfig(target, identity_);
 }
 
-std::string PluginTest::CertDir() const { return home_->CertDir(emulator_->Address(), identity.spaceGuid); }
+std::string PluginTest::CertDir() const { return home_->CertDir(emulator_->Address(), identity_.spaceGuid); }
 
 void PluginTest::InstallClientCertificates() {
-  home_->InstallCertificates(CertDir(), emulator_->IssueClientCertificate(identity.userName, identity.spaceGuid));
+  home_->InstallCertificates(CertDir(), emulator_->IssueClientCertificate(identity_.userName, identity_.spaceGuid));
 }
 
 void PluginTest::RemoveClientCertificates() {
@@ -73,8 +73,8 @@ void PluginTest::RemoveClientCertificates() {
 }
 
 void PluginTest::ExpectTokenHeaders(const ServiceRequest& request) const {
-  EXPECT_EQ(request.Header("X-Auth-Token"), identity.AccessToken()) << request.method << " " << request.target;
-  EXPECT_EQ(request.Header("X-Auth-Project-Id"), identity.spaceGuid) << request.method << " " << request.target;
+  EXPECT_EQ(request.Header("X-Auth-Token"), identity_.AccessToken()) << request.method << " " << request.target;
+  EXPECT_EQ(request.Header("X-Auth-Project-Id"), identity_.spaceGuid) << request.method << " " << request.target;
   EXPECT_FALSE(request.clientCertificate) << request.method << " " << request.target;
 }
 

@@ -86,7 +86,7 @@ class PluginTest : public ::testing::Test {
   // and memory of its own: limits and figures of memory mean nothing there.
   static bool PluginIsSanitized();
 
-  Identity identity;
+  Identity identity_;
 
  private:
   std::unique_ptr<TestHome> home_;

@@ -10,8 +10,8 @@
 
 #include "support/env_guard.h"
 #include "support/temp_folder.h"
-#include "unit/net/test_pki.h"
-#include "unit/net/test_server.h"
+#include "support/test_pki.h"
+#include "support/test_server.h"
 
 namespace zt::rest {
 namespace {
@@ -78,19 +78,19 @@ TEST(RestRequestTest, EncodesFormFieldsSortedByName) {
 TEST(RestRequestTest, BuildsMultipartBodiesWithFilesFirstAndEscapedNames) {
   test::TempFolder dir;
   std::ofstream(dir.File("report.txt")) << "file body";
-  auto on_disk = std::make_shared<std::ifstream>(dir.File("report.txt"));
+  auto onDisk = std::make_shared<std::ifstream>(dir.File("report.txt"));
   auto built =
       Request("http://127.0.0.1/")
           .Method("POST")
           .Field("note", "plain value")
-          .File("up\"load", File{"a\\b\".txt", on_disk, ""})
+          .File("up\"load", File{"a\\b\".txt", onDisk, ""})
           .File("up\"load", File{"second.json", std::make_shared<std::istringstream>("{}"), "application/json"})
           .Build();
   ASSERT_TRUE(built) << built.error().message;
-  const std::string content_type = HeaderValue(*built, "Content-Type");
+  const std::string contentType = HeaderValue(*built, "Content-Type");
   const std::string prefix = "multipart/form-data; boundary=";
-  ASSERT_EQ(content_type.rfind(prefix, 0), 0u) << content_type;
-  const std::string boundary = content_type.substr(prefix.size());
+  ASSERT_EQ(contentType.rfind(prefix, 0), 0u) << contentType;
+  const std::string boundary = contentType.substr(prefix.size());
   EXPECT_EQ(boundary.size(), 60u);
   EXPECT_EQ(*built->body, "--" + boundary +
                               "\r\n"
@@ -107,7 +107,7 @@ TEST(RestRequestTest, BuildsMultipartBodiesWithFilesFirstAndEscapedNames) {
                               "Content-Disposition: form-data; name=\"note\"\r\n\r\nplain value\r\n"
                               "--" +
                               boundary + "--\r\n");
-  EXPECT_FALSE(on_disk->is_open()) << "the file is closed once its content is sent";
+  EXPECT_FALSE(onDisk->is_open()) << "the file is closed once its content is sent";
 }
 
 TEST(RestRequestTest, SendsCustomBodiesAsGivenOrAsJson) {
@@ -190,9 +190,9 @@ TEST_F(RestClientTest, TurnsAnswersIntoRecordsOrErrors) {
     const char* name;
     int status;
     std::string body;
-    bool success_target, error_target;
+    bool successTarget, errorTarget;
     std::string error;  // empty: no error
-    ErrorKind error_kind;
+    ErrorKind errorKind;
     std::string filled;  // value decoded into the target that took the body
   };
   const std::vector<Case> cases = {
@@ -212,18 +212,18 @@ TEST_F(RestClientTest, TurnsAnswersIntoRecordsOrErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Record success, failure;
-    JsonTarget<Record> success_target(success), error_target(failure);
+    JsonTarget<Record> successTarget(success), errorTarget(failure);
     auto outcome = Client{}.Do(Request(Answer(c.status, c.body)).Method("GET"),
-                               c.success_target ? &success_target : nullptr, c.error_target ? &error_target : nullptr);
+                               c.successTarget ? &successTarget : nullptr, c.errorTarget ? &errorTarget : nullptr);
     ASSERT_TRUE(outcome.response);
     if (c.error.empty()) {
       EXPECT_TRUE(outcome.Ok()) << outcome.result.error().message;
     } else {
       ASSERT_FALSE(outcome.Ok());
       EXPECT_NE(outcome.result.error().message.find(c.error), std::string::npos) << outcome.result.error().message;
-      EXPECT_EQ(outcome.result.error().kind, c.error_kind);
+      EXPECT_EQ(outcome.result.error().kind, c.errorKind);
     }
-    EXPECT_EQ(outcome.errorResponse.has_value(), c.error_kind == ErrorKind::kErrorResponse);
+    EXPECT_EQ(outcome.errorResponse.has_value(), c.errorKind == ErrorKind::kErrorResponse);
     EXPECT_EQ(success.name + failure.name, c.filled);
   }
 }

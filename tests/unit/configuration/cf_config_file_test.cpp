@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/configuration/scoped_home.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {
@@ -37,7 +37,7 @@ const char* const kWrittenByTheTool = R"({
 
 class CFConfigFileTest : public ::testing::Test {
  protected:
-  fs::path File() const { return home_.path() / ".cf" / "config.json"; }
+  fs::path File() const { return home_.Path() / ".cf" / "config.json"; }
   CFConfigData Read() {
     warnings_.clear();
     return ReadCFConfigFile([this](const Error& failure) { warnings_.push_back(failure.Text()); });
@@ -74,15 +74,15 @@ TEST_F(CFConfigFileTest, MissingFileOrFolderIsAWarningAndStaysMissing) {
   EXPECT_FALSE(fs::exists(File()));
   EXPECT_FALSE(fs::exists(File().parent_path()));
 
-  WriteAll(home_.path() / "other" / ".cf" / "config.json", R"({"RefreshToken": "from-cf-home"})");
-  home_.env.Set("CF_HOME", (home_.path() / "other").string());
+  WriteAll(home_.Path() / "other" / ".cf" / "config.json", R"({"RefreshToken": "from-cf-home"})");
+  home_.env.Set("CF_HOME", (home_.Path() / "other").string());
   EXPECT_EQ(Read().refreshToken, "from-cf-home");
   EXPECT_TRUE(warnings_.empty());
 
-  home_.env.Set("CF_HOME", (home_.path() / "nowhere").string());
+  home_.env.Set("CF_HOME", (home_.Path() / "nowhere").string());
   EXPECT_EQ(Read().refreshToken, "");
   EXPECT_EQ(warnings_,
-            std::vector<std::string>{"Error locating CF_HOME folder '" + (home_.path() / "nowhere").string() + "'"});
+            std::vector<std::string>{"Error locating CF_HOME folder '" + (home_.Path() / "nowhere").string() + "'"});
 }
 
 // A damaged file is reported and what was read before the damage is kept; nothing is rewritten.

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/common/file_helpers.h"
-#include "unit/configuration/scoped_home.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {
@@ -22,7 +22,7 @@ using testing::WriteAll;
 
 TEST(DiskPersistor, NewFileInNewFolderIsOwnerOnlyAndIndentedByTwoSpaces) {
   ScopedHome home;
-  fs::path file = home.path() / "a" / "b" / "config.json";
+  fs::path file = home.Path() / "a" / "b" / "config.json";
   ASSERT_TRUE(DiskPersistor(file.string()).Save(ordered_json{{"b", 1}, {"a", {{"x", "y"}}}}));
 
   EXPECT_EQ(ReadAll(file), "{\n  \"b\": 1,\n  \"a\": {\n    \"x\": \"y\"\n  }\n}");
@@ -33,7 +33,7 @@ TEST(DiskPersistor, NewFileInNewFolderIsOwnerOnlyAndIndentedByTwoSpaces) {
 
 TEST(DiskPersistor, RewriteKeepsModeLeavesNoRemnantAndNoTemporaryFile) {
   ScopedHome home;
-  fs::path file = home.path() / "config.json";
+  fs::path file = home.Path() / "config.json";
   WriteAll(file, R"({"long": "a value much longer than the next document"})");
   fs::permissions(file, fs::perms(0644));
 
@@ -41,14 +41,14 @@ TEST(DiskPersistor, RewriteKeepsModeLeavesNoRemnantAndNoTemporaryFile) {
 
   EXPECT_EQ(ReadAll(file), "{\n  \"k\": 1\n}");
   EXPECT_EQ(Mode(file), 0644u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(home.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(DiskPersistor, SaveThroughSymbolicLinkUpdatesTheTargetAndKeepsTheLink) {
   ScopedHome home;
-  fs::path target = home.path() / "real" / "config.json";
+  fs::path target = home.Path() / "real" / "config.json";
   WriteAll(target, "{}");
-  fs::path link = home.path() / "config.json";
+  fs::path link = home.Path() / "config.json";
   fs::create_symlink(fs::path("real") / "config.json", link);
 
   ASSERT_TRUE(DiskPersistor(link.string()).Save(ordered_json{{"k", "v"}}));
@@ -59,7 +59,7 @@ TEST(DiskPersistor, SaveThroughSymbolicLinkUpdatesTheTargetAndKeepsTheLink) {
 
 TEST(DiskPersistor, LoadTellsMissingFromInvalidAndReadsMembersInFileOrder) {
   ScopedHome home;
-  fs::path file = home.path() / "config.json";
+  fs::path file = home.Path() / "config.json";
   DiskPersistor persistor(file.string());
 
   auto missing = persistor.Load();
@@ -82,12 +82,12 @@ TEST(DiskPersistor, LoadTellsMissingFromInvalidAndReadsMembersInFileOrder) {
 // the save runs in a child that has become another user.
 TEST(DiskPersistor, FolderThatCannotTakeATemporaryFileFailsAndLeavesTheFileAsItWas) {
   ScopedHome home;
-  fs::path folder = home.path() / "locked";
+  fs::path folder = home.Path() / "locked";
   fs::path file = folder / "config.json";
   const std::string old = R"({"old": true})";
   WriteAll(file, old);
   fs::permissions(file, fs::perms(0666));
-  fs::permissions(home.path(), fs::perms(0755));
+  fs::permissions(home.Path(), fs::perms(0755));
   fs::permissions(folder, fs::perms(0555));
 
   auto save = [&] { return DiskPersistor(file.string()).Save(ordered_json{{"new", true}}); };
@@ -114,10 +114,10 @@ TEST(DiskPersistor, FolderThatCannotTakeATemporaryFileFailsAndLeavesTheFileAsItW
 
 TEST(FileExists, FalseForMissingAndUninspectablePaths) {
   ScopedHome home;
-  fs::path file = home.path() / "hidden" / "f";
+  fs::path file = home.Path() / "hidden" / "f";
   WriteAll(file, "x");
   EXPECT_TRUE(FileExists(file.string()));
-  EXPECT_FALSE(FileExists((home.path() / "nothing").string()));
+  EXPECT_FALSE(FileExists((home.Path() / "nothing").string()));
   if (::geteuid() == 0) return;  // the superuser can inspect anything
   fs::permissions(file.parent_path(), fs::perms(0));
   EXPECT_FALSE(FileExists(file.string()));

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/home_dir.h"
-#include "unit/configuration/scoped_home.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {
@@ -19,7 +19,7 @@ using testing::ScopedHome;
 
 TEST(Locations, DerivedFromHomeOrANonEmptySkyloftHome) {
   ScopedHome home;
-  const std::string h = home.path().string();
+  const std::string h = home.Path().string();
   EXPECT_EQ(ConfigFilePath(), h + "/.skyloft/config.json");
   EXPECT_EQ(PluginDir("zt"), h + "/.skyloft/plugins/zt");
 
@@ -33,7 +33,7 @@ TEST(Locations, DerivedFromHomeOrANonEmptySkyloftHome) {
 
 TEST(Locations, CloudFoundryFileHonoursAnExistingCFHome) {
   ScopedHome home;
-  const std::string h = home.path().string();
+  const std::string h = home.Path().string();
   EXPECT_EQ(CFConfigFilePath().value(), h + "/.cf/config.json");
 
   home.env.Set("CF_HOME", h);
@@ -48,7 +48,7 @@ TEST(Locations, CloudFoundryFileHonoursAnExistingCFHome) {
 TEST(Locations, StartUpCreatesTheScratchFolder) {
   ScopedHome home;
   InitSkyloftTmpDir();
-  EXPECT_EQ(SkyloftTmpDir(), (home.path() / ".skyloft" / "tmp").string());
+  EXPECT_EQ(SkyloftTmpDir(), (home.Path() / ".skyloft" / "tmp").string());
   EXPECT_TRUE(fs::is_directory(SkyloftTmpDir()));
 }
 
@@ -68,16 +68,16 @@ TEST(Locations, HomeUnsetOrEmptyComesFromThePasswordDatabaseAndARelativeOneIsRef
   }
 
   const fs::path before = fs::current_path();
-  fs::current_path(home.path());
+  fs::current_path(home.Path());
   home.env.Set("HOME", "relative/home");
   auto checked = platform::CheckUserHomeDir();
   ASSERT_FALSE(checked);
   EXPECT_EQ(checked.error().message, "HOME must be an absolute path, not \"relative/home\"");
   InitSkyloftTmpDir();
-  EXPECT_FALSE(fs::exists(home.path() / "relative")) << "the scratch folder was made below the working folder";
+  EXPECT_FALSE(fs::exists(home.Path() / "relative")) << "the scratch folder was made below the working folder";
   fs::current_path(before);
 
-  home.env.Set("HOME", home.path().string());
+  home.env.Set("HOME", home.Path().string());
   EXPECT_TRUE(platform::CheckUserHomeDir());
 }
 

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/operator_settings.h"
-#include "unit/configuration/scoped_home.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {
@@ -26,24 +26,24 @@ using testing::WriteAll;
 // A repository over a fresh home that records every reported failure.
 class RepositoryTest : public ::testing::Test {
  protected:
-  fs::path hostFile() const { return home.path() / ".skyloft" / "config.json"; }
-  fs::path cfFile() const { return home.path() / ".cf" / "config.json"; }
+  fs::path HostFile() const { return home_.Path() / ".skyloft" / "config.json"; }
+  fs::path CFFile() const { return home_.Path() / ".cf" / "config.json"; }
   std::shared_ptr<ReadWriter> Repository() {
-    return NewCoreConfig([this](const Error& error) { errors.push_back(error.message); });
+    return NewCoreConfig([this](const Error& error) { errors_.push_back(error.message); });
   }
-  void WriteCF(const ordered_json& document) { WriteAll(cfFile(), document.dump(2)); }
+  void WriteCF(const ordered_json& document) { WriteAll(CFFile(), document.dump(2)); }
 
-  ScopedHome home;
-  std::vector<std::string> errors;
+  ScopedHome home_;
+  std::vector<std::string> errors_;
 };
 
 TEST_F(RepositoryTest, FreshHomeGetsAHostFileWithEveryKeyAndTheDefaultRepository) {
   EXPECT_EQ(Repository()->Locale(), "");
 
-  ASSERT_TRUE(fs::exists(hostFile()));
-  EXPECT_EQ(Mode(hostFile()), 0600u);
-  EXPECT_EQ(Mode(hostFile().parent_path()), 0700u);
-  ordered_json written = ordered_json::parse(ReadAll(hostFile()));
+  ASSERT_TRUE(fs::exists(HostFile()));
+  EXPECT_EQ(Mode(HostFile()), 0600u);
+  EXPECT_EQ(Mode(HostFile().parent_path()), 0700u);
+  ordered_json written = ordered_json::parse(ReadAll(HostFile()));
   std::vector<std::string> keys;
   for (auto it = written.begin(); it != written.end(); ++it) keys.push_back(it.key());
   EXPECT_THAT(keys, ::testing::ElementsAre("CLIInfoEndpoint", "CLIDownloadPage", "CLILatestVersion", "MinCLIVersion",
@@ -54,7 +54,7 @@ TEST_F(RepositoryTest, FreshHomeGetsAHostFileWithEveryKeyAndTheDefaultRepository
   EXPECT_EQ(written["HTTPTimeout"], 0);
   EXPECT_EQ(written["UsageStatsDisabled"], false);
   EXPECT_EQ(written["CLIInfoEndpoint"], "");
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(RepositoryTest, EmptyEndpointsReadAsTheOperatorsDefaultsButStayEmptyInTheFile) {
@@ -62,12 +62,12 @@ TEST_F(RepositoryTest, EmptyEndpointsReadAsTheOperatorsDefaultsButStayEmptyInThe
   EXPECT_EQ(config->CLIInfoEndpoint(), settings::kCLIInfoEndpoint);
   EXPECT_EQ(config->CLIDownloadPage(), settings::kCLIDownloadPage);
   config->SetTrace("true");
-  EXPECT_EQ(json::parse(ReadAll(hostFile()))["CLIInfoEndpoint"], "");
+  EXPECT_EQ(json::parse(ReadAll(HostFile()))["CLIInfoEndpoint"], "");
   EXPECT_EQ(Repository()->Trace(), "true");
 }
 
 TEST_F(RepositoryTest, HostFileIsReadIgnoringLetterCase) {
-  WriteAll(hostFile(), R"({"locale": "de_DE", "httptimeout": 30, "PLUGINREPOS": [{"name": "a", "url": "u"}]})");
+  WriteAll(HostFile(), R"({"locale": "de_DE", "httptimeout": 30, "PLUGINREPOS": [{"name": "a", "url": "u"}]})");
   auto config = Repository();
   EXPECT_EQ(config->Locale(), "de_DE");
   EXPECT_EQ(config->HTTPTimeout(), 30);
@@ -115,13 +115,13 @@ TEST_F(RepositoryTest, IsMinCLIVersionComparesStrictSemanticVersions) {
 
 TEST_F(RepositoryTest, MissingCloudFoundryFileIsCreatedWithTheCommunityRepository) {
   EXPECT_FALSE(Repository()->HasAPIEndpoint());
-  ASSERT_TRUE(fs::exists(cfFile()));
-  EXPECT_EQ(Mode(cfFile()), 0600u);
-  EXPECT_EQ(Mode(cfFile().parent_path()), 0700u);
-  json written = json::parse(ReadAll(cfFile()));
+  ASSERT_TRUE(fs::exists(CFFile()));
+  EXPECT_EQ(Mode(CFFile()), 0600u);
+  EXPECT_EQ(Mode(CFFile().parent_path()), 0700u);
+  json written = json::parse(ReadAll(CFFile()));
   EXPECT_EQ(written["ConfigVersion"], 3);
   EXPECT_EQ(written["PluginRepos"][0]["Name"], "CF-Community");
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(errors_.empty());
 }
 
 const ordered_json kCloudFoundryFile = ordered_json::parse(R"({
@@ -153,7 +153,7 @@ TEST_F(RepositoryTest, CloudFoundryQueriesFollowTheFile) {
   EXPECT_EQ(config->SpaceFields(), (SpaceFields{"space-1", "dev", true}));
   EXPECT_EQ(config->DopplerEndpoint(), "wss://doppler.loggregator.localhost:443");
   EXPECT_EQ(config->Domain(), "eu.skyloft.localhost");
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(RepositoryTest, OtherConfigVersionReadsAsEmpty) {
@@ -165,21 +165,21 @@ TEST_F(RepositoryTest, OtherConfigVersionReadsAsEmpty) {
   EXPECT_FALSE(config->IsLoggedIn());
   EXPECT_EQ(config->APIEndpoint(), "");
   EXPECT_EQ(config->SpaceFields(), SpaceFields{});
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(RepositoryTest, CorruptCloudFoundryFileIsReportedAndNeverOverwritten) {
   const std::string corrupt = "{\"Target\": \"https://api.localhost\", \"AccessToken\": ";
-  WriteAll(cfFile(), corrupt);
+  WriteAll(CFFile(), corrupt);
   auto config = Repository();
 
   EXPECT_FALSE(config->IsLoggedIn());
   config->SetAccessToken("bearer new");
 
-  EXPECT_EQ(ReadAll(cfFile()), corrupt);
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_THAT(errors[0], ::testing::HasSubstr(cfFile().string()));
-  EXPECT_THAT(errors[1], ::testing::HasSubstr("left unchanged"));
+  EXPECT_EQ(ReadAll(CFFile()), corrupt);
+  ASSERT_EQ(errors_.size(), 2u);
+  EXPECT_THAT(errors_[0], ::testing::HasSubstr(CFFile().string()));
+  EXPECT_THAT(errors_[1], ::testing::HasSubstr("left unchanged"));
 }
 
 // A host file that cannot be read is reported once, by the query that loaded it, reads as empty,
@@ -188,51 +188,51 @@ TEST_F(RepositoryTest, UnreadableHostFileIsReportedOnceAndNeverOverwritten) {
   const std::string deep = "{\"Locale\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
   for (const std::string& content : {std::string("{\"Locale\": \"de"), std::string(""), std::string("[]"),
                                      std::string(R"({"HTTPTimeout": "soon"})"), deep}) {
-    WriteAll(hostFile(), content);
-    errors.clear();
+    WriteAll(HostFile(), content);
+    errors_.clear();
     auto config = Repository();
     EXPECT_EQ(config->Locale(), "") << content.substr(0, 20);
     EXPECT_EQ(config->HTTPTimeout(), 0) << content.substr(0, 20);
     config->SetLocale("fr_FR");
 
-    EXPECT_EQ(ReadAll(hostFile()), content);
-    ASSERT_EQ(errors.size(), 2u) << content.substr(0, 20);
-    EXPECT_THAT(errors[0], ::testing::HasSubstr(hostFile().string()));
-    EXPECT_THAT(errors[1], ::testing::HasSubstr("left unchanged"));
+    EXPECT_EQ(ReadAll(HostFile()), content);
+    ASSERT_EQ(errors_.size(), 2u) << content.substr(0, 20);
+    EXPECT_THAT(errors_[0], ::testing::HasSubstr(HostFile().string()));
+    EXPECT_THAT(errors_[1], ::testing::HasSubstr("left unchanged"));
   }
 }
 
 // The callback may throw (a command run aborts on the first failure): the exception reaches the
 // caller, and the repository stays usable for the queries that follow.
 TEST_F(RepositoryTest, ThrowingCallbackReachesTheCallerOfTheLoad) {
-  WriteAll(hostFile(), "not json");
-  WriteAll(cfFile(), "not json either");
+  WriteAll(HostFile(), "not json");
+  WriteAll(CFFile(), "not json either");
   auto config = NewCoreConfig([](const Error& error) { throw std::runtime_error(error.message); });
   EXPECT_THROW(config->Locale(), std::runtime_error);
   EXPECT_EQ(config->Trace(), "");
   EXPECT_THROW(config->IsLoggedIn(), std::runtime_error);
   EXPECT_FALSE(config->IsLoggedIn());
-  EXPECT_EQ(ReadAll(hostFile()), "not json");
-  EXPECT_EQ(ReadAll(cfFile()), "not json either");
+  EXPECT_EQ(ReadAll(HostFile()), "not json");
+  EXPECT_EQ(ReadAll(CFFile()), "not json either");
 }
 
 TEST_F(RepositoryTest, WrongKindOfMemberCountsAsUnreadableToo) {
   const std::string odd = R"({"ConfigVersion": 3, "Target": 42})";
-  WriteAll(cfFile(), odd);
+  WriteAll(CFFile(), odd);
   auto config = Repository();
   config->SetRefreshToken("r");
-  EXPECT_EQ(ReadAll(cfFile()), odd);
-  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_EQ(ReadAll(CFFile()), odd);
+  EXPECT_EQ(errors_.size(), 2u);
 }
 
 TEST_F(RepositoryTest, CloudFoundryWriteKeepsMembersItDoesNotModelAndTheFilesMode) {
   WriteCF(kCloudFoundryFile);
-  fs::permissions(cfFile(), fs::perms(0640));
+  fs::permissions(CFFile(), fs::perms(0640));
   auto config = Repository();
   config->SetAccessToken("bearer fresh");
   config->SetSpaceFields({"space-2", "prod", false});
 
-  ordered_json written = ordered_json::parse(ReadAll(cfFile()));
+  ordered_json written = ordered_json::parse(ReadAll(CFFile()));
   EXPECT_EQ(written["AccessToken"], "bearer fresh");
   EXPECT_EQ(written["RefreshToken"], "refresh");
   EXPECT_EQ(written["SpaceFields"]["Name"], "prod");
@@ -242,12 +242,12 @@ TEST_F(RepositoryTest, CloudFoundryWriteKeepsMembersItDoesNotModelAndTheFilesMod
   EXPECT_EQ(written["OrganizationFields"]["QuotaDefinition"]["total_reserved_route_ports"], "5");
   EXPECT_FALSE(written["OrganizationFields"]["QuotaDefinition"].contains("guid"));
   EXPECT_EQ(written.begin().key(), "ConfigVersion");
-  EXPECT_EQ(Mode(cfFile()), 0640u);
+  EXPECT_EQ(Mode(CFFile()), 0640u);
 
   config->SetOrganizationFields({"org-2", "other", {}});
-  written = ordered_json::parse(ReadAll(cfFile()));
+  written = ordered_json::parse(ReadAll(CFFile()));
   EXPECT_FALSE(written["OrganizationFields"]["QuotaDefinition"].contains("total_reserved_route_ports"));
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(RepositoryTest, ReloadSeesChangesMadeByAnotherProcess) {
@@ -263,11 +263,11 @@ TEST_F(RepositoryTest, ReloadSeesChangesMadeByAnotherProcess) {
 }
 
 TEST_F(RepositoryTest, MissingCFHomeIsReportedAndTheRepositoryGoesOn) {
-  home.env.Set("CF_HOME", (home.path() / "absent").string());
+  home_.env.Set("CF_HOME", (home_.Path() / "absent").string());
   auto config = Repository();
   EXPECT_FALSE(config->IsLoggedIn());
-  ASSERT_FALSE(errors.empty());
-  EXPECT_EQ(errors[0], "Error locating CF_HOME folder '" + (home.path() / "absent").string() + "'");
+  ASSERT_FALSE(errors_.empty());
+  EXPECT_EQ(errors_[0], "Error locating CF_HOME folder '" + (home_.Path() / "absent").string() + "'");
   EXPECT_EQ(config->Locale(), "");
 }
 
@@ -333,9 +333,9 @@ TEST_F(RepositoryConcurrency, QueriesAndSettersOnBothFilesFromSeveralThreads) {
     });
   }
   for (auto& worker : workers) worker.join();
-  EXPECT_TRUE(errors.empty());
-  EXPECT_NO_THROW(json::parse(ReadAll(hostFile())));
-  EXPECT_EQ(json::parse(ReadAll(cfFile()))["UAAOAuthClient"], "cf");
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_NO_THROW(json::parse(ReadAll(HostFile())));
+  EXPECT_EQ(json::parse(ReadAll(CFFile()))["UAAOAuthClient"], "cf");
 }
 
 }  // namespace

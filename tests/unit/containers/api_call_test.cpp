@@ -5,7 +5,7 @@
 
 #include "base/ending.h"
 #include "support/english_catalogue.h"
-#include "unit/request/fixtures.h"
+#include "support/request_fixtures.h"
 
 namespace zt {
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/environment.h"
 #include "base/ending.h"
 #include "support/english_catalogue.h"
-#include "unit/request/fixtures.h"
+#include "support/request_fixtures.h"
 
 namespace zt {
 namespace {

@@ -116,6 +116,13 @@ bool IsHelpRequest(std::span<const CommandRow> rows, const Args& args) {
   return ReadCommandLine(rows, args).help != HelpRequest::kNone;
 }
 
+// A row's name as the command line has it after the split at the first dash.
+Args SplitName(std::string_view name) {
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return {std::string(name)};
+  return {std::string(name.substr(0, dash)), std::string(name.substr(dash + 1))};
+}
+
 struct Outcome {
   int status = 0;
   std::string out;
@@ -156,62 +163,64 @@ class DispatchTest : public ::testing::Test {
   std::vector<CommandRow> rows_ = RecordingTable();
 };
 
-TEST_F(DispatchTest, EveryRouteReachesItsHandlerWithItsArguments) {
+// Every runnable row, typed by its own name (and, unless only reached as typed, as its two words)
+// with as few and as many operands as it takes: its handler gets the arguments from the part of
+// the name after the first dash on.
+TEST_F(DispatchTest, EveryRowRunsItsHandlerWithTheArgumentsFromItsSubWord) {
+  std::size_t reached = 0;
+  for (const CommandRow& row : rows_) {
+    if (row.handler != Record) continue;
+    ++reached;
+    const Args words = SplitName(row.name);
+    const std::size_t most = row.maxOperands == kNoLimit ? row.minOperands + 2 : row.maxOperands;
+    for (std::size_t count : std::set<std::size_t>{row.minOperands, most}) {
+      Args operands;
+      for (std::size_t i = 1; i <= count; ++i) operands.push_back("o" + std::to_string(i));
+      Args handed{words.back()};
+      handed.insert(handed.end(), operands.begin(), operands.end());
+      const std::vector<std::string> call{std::string(row.name) + " " + Bracketed(handed)};
+
+      std::vector<Args> lines{{std::string(row.name)}};
+      if (words.size() == 2 && !row.onlyAsTyped) lines.push_back(words);
+      for (Args line : lines) {
+        line.insert(line.end(), operands.begin(), operands.end());
+        SCOPED_TRACE(Bracketed(line));
+        recorded.calls.clear();
+        Outcome outcome = Run(line);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.calls, call);
+      }
+    }
+  }
+  EXPECT_GT(reached, 0u);
+}
+
+// The routes that are more than a row's own name with its operands: options and docker's words
+// travel with the operands, a dashed word no row has names a row and an argument, and
+// "wait status" is docker's wait, not wait-status.
+TEST_F(DispatchTest, IrregularRoutesReachTheirHandlerWithTheirArguments) {
   struct Case {
     Args args;
     std::string call;
   };
   const std::vector<Case> cases = {
-      {{"init"}, "init [init]"},
       {{"init", "--host", "h"}, "init [init --host h]"},
       {{"groups", "-q"}, "groups [groups -q]"},
       {{"init-x"}, "init [init x]"},
-      {{"group-remove", "g1", "g2"}, "group-remove [remove g1 g2]"},
       {{"group", "remove", "g1"}, "group-remove [remove g1]"},
       {{"group-create", "--name", "g", "img"}, "group-create [create --name g img]"},
-      {{"group-inspect", "g"}, "group-inspect [inspect g]"},
       {{"group-update", "--desired", "2", "g"}, "group-update [update --desired 2 g]"},
-      {{"group-instances", "g"}, "group-instances [instances g]"},
-      {{"volumes"}, "volumes [volumes]"},
-      {{"volume-remove", "v"}, "volume-remove [remove v]"},
-      {{"volume-create", "v"}, "volume-create [create v]"},
-      {{"volume-inspect", "v"}, "volume-inspect [inspect v]"},
-      {{"volume-inspect", "v", "fs"}, "volume-inspect [inspect v fs]"},
-      {{"volume-space-add", "v", "s"}, "volume-space-add [space-add v s]"},
-      {{"volume-space-remove", "v", "s"}, "volume-space-remove [space-remove v s]"},
-      {{"volume-fs"}, "volume-fs [fs]"},
-      {{"volume-fs-create", "fs", "20", "4"}, "volume-fs-create [fs-create fs 20 4]"},
       {{"volume", "fs-create", "fs", "20", "4"}, "volume-fs-create [fs-create fs 20 4]"},
-      {{"volume-fs-remove", "fs"}, "volume-fs-remove [fs-remove fs]"},
-      {{"volume-fs-inspect", "fs"}, "volume-fs-inspect [fs-inspect fs]"},
-      {{"volume-fs-flavors"}, "volume-fs-flavors [fs-flavors]"},
       {{"ips", "-q"}, "ips [ips -q]"},
-      {{"ip-request"}, "ip-request [request]"},
-      {{"ip-release", "1.2.3.4"}, "ip-release [release 1.2.3.4]"},
-      {{"ip-bind", "1.2.3.4", "c"}, "ip-bind [bind 1.2.3.4 c]"},
-      {{"ip-unbind", "1.2.3.4", "c"}, "ip-unbind [unbind 1.2.3.4 c]"},
-      {{"namespace-set", "ns"}, "namespace-set [set ns]"},
-      {{"namespace-get"}, "namespace-get [get]"},
-      {{"route-map", "g"}, "route-map [map g]"},
-      {{"route-unmap", "g"}, "route-unmap [unmap g]"},
-      {{"service-bind", "g", "svc"}, "service-bind [bind g svc]"},
-      {{"service-unbind", "g", "svc"}, "service-unbind [unbind g svc]"},
-      {{"info"}, "info [info]"},
       {{"unprovision-x"}, "unprovision [unprovision x]"},
       {{"build", "-t", "img", "."}, "build [build -t img .]"},
-      {{"cpi", "src", "dst"}, "cpi [cpi src dst]"},
       {{"run", "--name", "c", "img"}, "run [run --name c img]"},
       {{"run", "-privileged", "img"}, "run [run -privileged img]"},
-      {{"wait-status", "c1"}, "wait-status [status c1]"},
-      {{"wait", "c1"}, "wait [wait c1]"},
       {{"wait", "status", "c1"}, "wait [wait status c1]"},
-      {{"devinit"}, "devinit [devinit]"},
       {{"reprovision", "-f"}, "reprovision [reprovision -f]"},
-      {{"unprovision"}, "unprovision [unprovision]"},
       {{"ps", "-a"}, "ps [ps -a]"},
       {{"ps-a"}, "ps [ps a]"},
-      {{"logs", "c"}, "logs [logs c]"},
-      {{"version"}, "version [version]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Bracketed(c.args));
@@ -638,13 +647,6 @@ TEST_F(DispatchTest, TraceEntriesGoToTheTraceSettingsFile) {
   std::stringstream content;
   content << in.rdbuf();
   EXPECT_EQ(content.str(), "FAILED\nit broke\n");
-}
-
-// A row's name as the command line has it after the split at the first dash.
-Args SplitName(std::string_view name) {
-  const std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos) return {std::string(name)};
-  return {std::string(name.substr(0, dash)), std::string(name.substr(dash + 1))};
 }
 
 using CommandTable = DispatchTest;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/ending.h"
-#include "unit/request/fixtures.h"
+#include "support/request_fixtures.h"
 
 namespace zt {
 namespace {

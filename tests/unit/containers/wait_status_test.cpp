@@ -9,7 +9,7 @@
 
 #include "containers-plugin/i18n/translator.h"
 #include "base/ending.h"
-#include "unit/request/fixtures.h"
+#include "support/request_fixtures.h"
 
 namespace zt {
 namespace {

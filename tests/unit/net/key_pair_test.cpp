@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "support/temp_folder.h"
-#include "unit/net/test_pki.h"
+#include "support/test_pki.h"
 
 namespace zt::net {
 namespace {
@@ -18,38 +18,38 @@ namespace {
 class KeyPairTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::WritePem(dir.File("cert.pem"), mine.cert.get());
-    testing::WritePem(dir.File("key.pem"), mine.key.get());
+    testing::WritePem(dir_.File("cert.pem"), mine_.cert.get());
+    testing::WritePem(dir_.File("key.pem"), mine_.key.get());
   }
-  test::TempFolder dir;
-  testing::TestCa ca{"ca"};
-  testing::TestCa::Issued mine = ca.Issue("me", "");
-  testing::TestCa::Issued other = ca.Issue("other", "");
+  test::TempFolder dir_;
+  testing::TestCa ca_{"ca"};
+  testing::TestCa::Issued mine_ = ca_.Issue("me", "");
+  testing::TestCa::Issued other_ = ca_.Issue("other", "");
 };
 
 TEST_F(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
-  testing::WritePem(dir.File("other-key.pem"), other.key.get());
-  std::ofstream(dir.File("garbage.pem")) << "not a certificate\n";
-  std::filesystem::create_directory(dir.File("folder.pem"));
+  testing::WritePem(dir_.File("other-key.pem"), other_.key.get());
+  std::ofstream(dir_.File("garbage.pem")) << "not a certificate\n";
+  std::filesystem::create_directory(dir_.File("folder.pem"));
 
-  EXPECT_TRUE(CheckKeyPair(dir.File("cert.pem"), dir.File("key.pem")));
+  EXPECT_TRUE(CheckKeyPair(dir_.File("cert.pem"), dir_.File("key.pem")));
 
   struct Case {
-    std::string cert, key, message_part;
+    std::string cert, key, messagePart;
   };
   const std::vector<Case> failures = {
-      {dir.File("cert.pem"), dir.File("other-key.pem"), "private key does not match public key"},
-      {dir.File("cert.pem"), dir.File("absent.pem"), "absent.pem"},
-      {dir.File("absent.pem"), dir.File("key.pem"), "absent.pem"},
+      {dir_.File("cert.pem"), dir_.File("other-key.pem"), "private key does not match public key"},
+      {dir_.File("cert.pem"), dir_.File("absent.pem"), "absent.pem"},
+      {dir_.File("absent.pem"), dir_.File("key.pem"), "absent.pem"},
       // A file that is there but cannot be read names the system's reason, not absence.
-      {dir.File("cert.pem"), dir.File("folder.pem"), "folder.pem: Is a directory"},
-      {dir.File("garbage.pem"), dir.File("key.pem"), "certificate input"},
-      {dir.File("cert.pem"), dir.File("cert.pem"), "key input"},
+      {dir_.File("cert.pem"), dir_.File("folder.pem"), "folder.pem: Is a directory"},
+      {dir_.File("garbage.pem"), dir_.File("key.pem"), "certificate input"},
+      {dir_.File("cert.pem"), dir_.File("cert.pem"), "key input"},
   };
   for (const auto& c : failures) {
     auto result = CheckKeyPair(c.cert, c.key);
     ASSERT_FALSE(result) << c.cert << " " << c.key;
-    EXPECT_NE(result.error().message.find(c.message_part), std::string::npos) << result.error().message;
+    EXPECT_NE(result.error().message.find(c.messagePart), std::string::npos) << result.error().message;
   }
 }
 
@@ -57,8 +57,8 @@ TEST_F(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
 TEST_F(KeyPairTest, NamesTheSystemReasonWhenAFileCannotBeOpened) {
   // A file that exists but cannot be opened must not pass for a missing one: the system's reason
   // (here a link to itself; out of descriptors in a large batch) is what the user needs to see.
-  std::filesystem::create_symlink(dir.File("loop.pem"), dir.File("loop.pem"));
-  auto result = CheckKeyPair(dir.File("cert.pem"), dir.File("loop.pem"));
+  std::filesystem::create_symlink(dir_.File("loop.pem"), dir_.File("loop.pem"));
+  auto result = CheckKeyPair(dir_.File("cert.pem"), dir_.File("loop.pem"));
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().message.find("loop.pem: Too many levels of symbolic links"), std::string::npos)
       << result.error().message;
@@ -67,31 +67,31 @@ TEST_F(KeyPairTest, NamesTheSystemReasonWhenAFileCannotBeOpened) {
 
 // A pair is read once per process, but a file replaced since (a refreshed certificate) is read again.
 TEST_F(KeyPairTest, ReadsFilesAgainWhenTheyChange) {
-  auto first = LoadKeyPair(dir.File("cert.pem"), dir.File("key.pem"));
+  auto first = LoadKeyPair(dir_.File("cert.pem"), dir_.File("key.pem"));
   ASSERT_TRUE(first);
-  auto again = LoadKeyPair(dir.File("cert.pem"), dir.File("key.pem"));
+  auto again = LoadKeyPair(dir_.File("cert.pem"), dir_.File("key.pem"));
   ASSERT_TRUE(again);
   EXPECT_EQ(first->get(), again->get());
 
-  testing::WritePem(dir.File("key.pem"), other.key.get());
-  EXPECT_FALSE(CheckKeyPair(dir.File("cert.pem"), dir.File("key.pem")));
-  testing::WritePem(dir.File("cert.pem"), other.cert.get());
-  EXPECT_TRUE(CheckKeyPair(dir.File("cert.pem"), dir.File("key.pem")));
+  testing::WritePem(dir_.File("key.pem"), other_.key.get());
+  EXPECT_FALSE(CheckKeyPair(dir_.File("cert.pem"), dir_.File("key.pem")));
+  testing::WritePem(dir_.File("cert.pem"), other_.cert.get());
+  EXPECT_TRUE(CheckKeyPair(dir_.File("cert.pem"), dir_.File("key.pem")));
 }
 
 // A FIFO without a writer in place of the key, or a certificate that links to a device without
 // end, is refused at once instead of waited on or read until memory runs out.
 TEST_F(KeyPairTest, RefusesFilesThatAreNotSmallRegularFiles) {
-  ASSERT_EQ(::mkfifo(dir.File("fifo.pem").c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", dir.File("zero.pem"));
+  ASSERT_EQ(::mkfifo(dir_.File("fifo.pem").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir_.File("zero.pem"));
   {
-    std::ofstream huge(dir.File("huge.pem"));
-    huge << std::ifstream(dir.File("cert.pem")).rdbuf() << std::string(kMaxCertificateFileBytes, '#');
+    std::ofstream huge(dir_.File("huge.pem"));
+    huge << std::ifstream(dir_.File("cert.pem")).rdbuf() << std::string(kMaxCertificateFileBytes, '#');
   }
   const std::pair<std::string, std::string> refused[] = {
-      {dir.File("cert.pem"), dir.File("fifo.pem")},
-      {dir.File("zero.pem"), dir.File("key.pem")},
-      {dir.File("huge.pem"), dir.File("key.pem")},
+      {dir_.File("cert.pem"), dir_.File("fifo.pem")},
+      {dir_.File("zero.pem"), dir_.File("key.pem")},
+      {dir_.File("huge.pem"), dir_.File("key.pem")},
   };
   for (const auto& [cert, key] : refused) {
     auto result = CheckKeyPair(cert, key);
@@ -117,14 +117,14 @@ TEST_F(KeyPairTest, ACertificateSetIsUsableOnlyWhenEveryPartParsesAndTheKeyMatch
     BIO_free(bio);
     return text;
   };
-  const std::string caPem = pem(ca.cert()), certPem = pem(mine.cert.get()), keyPem = pem(mine.key.get());
+  const std::string caPem = pem(ca_.Cert()), certPem = pem(mine_.cert.get()), keyPem = pem(mine_.key.get());
   EXPECT_TRUE(CheckCertificateSet(caPem, certPem, keyPem));
 
   const struct {
     const char* name;
     std::string ca, cert, key, reason;
   } cases[] = {
-      {"another pair's key", caPem, certPem, pem(other.key.get()), "private key does not match public key"},
+      {"another pair's key", caPem, certPem, pem(other_.key.get()), "private key does not match public key"},
       {"key and certificate swapped", caPem, keyPem, certPem, "certificate input"},
       {"CA not PEM", "ca", certPem, keyPem, "CA input"},
       {"certificate not PEM", caPem, "cert", keyPem, "certificate input"},

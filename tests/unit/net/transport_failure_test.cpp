@@ -11,7 +11,7 @@
 #include "net/curl_transport.h"
 #include "support/env_guard.h"
 #include "support/temp_folder.h"
-#include "unit/net/test_server.h"
+#include "support/test_server.h"
 
 namespace zt::net {
 namespace {
@@ -71,7 +71,7 @@ class TransportFailureTest : public ::testing::Test {
                              "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR"}) {
       env_.Unset(name);
     }
-    testing::WritePem(dir_.File("service-ca.pem"), serviceCa_.cert());
+    testing::WritePem(dir_.File("service-ca.pem"), serviceCa_.Cert());
     auto client = clientCa_.Issue("tester", "");
     testing::WritePem(dir_.File("cert.pem"), client.cert.get());
     testing::WritePem(dir_.File("key.pem"), client.key.get());
@@ -117,7 +117,7 @@ TEST_F(TransportFailureTest, EachServerCertificateFaultHasItsKind) {
 }
 
 TEST_F(TransportFailureTest, AClientCertificateTheServerRefusesHasItsKind) {
-  auto server = Serve(serviceCa_.Issue("127.0.0.1", "IP:127.0.0.1"), otherCa_.cert());
+  auto server = Serve(serviceCa_.Issue("127.0.0.1", "IP:127.0.0.1"), otherCa_.Cert());
   // In TLS 1.3 the refusal arrives while the request is on its way. When the server has closed
   // before the request is sent, the send fails first and the alert waiting to be read is never
   // seen: then the connection was broken off, which is all the transport can tell.
@@ -137,7 +137,7 @@ TEST_F(TransportFailureTest, RefusedAndBrokenOffConnectionsHaveTheirKinds) {
   int port = 0;
   {
     auto closed = LocalServer::Plain([](httplib::Server&) {});
-    port = closed->port();
+    port = closed->Port();
   }
   std::string kind = KindOf("http://127.0.0.1:" + std::to_string(port) + "/");
   EXPECT_TRUE(kind.starts_with(Kind(ErrorKind::kConnectionRefused))) << kind;

@@ -9,7 +9,7 @@
 #include "net/curl_transport.h"
 #include "support/env_guard.h"
 #include "support/temp_folder.h"
-#include "unit/net/test_server.h"
+#include "support/test_server.h"
 
 namespace zt::net {
 namespace {
@@ -43,7 +43,7 @@ TEST_F(TransportTest, SendsExactlyTheGivenRequest) {
     std::string method;
     std::optional<std::string> body;
     HeaderList headers;
-    std::string expected_after_host;  // the head after the Host line, and the body
+    std::string expectedAfterHost;  // the head after the Host line, and the body
   };
   const std::string large(2000, 'x');  // large enough that libcurl would ask for 100-continue
   const std::vector<Case> cases = {
@@ -62,8 +62,8 @@ TEST_F(TransportTest, SendsExactlyTheGivenRequest) {
     HttpRequest request{.method = c.method, .url = server.Url("/v3/x?a=1"), .headers = c.headers, .body = c.body};
     auto response = transport_.Send(request);
     ASSERT_TRUE(response) << response.error().message;
-    const std::string host_line = "Host: " + server.Url("").substr(7) + "\r\n";
-    EXPECT_EQ(server.received(), c.method + " /v3/x?a=1 HTTP/1.1\r\n" + host_line + c.expected_after_host);
+    const std::string hostLine = "Host: " + server.Url("").substr(7) + "\r\n";
+    EXPECT_EQ(server.Received(), c.method + " /v3/x?a=1 HTTP/1.1\r\n" + hostLine + c.expectedAfterHost);
   }
 }
 
@@ -87,9 +87,9 @@ TEST_F(TransportTest, ReportsStatusTextHeadersAndBodyOfTheFinalAnswerAfterRedire
   EXPECT_TRUE(std::none_of(response->headers.begin(), response->headers.end(),
                            [](const auto& h) { return h.first == "Location"; }));
 
-  auto not_followed = transport_.Send({.method = "GET", .url = server->Url("http", "/old"), .followRedirects = false});
-  ASSERT_TRUE(not_followed);
-  EXPECT_EQ(not_followed->statusText, "302 Found");
+  auto notFollowed = transport_.Send({.method = "GET", .url = server->Url("http", "/old"), .followRedirects = false});
+  ASSERT_TRUE(notFollowed);
+  EXPECT_EQ(notFollowed->statusText, "302 Found");
 }
 
 TEST_F(TransportTest, ConnectionFailureIsAnErrorNamingTheRequest) {
@@ -112,7 +112,7 @@ TEST_F(TransportTest, UsesTheEnvironmentProxyUnlessTheRequestSaysNone) {
   auto proxied = transport_.Send({.method = "GET", .url = target->Url("http", "/direct")});
   ASSERT_TRUE(proxied) << proxied.error().message;
   EXPECT_EQ(proxied->body, "hi");
-  EXPECT_EQ(proxy.received().rfind("GET " + target->Url("http", "/direct") + " HTTP/1.1\r\n", 0), 0u);
+  EXPECT_EQ(proxy.Received().rfind("GET " + target->Url("http", "/direct") + " HTTP/1.1\r\n", 0), 0u);
 }
 
 TEST_F(TransportTest, MissingHttpLibraryGivesAnErrorNamingIt) {
@@ -126,10 +126,10 @@ TEST_F(TransportTest, MissingHttpLibraryGivesAnErrorNamingIt) {
 // Tokens travel in headers: a redirect may lead only to the request's own origin. Any other is
 // the answer itself, and the other server never hears of the request.
 TEST_F(TransportTest, FollowsRedirectsOnlyWithinTheOrigin) {
-  std::atomic<int> elsewhere_requests{0};
+  std::atomic<int> elsewhereRequests{0};
   auto elsewhere = LocalServer::Plain([&](httplib::Server& s) {
     s.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
-      ++elsewhere_requests;
+      ++elsewhereRequests;
       res.set_content("elsewhere", "text/plain");
     });
   });
@@ -150,11 +150,11 @@ TEST_F(TransportTest, FollowsRedirectsOnlyWithinTheOrigin) {
     s.Post("/other-port", redirect(elsewhere->Url("http", "/target"), 307));
     s.Post("/loop", redirect("/loop", 307));
   });
-  std::string same_port_over_https;  // the same host and port, another scheme
-  auto other_scheme = LocalServer::Plain([&](httplib::Server& s) {
-    s.Post("/x", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(same_port_over_https, 307); });
+  std::string samePortOverHttps;  // the same host and port, another scheme
+  auto otherScheme = LocalServer::Plain([&](httplib::Server& s) {
+    s.Post("/x", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(samePortOverHttps, 307); });
   });
-  same_port_over_https = other_scheme->Url("https", "/x");
+  samePortOverHttps = otherScheme->Url("https", "/x");
   struct Case {
     std::string url;
     int status;        // of the answer handed back
@@ -164,7 +164,7 @@ TEST_F(TransportTest, FollowsRedirectsOnlyWithinTheOrigin) {
       {origin->Url("http", "/relative"), 200, "POST t {\"a\":1}"},
       {origin->Url("http", "/see-other"), 200, "GET t "},
       {origin->Url("http", "/other-port"), 307, ""},
-      {other_scheme->Url("http", "/x"), 307, ""},
+      {otherScheme->Url("http", "/x"), 307, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
@@ -175,7 +175,7 @@ TEST_F(TransportTest, FollowsRedirectsOnlyWithinTheOrigin) {
     EXPECT_EQ(response->statusCode, c.status);
     EXPECT_EQ(seen, c.seen);
   }
-  EXPECT_EQ(elsewhere_requests.load(), 0);
+  EXPECT_EQ(elsewhereRequests.load(), 0);
 
   auto loop = transport_.Send({.method = "POST", .url = origin->Url("http", "/loop"), .body = "{}"});
   ASSERT_FALSE(loop);
@@ -187,7 +187,7 @@ TEST_F(TransportTest, FollowsRedirectsOnlyWithinTheOrigin) {
 TEST_F(TransportTest, EveryLimitEndsAnExchangeThatWouldHangOrGrowForGood) {
   using std::chrono::milliseconds;
   SilentServer silent;
-  SilentServer unreachable(/*accept_nothing=*/true);
+  SilentServer unreachable(/*acceptNothing=*/true);
   auto endless = LocalServer::Plain([](httplib::Server& s) {
     s.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
@@ -310,16 +310,16 @@ class TlsTransportTest : public TransportTest {
  protected:
   void SetUp() override {
     TransportTest::SetUp();
-    testing::WritePem(dir_.File("server-ca.pem"), server_ca_.cert());
-    testing::WritePem(dir_.File("other-ca.pem"), other_ca_.cert());
-    auto client = client_ca_.Issue("tester", "");
+    testing::WritePem(dir_.File("server-ca.pem"), serverCa_.Cert());
+    testing::WritePem(dir_.File("other-ca.pem"), otherCa_.Cert());
+    auto client = clientCa_.Issue("tester", "");
     testing::WritePem(dir_.File("cert.pem"), client.cert.get());
     testing::WritePem(dir_.File("key.pem"), client.key.get());
-    server_cert_ = server_ca_.Issue("127.0.0.1", "IP:127.0.0.1");
+    serverCert_ = serverCa_.Issue("127.0.0.1", "IP:127.0.0.1");
   }
 
-  std::unique_ptr<LocalServer> Serve(bool require_client_cert) {
-    return LocalServer::Tls(server_cert_, require_client_cert ? client_ca_.cert() : nullptr, [](httplib::Server& s) {
+  std::unique_ptr<LocalServer> Serve(bool requireClientCert) {
+    return LocalServer::Tls(serverCert_, requireClientCert ? clientCa_.Cert() : nullptr, [](httplib::Server& s) {
       s.Get("/who", [](const httplib::Request& req, httplib::Response& res) {
         std::string who = "anonymous";
         if (X509* peer = SSL_get1_peer_certificate(req.ssl)) {
@@ -334,10 +334,10 @@ class TlsTransportTest : public TransportTest {
   }
 
   TempFolder dir_;
-  TestCa server_ca_{"server ca"};
-  TestCa other_ca_{"other ca"};
-  TestCa client_ca_{"client ca"};
-  TestCa::Issued server_cert_;
+  TestCa serverCa_{"server ca"};
+  TestCa otherCa_{"other ca"};
+  TestCa clientCa_{"client ca"};
+  TestCa::Issued serverCert_;
 };
 
 // Requests of one thread to one origin go out on one kept connection, but only with the same trust
@@ -345,11 +345,11 @@ class TlsTransportTest : public TransportTest {
 // request without one, nor the other way round.
 TEST_F(TlsTransportTest, KeepsOneConnectionPerOriginAndIdentity) {
   // The server asks for a client certificate and accepts requests without one.
-  X509* clientCa = client_ca_.cert();
+  X509* clientCa = clientCa_.Cert();
   auto server = std::make_unique<LocalServer>(
       std::make_unique<httplib::SSLServer>([&](SSL_CTX& ctx) {
-        SSL_CTX_use_certificate(&ctx, server_cert_.cert.get());
-        SSL_CTX_use_PrivateKey(&ctx, server_cert_.key.get());
+        SSL_CTX_use_certificate(&ctx, serverCert_.cert.get());
+        SSL_CTX_use_PrivateKey(&ctx, serverCert_.key.get());
         X509_STORE_add_cert(SSL_CTX_get_cert_store(&ctx), clientCa);
         SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER, nullptr);
         return true;
@@ -415,17 +415,17 @@ TEST_F(TlsTransportTest, PresentsTheClientCertificate) {
 TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
   auto server = Serve(false);
   TempFolder unhashed;
-  testing::WritePem(unhashed.File("server.pem"), server_ca_.cert());
+  testing::WritePem(unhashed.File("server.pem"), serverCa_.Cert());
   // A rehashed folder is looked up by name only: the file under another name must not count.
   TempFolder hashed;
-  testing::WritePem(hashed.File(fmt::format("{:08x}.0", X509_subject_name_hash(server_ca_.cert()))), server_ca_.cert());
-  TempFolder hashed_other;
-  testing::WritePem(hashed_other.File(fmt::format("{:08x}.0", X509_subject_name_hash(other_ca_.cert()))),
-                    other_ca_.cert());
-  testing::WritePem(hashed_other.File("server.pem"), server_ca_.cert());
+  testing::WritePem(hashed.File(fmt::format("{:08x}.0", X509_subject_name_hash(serverCa_.Cert()))), serverCa_.Cert());
+  TempFolder hashedOther;
+  testing::WritePem(hashedOther.File(fmt::format("{:08x}.0", X509_subject_name_hash(otherCa_.Cert()))),
+                    otherCa_.Cert());
+  testing::WritePem(hashedOther.File("server.pem"), serverCa_.Cert());
   struct Case {
     const char* name;
-    std::string cert_file, cert_dir, extra_ca;
+    std::string certFile, certDir, extraCa;
     bool accepted;
   };
   const std::vector<Case> cases = {
@@ -435,7 +435,7 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
       {"SSL_CERT_DIR holds the server's CA unhashed", "/nonexistent", unhashed.path(), "", true},
       {"SSL_CERT_DIR holds the server's CA hashed", "/nonexistent", hashed.path(), "", true},
       {"SSL_CERT_DIR is a list", "/nonexistent", "/nonexistent:" + hashed.path(), "", true},
-      {"a hashed SSL_CERT_DIR lacks the server's CA", "/nonexistent", hashed_other.path(), "", false},
+      {"a hashed SSL_CERT_DIR lacks the server's CA", "/nonexistent", hashedOther.path(), "", false},
       {"extra CA is the server's", "", "", dir_.File("server-ca.pem"), true},
       {"extra CA adds to SSL_CERT_FILE", dir_.File("server-ca.pem"), "", dir_.File("other-ca.pem"), true},
       {"extra CA of another authority", dir_.File("other-ca.pem"), "", dir_.File("other-ca.pem"), false},
@@ -443,9 +443,9 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EnvGuard env;
-    if (!c.cert_file.empty()) env.Set("SSL_CERT_FILE", c.cert_file);
-    if (!c.cert_dir.empty()) env.Set("SSL_CERT_DIR", c.cert_dir);
-    auto response = transport_.Send({.method = "GET", .url = server->Url("https", "/who"), .extraCaFile = c.extra_ca});
+    if (!c.certFile.empty()) env.Set("SSL_CERT_FILE", c.certFile);
+    if (!c.certDir.empty()) env.Set("SSL_CERT_DIR", c.certDir);
+    auto response = transport_.Send({.method = "GET", .url = server->Url("https", "/who"), .extraCaFile = c.extraCa});
     EXPECT_EQ(response.has_value(), c.accepted) << (response ? response->statusText : response.error().message);
   }
 }

@@ -6,7 +6,7 @@
 
 #include "base/ending.h"
 #include "sdk/common/jsonpath.h"
-#include "unit/configuration/scoped_home.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {
@@ -20,13 +20,13 @@ using testing::WriteAll;
 
 class PluginConfigTest : public ::testing::Test {
  protected:
-  fs::path file() const { return home.path() / ".skyloft" / "plugins" / "zt" / "config.json"; }
-  ScopedHome home;
+  fs::path File() const { return home_.Path() / ".skyloft" / "plugins" / "zt" / "config.json"; }
+  ScopedHome home_;
 };
 
 TEST_F(PluginConfigTest, FirstUseCreatesAnEmptyFileAndReportsTheMissingPath) {
-  PluginConfigImpl config(file().string());
-  EXPECT_FALSE(fs::exists(file()));  // nothing is read before the first use
+  PluginConfigImpl config(File().string());
+  EXPECT_FALSE(fs::exists(File()));  // nothing is read before the first use
 
   auto regHost = config.GetString("reg_host");
   ASSERT_FALSE(regHost);
@@ -35,19 +35,19 @@ TEST_F(PluginConfigTest, FirstUseCreatesAnEmptyFileAndReportsTheMissingPath) {
   EXPECT_TRUE(config.IsNotExist(jsonpath::PathNotFoundErr()));
   EXPECT_FALSE(config.IsNotExist(UnExpctedTypeErr()));
 
-  EXPECT_EQ(ReadAll(file()), "{}");
-  EXPECT_EQ(Mode(file()), 0600u);
+  EXPECT_EQ(ReadAll(File()), "{}");
+  EXPECT_EQ(Mode(File()), 0600u);
 }
 
 TEST_F(PluginConfigTest, SetWritesTheWholeDocumentWithSortedKeys) {
   {
-    PluginConfigImpl config(file().string());
+    PluginConfigImpl config(File().string());
     ASSERT_TRUE(config.Set("reg_host", "registry.localhost"));
     ASSERT_TRUE(config.Set("api_key", "k"));
     EXPECT_EQ(config.GetString("reg_host").value(), "registry.localhost");
   }
-  EXPECT_EQ(ReadAll(file()), "{\n  \"api_key\": \"k\",\n  \"reg_host\": \"registry.localhost\"\n}");
-  PluginConfigImpl reread(file().string());
+  EXPECT_EQ(ReadAll(File()), "{\n  \"api_key\": \"k\",\n  \"reg_host\": \"registry.localhost\"\n}");
+  PluginConfigImpl reread(File().string());
   EXPECT_EQ(reread.GetString("api_key").value(), "k");
 
   auto failed = reread.Set("missing.child", 1);
@@ -56,8 +56,8 @@ TEST_F(PluginConfigTest, SetWritesTheWholeDocumentWithSortedKeys) {
 }
 
 TEST_F(PluginConfigTest, TypedGettersFailWithTheReasonOnMismatch) {
-  WriteAll(file(), R"({"text": "t", "flag": true, "whole": 3, "written_as_float": 4.0, "half": 2.5})");
-  PluginConfigImpl config(file().string());
+  WriteAll(File(), R"({"text": "t", "flag": true, "whole": 3, "written_as_float": 4.0, "half": 2.5})");
+  PluginConfigImpl config(File().string());
 
   auto flag = config.GetBool("text");
   ASSERT_FALSE(flag);
@@ -74,12 +74,12 @@ TEST_F(PluginConfigTest, TypedGettersFailWithTheReasonOnMismatch) {
 }
 
 TEST_F(PluginConfigTest, ANumberJustSetReadsBackBeforeAndAfterSaving) {
-  PluginConfigImpl config(file().string());
+  PluginConfigImpl config(File().string());
   ASSERT_TRUE(config.Set("count", 5));
   EXPECT_EQ(config.Get("count").value(), json(5));
   EXPECT_EQ(config.GetInt("count").value(), 5);
   EXPECT_EQ(config.GetFloat("count").value(), 5.0);
-  EXPECT_EQ(PluginConfigImpl(file().string()).GetInt("count").value(), 5);
+  EXPECT_EQ(PluginConfigImpl(File().string()).GetInt("count").value(), 5);
 }
 
 // Every access after a failed load aborts too: a Set must never write defaults over the file. A
@@ -88,22 +88,22 @@ TEST_F(PluginConfigTest, ANumberJustSetReadsBackBeforeAndAfterSaving) {
 TEST_F(PluginConfigTest, UnreadableFileFailsEveryAccessAndStaysAsItWas) {
   const std::string deep = "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
   for (const std::string& content : {std::string("{broken"), std::string("[1, 2]"), std::string(""), deep}) {
-    WriteAll(file(), content);
-    PluginConfigImpl config(file().string());
+    WriteAll(File(), content);
+    PluginConfigImpl config(File().string());
     EXPECT_THROW(config.Get("reg_host"), Failure) << content.substr(0, 20);
     EXPECT_THROW(config.Set("reg_host", "registry.localhost"), Failure) << content.substr(0, 20);
     EXPECT_THROW(config.GetString("reg_host"), Failure) << content.substr(0, 20);
-    EXPECT_EQ(ReadAll(file()), content);
+    EXPECT_EQ(ReadAll(File()), content);
   }
 }
 
 TEST_F(PluginConfigTest, FailureTextNamesTheFile) {
-  WriteAll(file(), "{broken");
+  WriteAll(File(), "{broken");
   try {
-    (void)PluginConfigImpl(file().string()).Get("reg_host");  // throws: the file is broken
+    (void)PluginConfigImpl(File().string()).Get("reg_host");  // throws: the file is broken
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_NE(failure.Text().find(file().string()), std::string::npos) << failure.Text();
+    EXPECT_NE(failure.Text().find(File().string()), std::string::npos) << failure.Text();
   }
 }
 

@@ -11,7 +11,7 @@
 #include "sdk/plugin/plugin_config.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/token_refresher/token_refresher.h"
-#include "unit/configuration/scoped_home.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {
@@ -62,8 +62,8 @@ class PluginContextTest : public ::testing::Test {
     WriteAll(HostFile(), R"({"Trace": "true", "ColorEnabled": "true", "Locale": "fr_FR", "HTTPTimeout": 30})");
   }
 
-  fs::path CFFile() const { return home_.path() / ".cf" / "config.json"; }
-  fs::path HostFile() const { return home_.path() / ".skyloft" / "config.json"; }
+  fs::path CFFile() const { return home_.Path() / ".cf" / "config.json"; }
+  fs::path HostFile() const { return home_.Path() / ".skyloft" / "config.json"; }
 
   std::shared_ptr<ReadWriter> Repository() {
     return NewCoreConfigFromPath(CFFile().string(), HostFile().string(),
@@ -133,7 +133,7 @@ TEST_F(PluginContextTest, TraceAndColourMayBeOverriddenFromTheEnvironment) {
 }
 
 TEST_F(PluginContextTest, PluginDirectoryAndSettingsFileFollowTheHostConfigurationFolder) {
-  const fs::path skyloftHome = home_.path() / "elsewhere";
+  const fs::path skyloftHome = home_.Path() / "elsewhere";
   home_.env.Set("SKYLOFT_HOME", skyloftHome.string());
   auto context = NewPluginContext("Zanthe-Containers", Repository());
   const fs::path pluginDir = skyloftHome / ".skyloft" / "plugins" / "Zanthe-Containers";

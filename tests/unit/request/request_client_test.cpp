@@ -5,7 +5,7 @@
 
 #include "net/transport_failure.h"
 #include "base/ending.h"
-#include "unit/request/fixtures.h"
+#include "support/request_fixtures.h"
 #include "unit/request/log_stamp.h"
 
 namespace zt {

@@ -17,12 +17,12 @@ namespace {
 class ColorState {
  public:
   ColorState() {
-    for (auto& [name, value] : saved) {
+    for (auto& [name, value] : saved_) {
       if (const char* current = std::getenv(name)) value = current;
     }
   }
   ~ColorState() {
-    for (const auto& [name, value] : saved) SetOrUnset(name, value ? value->c_str() : nullptr);
+    for (const auto& [name, value] : saved_) SetOrUnset(name, value ? value->c_str() : nullptr);
     userAskedForColors.clear();
     terminalSupportsColors = false;
     InitColorSupport();
@@ -45,7 +45,7 @@ class ColorState {
       unsetenv(name);
     }
   }
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved = {
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_ = {
       {"SKYLOFT_COLOR", std::nullopt}, {"NO_COLOR", std::nullopt}, {"TERM", std::nullopt}};
 };
 

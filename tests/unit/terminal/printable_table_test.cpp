@@ -18,7 +18,7 @@ class PrintableTableTest : public ::testing::Test {
     setenv("SKYLOFT_COLOR", on ? "true" : "false", 1);
     InitColorSupport();
   }
-  platform::StringWriter out;
+  platform::StringWriter out_;
 };
 
 TEST(CalculateStringWidthTest, ThreeByteCodePointsCountTwo) {
@@ -40,22 +40,22 @@ TEST(CalculateStringWidthTest, ThreeByteCodePointsCountTwo) {
 }
 
 TEST_F(PrintableTableTest, ColumnsArePaddedToTheWidestCellButNotTheLast) {
-  PrintableTable table(out, {"ab", "cdef"});
+  PrintableTable table(out_, {"ab", "cdef"});
   table.Add({"xy", "1"});
   table.Add({"z", "22"});
   table.Print();
-  EXPECT_EQ(out.Text(),
+  EXPECT_EQ(out_.Text(),
             "ab   cdef   \n"
             "xy   1   \n"
             "z    22   \n");
 }
 
 TEST_F(PrintableTableTest, WideCellWidensTheHeaderAndShortRowsPrintTheirCells) {
-  PrintableTable table(out, {"Id", "Name", "Status"});
+  PrintableTable table(out_, {"Id", "Name", "Status"});
   table.Add({"日本語", "café", "up"});
   table.Add({"x"});
   table.Print();
-  EXPECT_EQ(out.Text(),
+  EXPECT_EQ(out_.Text(),
             "Id       Name   Status   \n"
             "日本語   café   up   \n"
             "x        \n");
@@ -63,38 +63,38 @@ TEST_F(PrintableTableTest, WideCellWidensTheHeaderAndShortRowsPrintTheirCells) {
 
 TEST_F(PrintableTableTest, ColouredCellsLineUpWithPlainOnes) {
   Colors(true);
-  PrintableTable table(out, {"A", "B"});
+  PrintableTable table(out_, {"A", "B"});
   table.Add({"long", "\x1b[1;31mred\x1b[0m"});
   table.Add({"s", "plain"});
   table.Print();
-  EXPECT_EQ(out.Text(),
+  EXPECT_EQ(out_.Text(),
             "\x1b[1;38mA\x1b[0m      \x1b[1;38mB\x1b[0m   \n"
             "\x1b[1;36mlong\x1b[0m   \x1b[1;31mred\x1b[0m   \n"
             "\x1b[1;36ms\x1b[0m      plain   \n");
 }
 
 TEST_F(PrintableTableTest, HeaderIsWrittenOnceAndWidthsOnlyGrow) {
-  PrintableTable table(out, {"H", "Last"});
+  PrintableTable table(out_, {"H", "Last"});
   table.Print();
-  EXPECT_EQ(out.Text(), "H   Last   \n");
+  EXPECT_EQ(out_.Text(), "H   Last   \n");
   table.Print();
-  EXPECT_EQ(out.Text(), "H   Last   \n");
+  EXPECT_EQ(out_.Text(), "H   Last   \n");
 
   table.Add({"wider", "1"});
   table.Print();
   table.Add({"n", "2"});
   table.Print();
-  EXPECT_EQ(out.Text(),
+  EXPECT_EQ(out_.Text(),
             "H   Last   \n"
             "wider   1   \n"
             "n       2   \n");
 }
 
 TEST_F(PrintableTableTest, CellsBeyondTheHeadersAreWrittenUnpadded) {
-  PrintableTable table(out, {"A"});
+  PrintableTable table(out_, {"A"});
   table.Add({"1", "extra", "more"});
   table.Print();
-  EXPECT_EQ(out.Text(), "A   \n1   extra   more   \n");
+  EXPECT_EQ(out_.Text(), "A   \n1   extra   more   \n");
 }
 
 }  // namespace

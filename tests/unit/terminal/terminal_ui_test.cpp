@@ -39,15 +39,15 @@ class TerminalUITest : public ::testing::Test {
     InitColorSupport();
   }
   TerminalUI& WithInput(const std::string& input) {
-    in = platform::StringLineReader(input);
-    ui = std::make_unique<TerminalUI>(in, out, prompts);
-    return *ui;
+    in_ = platform::StringLineReader(input);
+    ui_ = std::make_unique<TerminalUI>(in_, out_, prompts_);
+    return *ui_;
   }
 
-  platform::StringLineReader in;
-  platform::StringWriter out;
-  platform::StringWriter prompts;
-  std::unique_ptr<TerminalUI> ui;
+  platform::StringLineReader in_;
+  platform::StringWriter out_;
+  platform::StringWriter prompts_;
+  std::unique_ptr<TerminalUI> ui_;
 };
 
 TEST_F(TerminalUITest, MessagesAreWrittenAsTheyStand) {
@@ -56,15 +56,15 @@ TEST_F(TerminalUITest, MessagesAreWrittenAsTheyStand) {
   term.Warn("careful: 50%");
   term.Prompt("next");
   term.Ok();
-  EXPECT_EQ(out.Text(), "100% done {} %s\ncareful: 50%\nnext\nOK\n");
-  EXPECT_EQ(&term.Writer(), &out);
+  EXPECT_EQ(out_.Text(), "100% done {} %s\ncareful: 50%\nnext\nOK\n");
+  EXPECT_EQ(&term.Writer(), &out_);
 
-  out.Clear();
+  out_.Clear();
   Colors(true);
   term.Ok();
   term.Warn("w");
   term.Prompt("p");
-  EXPECT_EQ(out.Text(), "\x1b[1;32mOK\x1b[0m\n\x1b[1;35mw\x1b[0m\n\x1b[1;36mp\x1b[0m\n");
+  EXPECT_EQ(out_.Text(), "\x1b[1;32mOK\x1b[0m\n\x1b[1;35mw\x1b[0m\n\x1b[1;36mp\x1b[0m\n");
 }
 
 TEST_F(TerminalUITest, FailedWritesThreeLinesTracesTwoEntriesAndEndsQuietly) {
@@ -78,13 +78,13 @@ TEST_F(TerminalUITest, FailedWritesThreeLinesTracesTwoEntriesAndEndsQuietly) {
   } catch (const QuietEnd&) {
     SUCCEED();
   }
-  EXPECT_EQ(out.Text(), "\x1b[1;31mFAILED\x1b[0m\nGroup 'web' not found: 100%\n\n");
+  EXPECT_EQ(out_.Text(), "\x1b[1;31mFAILED\x1b[0m\nGroup 'web' not found: 100%\n\n");
   EXPECT_EQ(entries, (std::vector<std::string>{"FAILED", "Group 'web' not found: 100%"}));
 
-  out.Clear();
+  out_.Clear();
   Colors(false);
   EXPECT_THROW(term.Failed("open x: denied"), QuietEnd);
-  EXPECT_EQ(out.Text(), "FAILED\nopen x: denied\n\n");
+  EXPECT_EQ(out_.Text(), "FAILED\nopen x: denied\n\n");
 }
 
 TEST_F(TerminalUITest, AskWritesThePromptApartAndKeepsLaterInputForTheNextPrompt) {
@@ -93,8 +93,8 @@ TEST_F(TerminalUITest, AskWritesThePromptApartAndKeepsLaterInputForTheNextPrompt
   EXPECT_EQ(term.Ask("Name?"), "first answer");
   EXPECT_EQ(term.Ask("Again?"), "second");
   EXPECT_EQ(term.Ask("More?"), "");  // end of input
-  EXPECT_EQ(prompts.Text(), "\nName?\x1b[1;36m>\x1b[0m \nAgain?\x1b[1;36m>\x1b[0m \nMore?\x1b[1;36m>\x1b[0m ");
-  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(prompts_.Text(), "\nName?\x1b[1;36m>\x1b[0m \nAgain?\x1b[1;36m>\x1b[0m \nMore?\x1b[1;36m>\x1b[0m ");
+  EXPECT_EQ(out_.Text(), "");
 }
 
 TEST_F(TerminalUITest, AskGivesNothingForALineCutShortByTheEndOfInput) {
@@ -133,12 +133,12 @@ TEST_F(TerminalUITest, SelectOneRetriesInvalidAnswersUntilAValidOrEmptyOne) {
       {"9\n", -1, 1},  // then the input ends
   };
   for (const Case& c : cases) {
-    out.Clear();
+    out_.Clear();
     EXPECT_EQ(WithInput(c.input).SelectOne(options, "Pick a size"), c.choice) << c.input;
     std::string expected = "\nPick a size\n1. small\n2. medium\n3. large\n";
     for (int i = 0; i < c.invalid; ++i) expected += "\nThe selection was invalid. Try again.\n";
     expected += "\n";
-    EXPECT_EQ(out.Text(), expected) << c.input;
+    EXPECT_EQ(out_.Text(), expected) << c.input;
   }
 }
 
@@ -146,17 +146,17 @@ TEST_F(TerminalUITest, TableWritesToTheOutput) {
   auto table = WithInput("").MakeTable({"A", "B"});
   table->Add({"1", "2"});
   table->Print();
-  EXPECT_EQ(out.Text(), "A   B   \n1   2   \n");
+  EXPECT_EQ(out_.Text(), "A   B   \n1   2   \n");
 }
 
 TEST_F(TerminalUITest, PasswordIsEmptyAndNothingIsPrintedWithoutATerminal) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
-  in = platform::StringLineReader("secret\n");
-  TerminalUI term(in, out, prompts, pipeFds[0]);
+  in_ = platform::StringLineReader("secret\n");
+  TerminalUI term(in_, out_, prompts_, pipeFds[0]);
   EXPECT_EQ(term.AskForPassword("Password"), "");
-  EXPECT_EQ(out.Text(), "");
-  EXPECT_EQ(prompts.Text(), "");
+  EXPECT_EQ(out_.Text(), "");
+  EXPECT_EQ(prompts_.Text(), "");
   EXPECT_EQ(term.Ask("next"), "secret");  // the input was left alone
   close(pipeFds[0]);
   close(pipeFds[1]);
@@ -170,7 +170,7 @@ TEST_F(TerminalUITest, PasswordIsNotEchoedAndTheEchoComesBack) {
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   ASSERT_GE(slave, 0);
   platform::FdLineReader terminalIn(slave);
-  TerminalUI term(terminalIn, out, prompts, slave);
+  TerminalUI term(terminalIn, out_, prompts_, slave);
 
   // Types the password once the echo is off, as a user would after seeing the prompt.
   std::thread typist([&] {
@@ -186,8 +186,8 @@ TEST_F(TerminalUITest, PasswordIsNotEchoedAndTheEchoComesBack) {
   typist.join();
 
   EXPECT_EQ(password, "s3cret");
-  EXPECT_EQ(prompts.Text(), "\nPassword> ");
-  EXPECT_EQ(out.Text(), "\n");
+  EXPECT_EQ(prompts_.Text(), "\nPassword> ");
+  EXPECT_EQ(out_.Text(), "\n");
   termios mode{};
   ASSERT_EQ(tcgetattr(slave, &mode), 0);
   EXPECT_NE(mode.c_lflag & ECHO, 0u);

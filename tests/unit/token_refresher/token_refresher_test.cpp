@@ -5,7 +5,7 @@
 #include "net/transport_failure.h"
 #include "sdk/token_refresher/basic_auth.h"
 #include "support/env_guard.h"
-#include "unit/net/test_server.h"
+#include "support/test_server.h"
 
 namespace zt {
 namespace {
@@ -26,7 +26,7 @@ class TokenRefresherTest : public ::testing::Test {
       s.Post("/uaa/oauth/token", [this](const httplib::Request& req, httplib::Response& res) {
         authorization_ = req.get_header_value("Authorization");
         accept_ = req.get_header_value("Accept");
-        content_type_ = req.get_header_value("Content-Type");
+        contentType_ = req.get_header_value("Content-Type");
         body_ = req.body;
         res.status = status_;
         res.body = answer_;
@@ -39,7 +39,7 @@ class TokenRefresherTest : public ::testing::Test {
   std::unique_ptr<testing::LocalServer> uaa_;
   int status_ = 200;
   std::string answer_;
-  std::string authorization_, accept_, content_type_, body_;
+  std::string authorization_, accept_, contentType_, body_;
 };
 
 TEST_F(TokenRefresherTest, ExchangesTheRefreshTokenWithTheConfiguredClient) {
@@ -51,11 +51,11 @@ TEST_F(TokenRefresherTest, ExchangesTheRefreshTokenWithTheConfiguredClient) {
   EXPECT_EQ(tokens->refreshToken, "new-refresh");
   EXPECT_EQ(authorization_, "Basic Y2Y6");
   EXPECT_EQ(accept_, "application/json");
-  EXPECT_EQ(content_type_, "application/x-www-form-urlencoded");
+  EXPECT_EQ(contentType_, "application/x-www-form-urlencoded");
   EXPECT_EQ(body_, "grant_type=refresh_token&refresh_token=old+refresh%26token&scope=");
 
-  UAATokenRefresher other_client(Endpoint(), {}, {"zt-cli", "s3cret"});
-  ASSERT_TRUE(other_client.Refresh("x"));
+  UAATokenRefresher otherClient(Endpoint(), {}, {"zt-cli", "s3cret"});
+  ASSERT_TRUE(otherClient.Refresh("x"));
   EXPECT_EQ(authorization_, BasicAuthorization("zt-cli", "s3cret"));
 }
 

@@ -30,8 +30,8 @@ std::string ReadFile(const fs::path& path) {
 
 class TraceFileTest : public ::testing::Test {
  protected:
-  test::TempFolder folder{"zt-trace"};
-  fs::path dir = folder.path();
+  test::TempFolder folder_{"zt-trace"};
+  fs::path dir_ = folder_.path();
 };
 
 TEST(NewLoggerTest, SettingPicksTheKindWithoutRegardToCase) {
@@ -69,7 +69,7 @@ TEST(NewLoggerTest, EntryGetsExactlyOneLineEnd) {
 }
 
 TEST_F(TraceFileTest, FileLoggerAppendsAcrossRunsAndKeepsTheCaseOfThePath) {
-  const fs::path path = dir / "Trace.LOG";
+  const fs::path path = dir_ / "Trace.LOG";
   { std::ofstream(path) << "before\n"; }
   for (const char* run : {"first run", "second run"}) {
     auto logger = NewLogger(path.string());
@@ -85,8 +85,8 @@ TEST_F(TraceFileTest, FileLoggerAppendsAcrossRunsAndKeepsTheCaseOfThePath) {
 // The trace holds requests and answers: a new file is its owner's only, an existing one keeps the
 // mode its owner chose, and a docker child never inherits the descriptor.
 TEST_F(TraceFileTest, NewFileIsOwnerOnlyExistingFileKeepsItsModeAndNoChildInheritsIt) {
-  const fs::path fresh = dir / "new.log";
-  const fs::path existing = dir / "shared.log";
+  const fs::path fresh = dir_ / "new.log";
+  const fs::path existing = dir_ / "shared.log";
   { std::ofstream(existing) << "before\n"; }
   ::chmod(existing.c_str(), 0640);
   const mode_t old = umask(0);
@@ -112,7 +112,7 @@ TEST_F(TraceFileTest, NewFileIsOwnerOnlyExistingFileKeepsItsModeAndNoChildInheri
 }
 
 TEST_F(TraceFileTest, UnopenableFileReportsOnStandardErrorAndTracesThere) {
-  const std::string path = (dir / "missing" / "trace.log").string();
+  const std::string path = (dir_ / "missing" / "trace.log").string();
   testing::internal::CaptureStderr();
   auto logger = NewLogger(path);
   logger->Print("later entry");
@@ -125,7 +125,7 @@ TEST_F(TraceFileTest, UnopenableFileReportsOnStandardErrorAndTracesThere) {
 // A named pipe is opened without waiting for a reader: with none, the user is told once and the
 // trace is dropped; with one, the entries reach it.
 TEST_F(TraceFileTest, ANamedPipeWithoutAReaderIsSaidOnceAndNeverWaitedFor) {
-  const std::string path = (dir / "trace.fifo").string();
+  const std::string path = (dir_ / "trace.fifo").string();
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   testing::internal::CaptureStderr();
   auto logger = NewLogger(path);
@@ -170,7 +170,7 @@ TEST(ModuleLoggerTest, DiscardsUntilSetAndClosesOnlyClosableLoggers) {
 class TraceConcurrencyTest : public TraceFileTest {};
 
 TEST_F(TraceConcurrencyTest, EntriesFromManyThreadsStayWhole) {
-  const fs::path path = dir / "threads.log";
+  const fs::path path = dir_ / "threads.log";
   auto logger = NewFileLogger(path.string());
   const std::string entry(3000, 'x');
   std::vector<std::thread> threads;

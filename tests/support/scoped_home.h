@@ -20,7 +20,7 @@ class ScopedHome {
     env.Set("SKYLOFT_HOME", std::nullopt);
     env.Set("CF_HOME", std::nullopt);
   }
-  const std::filesystem::path& path() const { return root_; }
+  const std::filesystem::path& Path() const { return root_; }
 
   test::EnvGuard env;
 

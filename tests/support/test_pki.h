@@ -64,7 +64,7 @@ class TestCa {
     return issued;
   }
 
-  X509* cert() const { return cert_.get(); }
+  X509* Cert() const { return cert_.get(); }
 
  private:
   static void Fill(X509* cert, const std::string& name, EVP_PKEY* key) {
