@@ -236,6 +236,25 @@ Result<void> MakeDirs(const std::string& path, unsigned /*mode*/) {
   return {};
 }
 
+Result<std::FILE*> OpenForReading(const std::string& path) {
+  // A folder cannot be opened as a file here; it is refused as reading it fails on POSIX systems.
+  if (IsDirectory(path)) return Fail(fmt::format("read {}: Is a directory", path));
+  HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return SystemFailure("open", path, GetLastError());
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return SystemFailure("open", path, ERROR_TOO_MANY_OPEN_FILES);
+  }
+  std::FILE* file = _fdopen(fd, "rb");
+  if (file == nullptr) {
+    _close(fd);
+    return SystemFailure("open", path, ERROR_TOO_MANY_OPEN_FILES);
+  }
+  return file;
+}
+
 Result<std::FILE*> OpenForAppending(const std::string& path, unsigned /*newFileMode*/) {
   // Not inherited by child processes (no inheritable security attributes); shared so that the
   // user may read the file while it grows.
