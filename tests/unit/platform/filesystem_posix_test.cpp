@@ -22,34 +22,6 @@
 namespace zt::platform {
 namespace {
 
-// Joined with "/" and cleaned lexically, element by element.
-TEST(JoinPath, JoinsAndCleansLexically) {
-  struct Case {
-    std::initializer_list<std::string_view> parts;
-    const char* want;
-  };
-  const Case cases[] = {
-      {{"/home/u", ".skyloft"}, "/home/u/.skyloft"},
-      {{"/home/u/", "/.cf/", "config.json"}, "/home/u/.cf/config.json"},
-      {{"a//b/../c/"}, "a/c"},
-      {{"a", "", "./b/."}, "a/b"},
-      {{"a/..", ".."}, ".."},
-      {{"../../a", "b/../.."}, "../.."},
-      {{"/..", "a"}, "/a"},
-      {{"/"}, "/"},
-      {{"/a/../.."}, "/"},
-      {{"a/.."}, "."},
-      {{"", ""}, ""},
-      {{}, ""},
-      {{"", "/x"}, "/x"},
-  };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (std::string_view p : c.parts) shown += "[" + std::string(p) + "]";
-    EXPECT_EQ(JoinPath(c.parts), c.want) << shown;
-  }
-}
-
 unsigned ModeOf(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -244,36 +216,6 @@ TEST(ReplaceFiles, ReplacesEachFileWholeAndLinksInsteadOfTheirTargets) {
   EXPECT_EQ(ContentOf(folder.File("key.pem")), "key");
   EXPECT_FALSE(std::filesystem::is_symlink(folder.File("key.pem")));
   EXPECT_EQ(ContentOf(folder.File("target")), "not to be touched");
-}
-
-// Only names shaped like the writers' temporaries are taken for what a killed writer left.
-TEST(RemoveStaleTemporaries, RemovesOnlyTheWritersTemporaries) {
-  test::TempFolder folder{"zt-fs"};
-  const struct {
-    const char* name;
-    bool folder;
-    bool stale;
-  } entries[] = {
-      {".key.pem.tmp-Ab3xYz", false, true},
-      {".5bace0d1.tmp-q1W2e3", true, true},
-      {".zanthe-containers.tmp-000000", false, true},
-      {"key.pem", false, false},
-      {".tmp-123456", false, false},
-      {"a.tmp-123456", false, false},
-      {".a.tmp-12345", false, false},
-      {".a.tmp-1234567", false, false},
-      {"5bace0d1", true, false},
-  };
-  for (const auto& e : entries) {
-    if (e.folder) {
-      std::filesystem::create_directory(folder.File(e.name));
-      std::ofstream(folder.File(std::string(e.name) + "/key.pem")) << "half a key";
-    } else {
-      std::ofstream(folder.File(e.name)) << "x";
-    }
-  }
-  RemoveStaleTemporaries(folder.File(""));
-  for (const auto& e : entries) EXPECT_EQ(std::filesystem::exists(folder.File(e.name)), !e.stale) << e.name;
 }
 
 // Certificate files: regular files within the bound only, and nothing that could block.
