@@ -5,10 +5,10 @@
 #include <sstream>
 #include <string>
 
-#include "containers-plugin/commands/group_create_options.h"
-#include "containers-plugin/commands/init_steps.h"
+#include "containers-plugin/commands/group/group_create_options.h"
+#include "containers-plugin/commands/init/init_steps.h"
 #include "containers-plugin/commands/wait_status.h"
-#include "containers-plugin/commands/registry_namespace.h"
+#include "containers-plugin/commands/registry/registry_namespace.h"
 #include "fuzz_input.h"
 #include "silent_ui.h"
 #include "sdk/common/ending.h"

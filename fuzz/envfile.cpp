@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "containers-plugin/commands/envfile.h"
+#include "containers-plugin/commands/group/envfile.h"
 #include "fuzz_input.h"
 
 using zt::fuzz::Expect;

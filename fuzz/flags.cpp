@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "containers-plugin/flags.h"
+#include "containers-plugin/args/flags.h"
 #include "fuzz_input.h"
 #include "sdk/common/ending.h"
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "containers-plugin/commands/time_text.h"
+#include "containers-plugin/commands/group/time_text.h"
 #include "fuzz_input.h"
 
 using zt::fuzz::Expect;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "containers-plugin/request/escape.h"
-#include "containers-plugin/plugin_folders.h"
+#include "containers-plugin/service/plugin_folders.h"
 #include "fuzz_input.h"
 #include "net/url_encoding.h"
 

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "containers-plugin/command_table.h"
-#include "containers-plugin/dispatch.h"
-#include "containers-plugin/help.h"
+#include "containers-plugin/cli/command_table.h"
+#include "containers-plugin/cli/dispatch.h"
+#include "containers-plugin/cli/help.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/i18n/startup.h"
-#include "containers-plugin/module_state.h"
-#include "containers-plugin/multi_cmd.h"
+#include "containers-plugin/state/module_state.h"
+#include "containers-plugin/cli/multi_cmd.h"
 #include "platform/descriptors.h"
 #include "platform/home_dir.h"
 #include "platform/program_arguments.h"

@@ -7,7 +7,7 @@
 set -euo pipefail
 command -v python3 >/dev/null || { echo "skipped: needs python3"; exit 77; }
 src="${ZT_SOURCE_DIR:?}/src"
-table="containers-plugin/command_table.cpp"
+table="containers-plugin/cli/command_table.cpp"
 cd "$src"
 python3 - "$table" <<'PY'
 import os, re, sys
@@ -17,14 +17,14 @@ words = re.findall(r'\.name = "([^"]+)"', text)
 start = text.index("kDockerOnlyWords")
 words += re.findall(r'"([^"]+)"', text[start:text.index("});", start)])
 other_meanings = {
-    ("build", "containers-plugin/commands/cpi.cpp"),           # cpi builds the copy with docker
-    ("info", "containers-plugin/commands/local_docker.cpp"),   # docker info: is docker there?
-    ("login", "containers-plugin/commands/local_docker.cpp"),  # docker login to the registry
-    ("login", "containers-plugin/dispatch.cpp"),               # the host's login command
-    ("help", "containers-plugin/flags.cpp"),                   # the -help option
-    ("rename", "platform/filesystem_posix.cpp"),               # the system call in a failure text
-    ("rename", "platform/filesystem_win32.cpp"),               # the same step's failure on Windows
-    ("*", "sdk/common/jsonpath.cpp"),                          # the wildcard of a JSON path
+    ("build", "containers-plugin/commands/cpi.cpp"),                  # cpi builds the copy with docker
+    ("info", "containers-plugin/commands/docker/local_docker.cpp"),   # docker info: is docker there?
+    ("login", "containers-plugin/commands/docker/local_docker.cpp"),  # docker login to the registry
+    ("login", "containers-plugin/cli/dispatch.cpp"),                  # the host's login command
+    ("help", "containers-plugin/args/flags.cpp"),                     # the -help option
+    ("rename", "platform/filesystem_posix.cpp"),                      # the system call in a failure text
+    ("rename", "platform/filesystem_win32.cpp"),                      # the same step's failure on Windows
+    ("*", "sdk/common/jsonpath.cpp"),                                 # the wildcard of a JSON path
 }
 sources = {}
 for folder, _, files in os.walk("."):

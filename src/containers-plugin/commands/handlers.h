@@ -2,7 +2,7 @@
 // commands/ named by the first word of its command (group-remove: commands/group.cpp).
 #pragma once
 
-#include "containers-plugin/run_context.h"
+#include "containers-plugin/state/run_context.h"
 
 namespace zt {
 

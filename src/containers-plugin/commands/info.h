@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "containers-plugin/run_context.h"
+#include "containers-plugin/state/run_context.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {

@@ -10,13 +10,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "containers-plugin/api_call.h"
+#include "containers-plugin/service/api_call.h"
 #include "containers-plugin/commands/info.h"
-#include "containers-plugin/commands/registry_settings.h"
-#include "containers-plugin/concurrent_tasks.h"
-#include "containers-plugin/help.h"
-#include "containers-plugin/json_output.h"
-#include "containers-plugin/debug_log.h"
+#include "containers-plugin/commands/registry/registry_settings.h"
+#include "containers-plugin/service/concurrent_tasks.h"
+#include "containers-plugin/cli/help.h"
+#include "containers-plugin/output/json_output.h"
+#include "containers-plugin/state/debug_log.h"
 #include "platform/text_stream.h"
 #include "sdk/common/bounded_json.h"
 #include "sdk/configuration/config_helpers/json_fields.h"

@@ -1,7 +1,7 @@
 // `info --format json`: the summary as one JSON document with named keys, for scripts.
 #pragma once
 
-#include "containers-plugin/run_context.h"
+#include "containers-plugin/state/run_context.h"
 
 namespace zt {
 

@@ -1,14 +1,14 @@
 // namespace-get and namespace-set: the organisation's registry namespace on the service.
 #include <string>
 
-#include "containers-plugin/flags.h"
-#include "containers-plugin/json_output.h"
+#include "containers-plugin/args/flags.h"
+#include "containers-plugin/output/json_output.h"
 #include "containers-plugin/commands/handlers.h"
-#include "containers-plugin/run_context.h"
-#include "containers-plugin/commands/registry_namespace.h"
-#include "containers-plugin/api_call.h"
+#include "containers-plugin/state/run_context.h"
+#include "containers-plugin/commands/registry/registry_namespace.h"
+#include "containers-plugin/service/api_call.h"
 #include "containers-plugin/request/escape.h"
-#include "containers-plugin/command_failure.h"
+#include "containers-plugin/service/command_failure.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 

@@ -3,15 +3,15 @@
 // (ParseOptions, flags.h); the command's row in command_table.cpp points at it, so help lists the
 // options and the dispatcher knows them without running the handler. The declarations live in the
 // command's own file in commands/. The commands whose only option is --format share
-// FormatOptions (containers-plugin/json_output.h).
+// FormatOptions (containers-plugin/output/json_output.h).
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
-#include "containers-plugin/commands/group_create_options.h"
-#include "containers-plugin/flags.h"
-#include "containers-plugin/run_context.h"
+#include "containers-plugin/commands/group/group_create_options.h"
+#include "containers-plugin/args/flags.h"
+#include "containers-plugin/state/run_context.h"
 
 namespace zt {
 

@@ -6,15 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include "containers-plugin/commands/options.h"
-#include "containers-plugin/usage.h"
-#include "containers-plugin/flags.h"
+#include "containers-plugin/args/usage.h"
+#include "containers-plugin/args/flags.h"
 #include "containers-plugin/i18n/i18n.h"
 #include "containers-plugin/commands/handlers.h"
-#include "containers-plugin/run_context.h"
-#include "containers-plugin/api_call.h"
+#include "containers-plugin/state/run_context.h"
+#include "containers-plugin/service/api_call.h"
 #include "containers-plugin/request/escape.h"
-#include "containers-plugin/usage.h"
-#include "containers-plugin/debug_log.h"
+#include "containers-plugin/args/usage.h"
+#include "containers-plugin/state/debug_log.h"
 #include "sdk/terminal/printable_text.h"
 #include "sdk/terminal/ui.h"
 

@@ -3,12 +3,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "containers-plugin/api_call.h"
-#include "containers-plugin/commands/group_create_options.h"
+#include "containers-plugin/service/api_call.h"
+#include "containers-plugin/commands/group/group_create_options.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/run_context.h"
-#include "containers-plugin/debug_log.h"
+#include "containers-plugin/state/run_context.h"
+#include "containers-plugin/state/debug_log.h"
 #include "sdk/terminal/ui.h"
 
 namespace zt {

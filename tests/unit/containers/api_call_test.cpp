@@ -1,5 +1,5 @@
 // The one containers API call, as commands make it from the run context.
-#include "containers-plugin/api_call.h"
+#include "containers-plugin/service/api_call.h"
 
 #include <gtest/gtest.h>
 

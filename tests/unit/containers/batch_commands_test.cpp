@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "containers-plugin/command_table.h"
+#include "containers-plugin/cli/command_table.h"
 #include "containers-plugin/commands/handlers.h"
-#include "containers-plugin/flags.h"
-#include "containers-plugin/run_context.h"
+#include "containers-plugin/args/flags.h"
+#include "containers-plugin/state/run_context.h"
 #include "platform/environment.h"
 #include "sdk/common/ending.h"
 #include "support/english_catalogue.h"

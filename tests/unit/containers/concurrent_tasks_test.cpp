@@ -1,5 +1,5 @@
 // The one way concurrent requests of a command end it: the lowest item's failure, once, at the end.
-#include "containers-plugin/concurrent_tasks.h"
+#include "containers-plugin/service/concurrent_tasks.h"
 
 #include <gtest/gtest.h>
 

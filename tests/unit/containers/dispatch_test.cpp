@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "base/split.h"
-#include "containers-plugin/command_table.h"
-#include "containers-plugin/dispatch.h"
-#include "containers-plugin/help.h"
-#include "containers-plugin/module_state.h"
-#include "containers-plugin/commands/registry_settings.h"
-#include "containers-plugin/run_context.h"
+#include "containers-plugin/cli/command_table.h"
+#include "containers-plugin/cli/dispatch.h"
+#include "containers-plugin/cli/help.h"
+#include "containers-plugin/state/module_state.h"
+#include "containers-plugin/commands/registry/registry_settings.h"
+#include "containers-plugin/state/run_context.h"
 #include "platform/environment.h"
 #include "sdk/common/ending.h"
 #include "sdk/plugin/plugin_config.h"

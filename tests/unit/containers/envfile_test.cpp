@@ -1,4 +1,4 @@
-#include "containers-plugin/commands/envfile.h"
+#include "containers-plugin/commands/group/envfile.h"
 
 #include <gtest/gtest.h>
 

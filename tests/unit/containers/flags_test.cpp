@@ -1,4 +1,4 @@
-#include "containers-plugin/flags.h"
+#include "containers-plugin/args/flags.h"
 
 #include <gtest/gtest.h>
 

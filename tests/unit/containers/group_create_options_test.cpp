@@ -1,4 +1,4 @@
-#include "containers-plugin/commands/group_create_options.h"
+#include "containers-plugin/commands/group/group_create_options.h"
 
 #include <gtest/gtest.h>
 

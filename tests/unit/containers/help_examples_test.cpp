@@ -1,6 +1,6 @@
 // The examples and option notes of the help stay true to the command table: an example runs a
 // command that exists with options it declares, a note belongs to an option its command declares.
-#include "containers-plugin/help_examples.h"
+#include "containers-plugin/cli/help_examples.h"
 
 #include <sstream>
 #include <string>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "containers-plugin/command_table.h"
-#include "containers-plugin/option_notes.h"
+#include "containers-plugin/cli/command_table.h"
+#include "containers-plugin/cli/option_notes.h"
 #include "support/english_catalogue.h"
 
 namespace zt {

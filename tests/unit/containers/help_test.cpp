@@ -1,11 +1,11 @@
-#include "containers-plugin/help.h"
+#include "containers-plugin/cli/help.h"
 
 #include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "containers-plugin/command_table.h"
+#include "containers-plugin/cli/command_table.h"
 #include "sdk/plugin/metadata_json.h"
 #include "support/english_catalogue.h"
 

@@ -1,4 +1,4 @@
-#include "containers-plugin/json_output.h"
+#include "containers-plugin/output/json_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "containers-plugin/commands/local_docker.h"
+#include "containers-plugin/commands/docker/local_docker.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "containers-plugin/plugin_folders.h"
+#include "containers-plugin/service/plugin_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "containers-plugin/command_failure.h"
-#include "containers-plugin/debug_log.h"
-#include "containers-plugin/module_state.h"
-#include "containers-plugin/startup_flags.h"
+#include "containers-plugin/service/command_failure.h"
+#include "containers-plugin/state/debug_log.h"
+#include "containers-plugin/state/module_state.h"
+#include "containers-plugin/state/startup_flags.h"
 #include "platform/environment.h"
 #include "sdk/common/ending.h"
 #include "sdk/configuration/config_helpers/locations.h"

@@ -1,5 +1,5 @@
 // Reading the service's listings: lenient about the records, strict about the body being JSON.
-#include "containers-plugin/service_records.h"
+#include "containers-plugin/service/service_records.h"
 
 #include <gtest/gtest.h>
 

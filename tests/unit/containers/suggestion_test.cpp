@@ -1,4 +1,4 @@
-#include "containers-plugin/suggestion.h"
+#include "containers-plugin/args/suggestion.h"
 
 #include <gtest/gtest.h>
 

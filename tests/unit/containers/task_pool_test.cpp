@@ -1,5 +1,5 @@
 // The bounded pool behind every command that sends several requests at once.
-#include "containers-plugin/task_pool.h"
+#include "containers-plugin/service/task_pool.h"
 
 #include <gtest/gtest.h>
 

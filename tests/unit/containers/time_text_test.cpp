@@ -1,4 +1,4 @@
-#include "containers-plugin/commands/time_text.h"
+#include "containers-plugin/commands/group/time_text.h"
 
 #include <gtest/gtest.h>
 
