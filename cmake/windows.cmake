@@ -61,21 +61,22 @@ function(zt_windows_targets)
   target_link_libraries(zt-fake-docker PRIVATE shell32)
   add_dependencies(zt_windows_tests zt-fake-docker)
 
-  # The unit tests that apply: those that need neither a local HTTPS server (OpenSSL and
-  # cpp-httplib are built for Windows as libraries the plug-in loads, not for tests to link), nor
-  # POSIX file modes, shells or signals.
-  set(ZT_WINDOWS_UNIT_TESTS
-      base/header_key_test.cpp base/text_case_test.cpp base/trim_test.cpp
-      platform/private_access_win32_test.cpp
-      configuration/semver_test.cpp
-      i18n/template_test.cpp
-      terminal/printable_text_test.cpp terminal/progress_line_test.cpp
-      plugin_sdk/guards_test.cpp
-      request/api_base_test.cpp request/english_messages.cpp request/escape_test.cpp
-      request/header_text_test.cpp
-      containers/help_test.cpp containers/json_output_test.cpp containers/local_docker_test.cpp
-      containers/suggestion_test.cpp containers/task_pool_test.cpp)
-  foreach(mod base platform trace terminal configuration i18n plugin_sdk request containers)
+  # Every unit test of tests/unit/ runs here too (a row that holds on POSIX systems only skips
+  # itself there, saying why), except the suites below. Not built for Windows:
+  # - the tests of the HTTP stack run real local HTTPS servers: the server library is built for
+  #   this machine only (the plug-in loads OpenSSL at run time, it does not link it).
+  # - the settings' locations and repository tests place the home folder through HOME; the Windows
+  #   home (HOMEDRIVE and HOMEPATH, else USERPROFILE) is checked end to end (tests/windows/e2e.sh).
+  # Files named *_posix_test.cpp test what exists on POSIX systems alone (modes, owners, signals,
+  # pipes and terminals by descriptor).
+  set(ZT_WINDOWS_UNIT_EXCLUDED net common token_refresher)
+  file(GLOB ZT_WINDOWS_UNIT_TESTS RELATIVE ${PROJECT_SOURCE_DIR}/tests/unit CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/tests/unit/*/*.cpp)
+  list(FILTER ZT_WINDOWS_UNIT_TESTS EXCLUDE REGEX "_posix_test\\.cpp$")
+  list(REMOVE_ITEM ZT_WINDOWS_UNIT_TESTS configuration/locations_test.cpp configuration/repository_test.cpp)
+  file(GLOB mods LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/tests/unit ${PROJECT_SOURCE_DIR}/tests/unit/*)
+  list(REMOVE_ITEM mods ${ZT_WINDOWS_UNIT_EXCLUDED})
+  foreach(mod ${mods})
     set(srcs)
     foreach(f ${ZT_WINDOWS_UNIT_TESTS})
       if(f MATCHES "^${mod}/")
@@ -86,7 +87,9 @@ function(zt_windows_targets)
       add_executable(zt_unit_${mod} ${srcs})
       target_include_directories(zt_unit_${mod} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
       target_compile_options(zt_unit_${mod} PRIVATE -O0 -g0)
-      target_link_options(zt_unit_${mod} PRIVATE -static)
+      # GCC 12's C++23 type_info::operator== is inline, yet libstdc++.a defines it too: a test
+      # compiled at -O0 that compares type_info objects would not link (GCC bug 110572).
+      target_link_options(zt_unit_${mod} PRIVATE -static -Wl,--allow-multiple-definition)
       target_link_libraries(zt_unit_${mod} PRIVATE zt_${mod} gtest gmock gtest_main)
       add_test(NAME zt_unit_${mod} COMMAND zt_unit_${mod})
       set_tests_properties(zt_unit_${mod} PROPERTIES ENVIRONMENT "ZT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

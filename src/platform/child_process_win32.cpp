@@ -179,7 +179,7 @@ class OwnedHandle {
   ~OwnedHandle() { Close(); }
   OwnedHandle(const OwnedHandle&) = delete;
   OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE* out() { return &handle_; }
+  HANDLE* Out() { return &handle_; }
   HANDLE get() const { return handle_; }
   void Reset(HANDLE handle) {
     Close();
@@ -241,8 +241,8 @@ ChildOutcome RunChild(const ChildCommand& command) {
       startup.hStdError = nullOut.get();
       break;
     case ChildStreams::kCaptured:
-      if (!CreatePipe(outRead.out(), outWrite.out(), &inheritable, 0) ||
-          (!command.input.empty() && !CreatePipe(inRead.out(), inWrite.out(), &inheritable, 0))) {
+      if (!CreatePipe(outRead.Out(), outWrite.Out(), &inheritable, 0) ||
+          (!command.input.empty() && !CreatePipe(inRead.Out(), inWrite.Out(), &inheritable, 0))) {
         outcome.errorText = "pipe: " + SystemMessage(GetLastError());
         return outcome;
       }
@@ -259,11 +259,27 @@ ChildOutcome RunChild(const ChildCommand& command) {
       break;
   }
 
+  // A child with a time limit runs in a job object of its own, which ends every process in it when
+  // its last handle closes: when the limit passes, whatever the child started ends with it, and a
+  // grandchild left holding a pipe or a file cannot outlive the command that gave up on it.
+  OwnedHandle job;
+  if (command.timeout.count() > 0) {
+    job.Reset(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job.get() != nullptr &&
+        !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      job.Close();
+    }
+  }
+
   FlushOurOutput();
   ConsoleSignalsNoted signals;
   PROCESS_INFORMATION process{};
-  const BOOL created = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                      CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &process);
+  // Started suspended when it joins a job, so that it cannot start anything before it is in it.
+  const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (job.get() != nullptr ? CREATE_SUSPENDED : 0);
+  const BOOL created = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                                      &startup, &process);
   const DWORD startError = GetLastError();
   outWrite.Close();
   inRead.Close();
@@ -276,6 +292,13 @@ ChildOutcome RunChild(const ChildCommand& command) {
   OwnedHandle processHandle, threadHandle;
   processHandle.Reset(process.hProcess);
   threadHandle.Reset(process.hThread);
+  if (job.get() != nullptr) {
+    // Where jobs cannot nest (before Windows 8, with us in a job already) the child runs without
+    // one, as it does when no job could be made: its time limit still holds, only what it started
+    // may outlive it.
+    if (!AssignProcessToJobObject(job.get(), processHandle.get())) job.Close();
+    ResumeThread(threadHandle.get());
+  }
   outcome.started = true;
 
   // The input is written and the output read side by side, so that neither side waits for the
@@ -307,12 +330,17 @@ ChildOutcome RunChild(const ChildCommand& command) {
   }
   const DWORD limit = command.timeout.count() > 0 ? static_cast<DWORD>(command.timeout.count()) : INFINITE;
   if (WaitForSingleObject(processHandle.get(), limit) == WAIT_TIMEOUT) {
-    TerminateProcess(processHandle.get(), 1);
+    if (job.get() == nullptr || !TerminateJobObject(job.get(), 1)) TerminateProcess(processHandle.get(), 1);
     WaitForSingleObject(processHandle.get(), INFINITE);
     outcome.timedOut = true;
     // A process the child started may still hold the pipe open: stop waiting for its output.
     if (reader.joinable()) CancelSynchronousIo(pthread_gethandle(reader.native_handle()));
     if (writer.joinable()) CancelSynchronousIo(pthread_gethandle(writer.native_handle()));
+  }
+  if (!outcome.timedOut && job.get() != nullptr) {
+    // A child that ended in time leaves what it started running, as it would without a limit.
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION keep{};
+    SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &keep, sizeof keep);
   }
   if (writer.joinable()) writer.join();
   if (reader.joinable()) reader.join();

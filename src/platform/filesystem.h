@@ -137,6 +137,12 @@ class HeldInterrupts {
 #endif
 };
 
+// Opens a file to be read as a stream of bytes, closed in child processes. Any kind of file: a
+// pipe or a device is read as it comes, so the caller bounds what it reads. Null with the reason
+// when it cannot be opened ("open PATH: No such file or directory"; a folder gives "read PATH: Is a
+// directory" on every platform).
+Result<std::FILE*> OpenForReading(const std::string& path);
+
 // Opens the file for appending (created with `newFileMode` when missing; an existing file keeps its
 // mode), closed in child processes. Null with the reason when it cannot be opened. Never waits:
 // a named pipe without a reader is an error of kind ErrorKind::kNoReader, and writes that a pipe cannot

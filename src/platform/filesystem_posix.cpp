@@ -107,6 +107,19 @@ bool InFolderOthersCanWrite(const std::string& path) {
 
 }  // namespace
 
+Result<std::FILE*> OpenForReading(const std::string& path) {
+  // A folder opens here; reading it then fails with EISDIR, worded by the caller's read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return SystemFailure("open", path, errno);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int code = errno;
+    ::close(fd);
+    return SystemFailure("open", path, code);
+  }
+  return file;
+}
+
 Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMode) {
   // Without blocking: a named pipe that nobody reads would hold the open, or later a write, for
   // good. Such a pipe is refused at once (ENXIO); one whose reader falls behind loses entries.

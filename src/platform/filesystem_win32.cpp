@@ -40,9 +40,9 @@ class Handle {
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
   bool Close() {
-    const bool closed = !valid() || CloseHandle(handle_) != 0;
+    const bool closed = !Valid() || CloseHandle(handle_) != 0;
     handle_ = INVALID_HANDLE_VALUE;
     return closed;
   }
@@ -105,7 +105,7 @@ Result<std::string> WriteNewFile(const std::string& folder, const std::string& n
     const std::string path = exactPath ? JoinPath({folder, name}) : TemporaryName(folder, name);
     Handle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, security, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.valid()) {
+    if (!file.Valid()) {
       const DWORD code = GetLastError();
       if (code == ERROR_FILE_EXISTS && !exactPath) continue;
       if (exactPath) return SystemFailure("open", path, code);
@@ -234,6 +234,25 @@ Result<void> MakeDirs(const std::string& path, unsigned /*mode*/) {
     }
   }
   return {};
+}
+
+Result<std::FILE*> OpenForReading(const std::string& path) {
+  // A folder cannot be opened as a file here; it is refused as reading it fails on POSIX systems.
+  if (IsDirectory(path)) return Fail(fmt::format("read {}: Is a directory", path));
+  HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return SystemFailure("open", path, GetLastError());
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return SystemFailure("open", path, ERROR_TOO_MANY_OPEN_FILES);
+  }
+  std::FILE* file = _fdopen(fd, "rb");
+  if (file == nullptr) {
+    _close(fd);
+    return SystemFailure("open", path, ERROR_TOO_MANY_OPEN_FILES);
+  }
+  return file;
 }
 
 Result<std::FILE*> OpenForAppending(const std::string& path, unsigned /*newFileMode*/) {
@@ -387,7 +406,7 @@ Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxByte
   if (IsDirectory(path)) return Fail(fmt::format("read {}: Is a directory", path));
   Handle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return SystemFailure("open", path, GetLastError());
+  if (!file.Valid()) return SystemFailure("open", path, GetLastError());
   // A device or a pipe in its place is refused instead of read without end.
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return Fail(fmt::format("read {}: not a regular file", path));
   const auto tooLarge = [&] { return Fail(fmt::format("read {}: larger than {} bytes", path, maxBytes)); };

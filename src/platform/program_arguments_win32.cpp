@@ -4,8 +4,10 @@
 // After windows.h (through the line above), which it needs.
 #include <shellapi.h>
 
-extern "C" int __cxa_thread_atexit(void (*function)(void*), void* object, void* dsoHandle);
-extern "C" void* __dso_handle;
+// The C++ runtime's own names, spelled as it defines them.
+extern "C" int __cxa_thread_atexit(void (*function)(void*), void* object,  // NOLINT(readability-identifier-naming)
+                                   void* dsoHandle);
+extern "C" void* __dso_handle;  // NOLINT(readability-identifier-naming)
 
 namespace zt::platform {
 

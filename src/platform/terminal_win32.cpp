@@ -33,7 +33,8 @@ bool IsTerminal(int fd) {
 std::size_t TerminalColumns(int fd) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(HandleOf(fd), &info)) return 0;
-  return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? static_cast<std::size_t>(columns) : 0;
 }
 
 // The console ends the process on Ctrl-C without a word from us.

@@ -1,4 +1,4 @@
-// A fresh, empty home folder for one test: HOME points at it and the variables that would move
+// A fresh, empty home folder for one test: HOME (on Windows USERPROFILE) points at it and the variables that would move
 // the configuration elsewhere are cleared; everything is restored and removed afterwards.
 #pragma once
 
@@ -17,6 +17,12 @@ class ScopedHome {
  public:
   ScopedHome() {
     env.Set("HOME", folder_.path());
+#ifdef _WIN32
+    // The Windows home: HOMEDRIVE and HOMEPATH when both are set, else USERPROFILE.
+    env.Unset("HOMEDRIVE");
+    env.Unset("HOMEPATH");
+    env.Set("USERPROFILE", folder_.path());
+#endif
     env.Set("SKYLOFT_HOME", std::nullopt);
     env.Set("CF_HOME", std::nullopt);
   }

@@ -1,6 +1,8 @@
-// A stand-in for docker.exe in the Windows end-to-end checks: prints every argument it received,
-// one per line in brackets (UTF-8), then its standard input's first line when asked, and exits
-// with the status ZT_FAKE_DOCKER_STATUS names (0 by default).
+// A stand-in for docker.exe in the Windows checks: prints every argument it received, one per line
+// in brackets (UTF-8), and exits with the status ZT_FAKE_DOCKER_STATUS names (0 by default).
+// With ZT_FAKE_DOCKER_GRANDCHILD=FILE it instead starts a copy of itself that never ends, writes
+// that copy's process id to FILE and never ends either: a docker that hangs and has started
+// something of its own.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -22,9 +24,33 @@ std::string Utf8(const wchar_t* text) {
   return out;
 }
 
+[[noreturn]] void StartGrandchildAndHang(const wchar_t* pidFile) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  SetEnvironmentVariableW(L"ZT_FAKE_DOCKER_GRANDCHILD", nullptr);
+  SetEnvironmentVariableW(L"ZT_FAKE_DOCKER_HANG", L"1");
+  std::wstring line = L"\"" + std::wstring(self) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    ExitProcess(99);
+  }
+  const std::string pid = std::to_string(process.dwProcessId);
+  HANDLE file = CreateFileW(pidFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr);
+  CloseHandle(file);
+  Sleep(INFINITE);
+  ExitProcess(98);
+}
+
 }  // namespace
 
 int main() {
+  wchar_t value[MAX_PATH];
+  if (GetEnvironmentVariableW(L"ZT_FAKE_DOCKER_HANG", value, MAX_PATH) > 0) Sleep(INFINITE);
+  if (GetEnvironmentVariableW(L"ZT_FAKE_DOCKER_GRANDCHILD", value, MAX_PATH) > 0) StartGrandchildAndHang(value);
   int count = 0;
   wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
   for (int i = 1; i < count; ++i) {
@@ -33,7 +59,6 @@ int main() {
     line += "]\n";
     Print(line);
   }
-  wchar_t status[16];
-  if (GetEnvironmentVariableW(L"ZT_FAKE_DOCKER_STATUS", status, 16) > 0) return _wtoi(status);
+  if (GetEnvironmentVariableW(L"ZT_FAKE_DOCKER_STATUS", value, MAX_PATH) > 0) return _wtoi(value);
   return 0;
 }

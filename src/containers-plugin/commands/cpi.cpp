@@ -1,16 +1,14 @@
 // cpi: copies an image into the service's registry under a new name, without pulling it to this
 // machine, by having the service build a one-line Dockerfile that starts from the source image.
-#include <cerrno>
-#include <cstdio>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "base/error.h"
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/i18n/i18n.h"
-#include "containers-plugin/state/run_context.h"
 #include "containers-plugin/service/command_failure.h"
+#include "containers-plugin/state/run_context.h"
+#include "platform/filesystem.h"
 #include "platform/temp_folder.h"
 #include "sdk/terminal/printable_text.h"
 
@@ -32,18 +30,10 @@ void RequireImageName(const std::string& name, UI& ui) {
   ui.Failed(T("The image name \"{{.Name}}\" holds a control character.", {{"Name", PrintableText(name)}}));
 }
 
+// The folder is fresh and private, so nothing stands at the name: the file is written whole
+// through the platform's file layer, which takes any path (wide paths on Windows).
 Result<void> WriteDockerfile(const std::string& path, const std::string& sourceImage) {
-  auto failure = [&](const char* action) {
-    return Fail(std::string(action) + " " + path + ": " + std::generic_category().message(errno != 0 ? errno : EIO));
-  };
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wx");
-  if (file == nullptr) return failure("open");
-  const std::string line = "FROM " + sourceImage + "\n";
-  const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) return failure("write");
-  return {};
+  return platform::WriteFileAtomically(path, "FROM " + sourceImage + "\n", 0600);
 }
 
 }  // namespace

@@ -200,6 +200,9 @@ TEST_F(BatchCommandsTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
 }
 
 TEST_F(BatchCommandsTest, TheRunsAuthenticationAndTimeOutReachEveryRequest) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the home is placed through HOME here, and the certificate folder's name holds a ':'";
+#endif
   test::TempFolder home;
   const std::optional<std::string> savedHome = platform::GetEnv("HOME");
   platform::SetEnv("HOME", home.path());

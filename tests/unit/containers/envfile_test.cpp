@@ -123,10 +123,25 @@ TEST_F(EnvFileTest, BoundsAndNulBytesAreRefusedNamingTheLine) {
     ASSERT_FALSE(parsed.has_value()) << c.what;
     EXPECT_EQ(parsed.error().Text(), path + ": " + c.message) << c.what;
   }
+}
 
-  parsed = ParseEnvFile("/dev/zero");
+TEST_F(EnvFileTest, AFileWithoutEndIsRefusedInBoundedMemory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that reads without end (/dev/zero)";
+#endif
+  auto parsed = ParseEnvFile("/dev/zero");
   ASSERT_FALSE(parsed.has_value());
   EXPECT_EQ(parsed.error().Text(), "/dev/zero: line 1 is longer than 64 KiB");
+}
+
+// The name is UTF-8 as the command line gives it; on Windows a narrow open would take it in the
+// ANSI code page and not find the file.
+TEST_F(EnvFileTest, AFileNamedInAnyScriptIsRead) {
+  const std::string name = "umgebung-äöü-日本.env";
+  folder_.Write(name, "A=ü\n");
+  auto parsed = ParseEnvFile(folder_.File(name));
+  ASSERT_TRUE(parsed.has_value()) << parsed.error().Text();
+  EXPECT_EQ(*parsed, std::vector<std::string>{"A=ü"});
 }
 
 }  // namespace

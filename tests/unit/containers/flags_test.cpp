@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -237,7 +238,10 @@ TEST(FlagParseTest, LongAndShortFormsShareOneVariable) {
 }
 
 TEST(FlagParseTest, IntegersReadLikeLiterals) {
-  const std::pair<const char*, long> cases[] = {
+  // long is 32 bits wide on Windows, 64 on Linux: its own limits are read.
+  const std::string max = std::to_string(std::numeric_limits<long>::max());
+  const std::string min = std::to_string(std::numeric_limits<long>::min());
+  const std::pair<std::string, long> cases[] = {
       {"64", 64},
       {"+3", 3},
       {"-1", -1},
@@ -250,8 +254,8 @@ TEST(FlagParseTest, IntegersReadLikeLiterals) {
       {"0x_ff", 255},
       {"0", 0},
       {"-0", 0},
-      {"9223372036854775807", 9223372036854775807L},
-      {"-9223372036854775808", -9223372036854775807L - 1},
+      {max, std::numeric_limits<long>::max()},
+      {min, std::numeric_limits<long>::min()},
   };
   for (const auto& [text, expected] : cases) {
     long value = 0;

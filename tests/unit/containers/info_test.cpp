@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "containers-plugin/commands/info.h"
+#include "platform/environment.h"
 #include "sdk/terminal/terminal_ui.h"
 
 namespace zt {
@@ -54,12 +55,12 @@ class LocalZone {
  public:
   explicit LocalZone(const char* zone) {
     if (const char* old = std::getenv("TZ")) saved_ = old;
-    ::setenv("TZ", zone, 1);
+    platform::SetEnv("TZ", zone);
     tzset();
   }
   ~LocalZone() {
-    if (saved_) ::setenv("TZ", saved_->c_str(), 1);
-    else ::unsetenv("TZ");
+    if (saved_) platform::SetEnv("TZ", *saved_);
+    else platform::UnsetEnv("TZ");
     tzset();
   }
 
@@ -68,6 +69,9 @@ class LocalZone {
 };
 
 TEST(InfoDateTimeTest, FractionDigitsWithoutTrailingZerosThenOffsetAndZone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the zone comes from the system's settings on Windows, not from TZ";
+#endif
   using namespace std::chrono;
   const sys_seconds second = sys_days(2026y / 12 / 15) + 4h + 1min + 9s;
   LocalZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
@@ -86,6 +90,9 @@ TEST(InfoDateTimeTest, FractionDigitsWithoutTrailingZerosThenOffsetAndZone) {
 }
 
 TEST(InfoDateTimeTest, AZoneWithoutAbbreviationShowsItsOffsetTwice) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the zone comes from the system's settings on Windows, not from TZ";
+#endif
   using namespace std::chrono;
   LocalZone zone("<+0530>-5:30");
   EXPECT_EQ(InfoDateTime(sys_days(2026y / 1 / 1)), "2026-01-01 05:30:00 +0530 +0530");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,10 +129,33 @@ TEST(UrlParsingTest, WithoutUserInfoDropsOnlyTheAuthoritysUserInfo) {
   for (const auto& [in, expected] : cases) EXPECT_EQ(WithoutUserInfo(in), expected) << in;
 }
 
+// The home folder as each platform names it: HOME, or on Windows HOMEDRIVE and HOMEPATH.
+class HomeAt {
+ public:
+  explicit HomeAt(const std::string& posixPath)
+      : home_("HOME", posixPath), drive_("HOMEDRIVE", "C:"), path_("HOMEPATH", Native(posixPath).substr(kDrive)) {}
+  // The path as the platform writes it: on Windows on drive C: with backslashes.
+#ifdef _WIN32
+  static constexpr std::size_t kDrive = 2;
+#else
+  static constexpr std::size_t kDrive = 0;
+#endif
+  static std::string Native(std::string path) {
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+    if (path.starts_with('\\')) path = "C:" + path;
+#endif
+    return path;
+  }
+
+ private:
+  ScopedEnv home_, drive_, path_;
+};
+
 TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
-  ScopedEnv home("HOME", "/home/ann");
-  EXPECT_EQ(UserHomeDir(), "/home/ann");
-  EXPECT_EQ(ZtHomeFolder(), "/home/ann/.ztcli");
+  HomeAt home("/home/ann");
+  EXPECT_EQ(UserHomeDir(), HomeAt::Native("/home/ann"));
+  EXPECT_EQ(ZtHomeFolder(), HomeAt::Native("/home/ann/.ztcli"));
   const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
       {{"", ""}, "/home/ann/.ztcli/certs/"},
       {{"https://containers-api.sky.localhost", "space-guid"},
@@ -144,7 +168,8 @@ TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
   };
   const RunContext run{StdUI()};
   for (const auto& [in, expected] : cases) {
-    EXPECT_EQ(CertFolder(run, in.first, in.second, StdUI()), expected) << in.first << " " << in.second;
+    EXPECT_EQ(CertFolder(run, in.first, in.second, StdUI()), HomeAt::Native(expected))
+        << in.first << " " << in.second;
   }
 }
 
@@ -201,7 +226,7 @@ TEST(FoldersTest, NamesThatCouldLeaveTheCertificateFolderEndTheCommand) {
 TEST(DebugLogTest, WritesTitleAndBracketedValuesOnlyWhenDebugIsOn) {
   std::vector<std::string> entries;
   SetLogger(std::make_unique<RecordingPrinter>(entries));
-  ScopedEnv home("HOME", "/h");
+  HomeAt home("/h");
   RunContext run{StdUI()};
   CertFolder(run, "", "", StdUI());
   run.debug = true;
@@ -209,8 +234,8 @@ TEST(DebugLogTest, WritesTitleAndBracketedValuesOnlyWhenDebugIsOn) {
   DebugLog(run, "env-files:", std::vector<std::string>{"a.env", "b.env"});
   DebugLog(run, "env-files:", std::vector<std::string>{});
   SetLogger(std::make_unique<NullLogger>());
-  EXPECT_EQ(entries,
-            (std::vector<std::string>{"cert_home [/h/.ztcli/certs/]", "env-files: [a.env b.env]", "env-files: []"}));
+  EXPECT_EQ(entries, (std::vector<std::string>{"cert_home [" + HomeAt::Native("/h/.ztcli/certs/") + "]",
+                                               "env-files: [a.env b.env]", "env-files: []"}));
 }
 
 TEST(CheckTest, EndsTheCommandWithTheErrorTextShownAsItIs) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "platform/environment.h"
 
 namespace zt {
 namespace {
@@ -52,14 +53,14 @@ TEST(TranslateTimeTest, ReadsServiceTimesAsUtc) {
 class LocalTimeTest : public ::testing::Test {
  protected:
   void UseZone(const char* zone) {
-    setenv("TZ", zone, 1);
+    platform::SetEnv("TZ", zone);
     tzset();
   }
   void TearDown() override {
     if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
+      platform::SetEnv("TZ", *saved_);
     } else {
-      unsetenv("TZ");
+      platform::UnsetEnv("TZ");
     }
     tzset();
   }
@@ -69,6 +70,9 @@ class LocalTimeTest : public ::testing::Test {
 };
 
 TEST_F(LocalTimeTest, CellsShowTheMachinesZoneOrTheTextAsReceived) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the zone comes from the system's settings on Windows, not from TZ";
+#endif
   UseZone("Europe/Berlin");
   EXPECT_EQ(ServiceTimeCell("2016-10-12T14:03:00Z"), "2016-10-12 16:03:00 +0200 CEST");
   EXPECT_EQ(ServiceTimeCell("2016-12-12T14:03:00Z"), "2016-12-12 15:03:00 +0100 CET");
@@ -82,6 +86,9 @@ TEST_F(LocalTimeTest, CellsShowTheMachinesZoneOrTheTextAsReceived) {
 }
 
 TEST_F(LocalTimeTest, PointsNoCalendarCanShowFallBack) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the zone comes from the system's settings on Windows, not from TZ";
+#endif
   UseZone("UTC");
   EXPECT_EQ(LocalTimeText(std::chrono::sys_seconds(std::chrono::seconds(INT64_MAX))), std::nullopt);
   EXPECT_EQ(EpochSecondsCell(INT64_MAX), std::to_string(INT64_MAX));

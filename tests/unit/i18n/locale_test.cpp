@@ -51,15 +51,24 @@ TEST(LocaleChoice, SystemDetectorReadsPosixVariables) {
       {{{"LANG", "pt_BR.UTF-8"}}, "pt-BR", "pt"},
       {{{"LC_ALL", ""}, {"LC_MESSAGES", "de_DE@euro"}, {"LANG", "fr_FR"}}, "de-DE", "de"},
       {{{"LC_ALL", "ja_JP.eucJP@x"}, {"LANG", "fr_FR"}}, "ja-JP", "ja"},
-      {{{"LANG", "C.UTF-8"}}, "", ""},
-      {{{"LC_ALL", "POSIX"}, {"LANG", "fr_FR"}}, "", ""},
       {{{"LANG", "de"}}, "de", "de"},
-      {{}, "", ""},
   };
   for (const Case& c : cases) {
     auto detector = DetectorOver(c.env);
     EXPECT_EQ(detector.DetectLocale(), c.locale);
     EXPECT_EQ(detector.DetectLanguage(), c.language);
+  }
+}
+
+TEST(LocaleChoice, VariablesThatNameNoLocaleGiveNone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the system's user locale applies when the variables name none";
+#endif
+  const Env cases[] = {{{"LANG", "C.UTF-8"}}, {{"LC_ALL", "POSIX"}, {"LANG", "fr_FR"}}, {}};
+  for (const Env& env : cases) {
+    auto detector = DetectorOver(env);
+    EXPECT_EQ(detector.DetectLocale(), "");
+    EXPECT_EQ(detector.DetectLanguage(), "");
   }
 }
 

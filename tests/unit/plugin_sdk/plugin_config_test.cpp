@@ -36,7 +36,9 @@ TEST_F(PluginConfigTest, FirstUseCreatesAnEmptyFileAndReportsTheMissingPath) {
   EXPECT_FALSE(config.IsNotExist(UnExpctedTypeErr()));
 
   EXPECT_EQ(ReadAll(File()), "{}");
+#ifndef _WIN32  // file modes are POSIX
   EXPECT_EQ(Mode(File()), 0600u);
+#endif
 }
 
 TEST_F(PluginConfigTest, SetWritesTheWholeDocumentWithSortedKeys) {

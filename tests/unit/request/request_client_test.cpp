@@ -14,6 +14,7 @@ namespace {
 using test::Answer;
 using test::CapturedUI;
 using test::FakeTransport;
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::Not;
@@ -373,7 +374,7 @@ TEST(RequestClient, DebugTraceOfFailuresNamesTheError) {
   RequestClient client(captured.ui, 0);
   client.Get("https://h.localhost/v3/a").SetDebug(true).Do();
   EXPECT_THAT(captured.Text(),
-              MatchesRegex(std::string(".*\\[http-resp\\]") + kStamp + "Error: TLS handshake failed\n"));
+              ContainsRegex(std::string("\\[http-resp\\]") + kStamp + "Error: TLS handshake failed\n$"));
 
   CapturedUI second;
   RequestClient unnamed(second.ui, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sdk/terminal/colors.h"
+#include "platform/environment.h"
 
 namespace zt {
 namespace {
@@ -40,9 +41,9 @@ class ColorState {
  private:
   static void SetOrUnset(const char* name, const char* value) {
     if (value) {
-      setenv(name, value, 1);
+      platform::SetEnv(name, value);
     } else {
-      unsetenv(name);
+      platform::UnsetEnv(name);
     }
   }
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_ = {

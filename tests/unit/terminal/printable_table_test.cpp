@@ -6,6 +6,7 @@
 
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/printable_table.h"
+#include "platform/environment.h"
 
 namespace zt {
 namespace {
@@ -15,7 +16,7 @@ class PrintableTableTest : public ::testing::Test {
   void SetUp() override { Colors(false); }
   void TearDown() override { Colors(false); }
   static void Colors(bool on) {
-    setenv("SKYLOFT_COLOR", on ? "true" : "false", 1);
+    platform::SetEnv("SKYLOFT_COLOR", on ? "true" : "false");
     InitColorSupport();
   }
   platform::StringWriter out_;

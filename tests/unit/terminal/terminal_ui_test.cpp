@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "base/ending.h"
+#include "platform/environment.h"
 #include "sdk/terminal/colors.h"
 #include "sdk/terminal/terminal_ui.h"
 #include "sdk/trace/logger.h"
@@ -35,7 +38,7 @@ class TerminalUITest : public ::testing::Test {
     SetLogger(nullptr);
   }
   static void Colors(bool on) {
-    setenv("SKYLOFT_COLOR", on ? "true" : "false", 1);
+    platform::SetEnv("SKYLOFT_COLOR", on ? "true" : "false");
     InitColorSupport();
   }
   TerminalUI& WithInput(const std::string& input) {
@@ -150,6 +153,9 @@ TEST_F(TerminalUITest, TableWritesToTheOutput) {
 }
 
 TEST_F(TerminalUITest, PasswordIsEmptyAndNothingIsPrintedWithoutATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a pipe's descriptor stands for the input here; the Windows console is checked end to end";
+#else
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   in_ = platform::StringLineReader("secret\n");
@@ -160,9 +166,13 @@ TEST_F(TerminalUITest, PasswordIsEmptyAndNothingIsPrintedWithoutATerminal) {
   EXPECT_EQ(term.Ask("next"), "secret");  // the input was left alone
   close(pipeFds[0]);
   close(pipeFds[1]);
+#endif
 }
 
 TEST_F(TerminalUITest, PasswordIsNotEchoedAndTheEchoComesBack) {
+#ifdef _WIN32
+  GTEST_SKIP() << "pseudo-terminals are POSIX; Wine's console has no echo to turn off";
+#else
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
@@ -197,6 +207,7 @@ TEST_F(TerminalUITest, PasswordIsNotEchoedAndTheEchoComesBack) {
   EXPECT_LE(read(master, echoed, sizeof echoed), 0);
   close(slave);
   close(master);
+#endif
 }
 
 TEST(StdUITest, ReplacementIsUsedUntilTheStandardOneIsPutBack) {

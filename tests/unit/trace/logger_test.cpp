@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -70,7 +72,7 @@ TEST(NewLoggerTest, EntryGetsExactlyOneLineEnd) {
 
 TEST_F(TraceFileTest, FileLoggerAppendsAcrossRunsAndKeepsTheCaseOfThePath) {
   const fs::path path = dir_ / "Trace.LOG";
-  { std::ofstream(path) << "before\n"; }
+  { std::ofstream(path, std::ios::binary) << "before\n"; }
   for (const char* run : {"first run", "second run"}) {
     auto logger = NewLogger(path.string());
     auto* closer = dynamic_cast<Closer*>(logger.get());
@@ -85,6 +87,9 @@ TEST_F(TraceFileTest, FileLoggerAppendsAcrossRunsAndKeepsTheCaseOfThePath) {
 // The trace holds requests and answers: a new file is its owner's only, an existing one keeps the
 // mode its owner chose, and a docker child never inherits the descriptor.
 TEST_F(TraceFileTest, NewFileIsOwnerOnlyExistingFileKeepsItsModeAndNoChildInheritsIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "file modes and /proc/self/fd are POSIX; on Windows the handle is opened not inheritable";
+#else
   const fs::path fresh = dir_ / "new.log";
   const fs::path existing = dir_ / "shared.log";
   { std::ofstream(existing) << "before\n"; }
@@ -109,6 +114,7 @@ TEST_F(TraceFileTest, NewFileIsOwnerOnlyExistingFileKeepsItsModeAndNoChildInheri
     EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "the trace file would leak into child processes";
   }
   EXPECT_TRUE(found);
+#endif
 }
 
 TEST_F(TraceFileTest, UnopenableFileReportsOnStandardErrorAndTracesThere) {
@@ -125,6 +131,9 @@ TEST_F(TraceFileTest, UnopenableFileReportsOnStandardErrorAndTracesThere) {
 // A named pipe is opened without waiting for a reader: with none, the user is told once and the
 // trace is dropped; with one, the entries reach it.
 TEST_F(TraceFileTest, ANamedPipeWithoutAReaderIsSaidOnceAndNeverWaitedFor) {
+#ifdef _WIN32
+  GTEST_SKIP() << "named pipes in the file system are POSIX (mkfifo)";
+#else
   const std::string path = (dir_ / "trace.fifo").string();
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   testing::internal::CaptureStderr();
@@ -145,6 +154,7 @@ TEST_F(TraceFileTest, ANamedPipeWithoutAReaderIsSaidOnceAndNeverWaitedFor) {
   EXPECT_EQ(::read(reader, received, 6), 6);
   EXPECT_EQ(std::string(received, 6), "entry\n");
   close(reader);
+#endif
 }
 
 TEST(ModuleLoggerTest, DiscardsUntilSetAndClosesOnlyClosableLoggers) {

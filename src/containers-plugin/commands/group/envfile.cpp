@@ -11,6 +11,7 @@
 
 #include "base/trim.h"
 #include "platform/environment.h"
+#include "platform/filesystem.h"
 
 namespace zt {
 
@@ -44,9 +45,9 @@ class BoundedLines {
   explicit BoundedLines(const std::string& filename) : filename_(filename) {}
 
   Result<void> Open() {
-    errno = 0;
-    file_.reset(std::fopen(filename_.c_str(), "rb"));
-    if (!file_) return SystemFailure("open", filename_, errno != 0 ? errno : EIO);
+    Result<std::FILE*> opened = platform::OpenForReading(filename_);
+    if (!opened) return std::unexpected(opened.error());
+    file_.reset(*opened);
     return {};
   }
 
