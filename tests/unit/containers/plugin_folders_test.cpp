@@ -168,8 +168,7 @@ TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
   };
   const RunContext run{StdUI()};
   for (const auto& [in, expected] : cases) {
-    EXPECT_EQ(CertFolder(run, in.first, in.second, StdUI()), HomeAt::Native(expected))
-        << in.first << " " << in.second;
+    EXPECT_EQ(CertFolder(run, in.first, in.second, StdUI()), HomeAt::Native(expected)) << in.first << " " << in.second;
   }
 }
 
