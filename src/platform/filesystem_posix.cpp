@@ -105,19 +105,25 @@ bool InFolderOthersCanWrite(const std::string& path) {
   return S_ISDIR(folder.st_mode) && (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
 }
 
-}  // namespace
-
-Result<std::FILE*> OpenForReading(const std::string& path) {
-  // A folder opens here; reading it then fails with EISDIR, worded by the caller's read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return SystemFailure("open", path, errno);
-  std::FILE* file = ::fdopen(fd, "rb");
+// The C stream over an open descriptor, which it then owns; the descriptor is closed if no
+// stream can be made of it.
+Result<std::FILE*> AsStream(int fd, const char* mode, const std::string& path) {
+  std::FILE* file = ::fdopen(fd, mode);
   if (file == nullptr) {
     const int code = errno;
     ::close(fd);
     return SystemFailure("open", path, code);
   }
   return file;
+}
+
+}  // namespace
+
+Result<std::FILE*> OpenForReading(const std::string& path) {
+  // A folder opens here; reading it then fails with EISDIR, worded by the caller's read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return SystemFailure("open", path, errno);
+  return AsStream(fd, "rb", path);
 }
 
 Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMode) {
@@ -143,13 +149,7 @@ Result<std::FILE*> OpenForAppending(const std::string& path, unsigned newFileMod
     return Fail(
         fmt::format("open {}: the file belongs to another user, in a folder that other users can write to", path));
   }
-  std::FILE* file = ::fdopen(fd, "a");
-  if (file == nullptr) {
-    const int code = errno;
-    ::close(fd);
-    return SystemFailure("open", path, code);
-  }
-  return file;
+  return AsStream(fd, "a", path);
 }
 
 void MarkHidden(const std::string& /*path*/) {

@@ -163,6 +163,22 @@ Result<void> CheckPrivateFolderAttributes(const std::string& path, DWORD attribu
   return {};
 }
 
+// The C stream over an open file handle, which it then owns; the handle (or the descriptor made
+// of it) is closed if no stream can be made of it.
+Result<std::FILE*> AsStream(HANDLE handle, int flags, const char* mode, const std::string& path) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return SystemFailure("open", path, ERROR_TOO_MANY_OPEN_FILES);
+  }
+  std::FILE* file = _fdopen(fd, mode);
+  if (file == nullptr) {
+    _close(fd);
+    return SystemFailure("open", path, ERROR_TOO_MANY_OPEN_FILES);
+  }
+  return file;
+}
+
 }  // namespace
 
 // Either separator is read; the result uses backslashes. A drive ("C:") or a leading separator
@@ -242,17 +258,7 @@ Result<std::FILE*> OpenForReading(const std::string& path) {
   HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return SystemFailure("open", path, GetLastError());
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    return SystemFailure("open", path, ERROR_TOO_MANY_OPEN_FILES);
-  }
-  std::FILE* file = _fdopen(fd, "rb");
-  if (file == nullptr) {
-    _close(fd);
-    return SystemFailure("open", path, ERROR_TOO_MANY_OPEN_FILES);
-  }
-  return file;
+  return AsStream(handle, _O_RDONLY | _O_BINARY, "rb", path);
 }
 
 Result<std::FILE*> OpenForAppending(const std::string& path, unsigned /*newFileMode*/) {
@@ -265,17 +271,7 @@ Result<std::FILE*> OpenForAppending(const std::string& path, unsigned /*newFileM
     CloseHandle(handle);
     return Fail(fmt::format("open {}: not a regular file", path));
   }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_APPEND | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    return SystemFailure("open", path, ERROR_TOO_MANY_OPEN_FILES);
-  }
-  std::FILE* file = _fdopen(fd, "ab");
-  if (file == nullptr) {
-    _close(fd);
-    return SystemFailure("open", path, ERROR_TOO_MANY_OPEN_FILES);
-  }
-  return file;
+  return AsStream(handle, _O_APPEND | _O_BINARY, "ab", path);
 }
 
 void MarkHidden(const std::string& path) {
