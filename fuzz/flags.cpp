@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/truth_value.h"
 #include "containers-plugin/args/flags.h"
 #include "fuzz_input.h"
 #include "base/ending.h"

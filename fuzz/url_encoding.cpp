@@ -5,8 +5,10 @@
 
 #include "containers-plugin/request/escape.h"
 #include "containers-plugin/service/plugin_folders.h"
+#include "containers-plugin/state/run_context.h"
 #include "fuzz_input.h"
 #include "net/url_encoding.h"
+#include "sdk/terminal/ui.h"
 
 using zt::fuzz::Expect;
 
@@ -39,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   (void)zt::net::QueryUnescape(text);
   (void)zt::net::ParseQuery(text);
-  (void)zt::UrlParsing(text);
+  static const zt::RunContext run{zt::StdUI()};  // trace off: nothing is printed
+  (void)zt::UrlParsing(run, text);
 
   if (parts.size() == 3) {
     const zt::net::QueryValues values{{std::string(parts[1]), {std::string(parts[2]), std::string(text)}}};
