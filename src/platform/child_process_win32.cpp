@@ -196,6 +196,9 @@ class OwnedHandle {
 
 }  // namespace
 
+// Still one function of ~160 lines: its handles, threads and job share one lifetime; splitting it
+// is left to a change of its own that can run it under Wine step by step.
+// NOLINTNEXTLINE(readability-function-size)
 ChildOutcome RunChild(const ChildCommand& command) {
   ChildOutcome outcome;
   const std::optional<std::wstring> program = FindProgram(command.program);
