@@ -8,6 +8,12 @@ if(NOT EXISTS "${ZT_WINDOWS_DEPS}/include/curl/curl.h")
   message(FATAL_ERROR "ZT_WINDOWS_DEPS must name the folder scripts/windows-deps prints")
 endif()
 option(ZT_WINDOWS_TESTS "Build the unit tests that apply to Windows" ON)
+# The folder `scripts/windows-deps --httplib` prints: the HTTP server library of the tests, whole
+# in one header (Debian's package holds only the declarations, for its compiled Linux library).
+set(ZT_WINDOWS_HTTPLIB "" CACHE PATH "cpp-httplib's single header, fetched by scripts/windows-deps --httplib")
+if(ZT_WINDOWS_TESTS AND NOT EXISTS "${ZT_WINDOWS_HTTPLIB}/httplib.h")
+  message(FATAL_ERROR "ZT_WINDOWS_HTTPLIB must name the folder scripts/windows-deps --httplib prints")
+endif()
 
 # Header-only libraries of this machine. Their folder (/usr/include) holds the Linux C library's
 # headers too, which must never reach a Windows compile: only their own folders are linked in.
@@ -18,6 +24,9 @@ foreach(lib nlohmann fmt)
     file(CREATE_LINK /usr/include/${lib} ${ZT_HOST_HEADERS}/${lib} SYMBOLIC)
   endif()
 endforeach()
+if(ZT_WINDOWS_TESTS)
+  file(CREATE_LINK ${ZT_WINDOWS_HTTPLIB}/httplib.h ${ZT_HOST_HEADERS}/httplib.h SYMBOLIC)
+endif()
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ZT_HOST_HEADERS})
 add_library(fmt::fmt-header-only INTERFACE IMPORTED)
@@ -39,11 +48,9 @@ function(zt_windows_targets)
   # Access lists and the command line (platform), the certificate store (net).
   target_link_libraries(zt_platform PUBLIC advapi32 shell32 ws2_32)
   target_link_libraries(zt_net PUBLIC crypt32)
-  foreach(dll ${ZT_WINDOWS_DLLS})
-    get_filename_component(name ${dll} NAME)
-    add_custom_command(TARGET zanthe-containers POST_BUILD
-                       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dll} $<TARGET_FILE_DIR:zanthe-containers>/${name})
-  endforeach()
+  add_custom_target(zt_windows_dlls COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZT_WINDOWS_DLLS}
+                    ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  add_dependencies(zanthe-containers zt_windows_dlls)
   if(NOT ZT_WINDOWS_TESTS)
     return()
   endif()
@@ -61,21 +68,13 @@ function(zt_windows_targets)
   target_link_libraries(zt-fake-docker PRIVATE shell32)
   add_dependencies(zt_windows_tests zt-fake-docker)
 
-  # Every unit test of tests/unit/ runs here too (a row that holds on POSIX systems only skips
-  # itself there, saying why), except the suites below. Not built for Windows:
-  # - the tests of the HTTP stack run real local HTTPS servers: the server library is built for
-  #   this machine only (the plug-in loads OpenSSL at run time, it does not link it).
-  # - the settings' locations and repository tests place the home folder through HOME; the Windows
-  #   home (HOMEDRIVE and HOMEPATH, else USERPROFILE) is checked end to end (tests/windows/e2e.sh).
-  # Files named *_posix_test.cpp test what exists on POSIX systems alone (modes, owners, signals,
-  # pipes and terminals by descriptor).
-  set(ZT_WINDOWS_UNIT_EXCLUDED net common token_refresher)
+  # Every unit test of tests/unit/ runs here too; a row that holds on POSIX systems only skips
+  # itself there, saying why. Files named *_posix_test.cpp test what exists on POSIX systems alone
+  # (modes, owners, signals, pipes and terminals by descriptor).
   file(GLOB ZT_WINDOWS_UNIT_TESTS RELATIVE ${PROJECT_SOURCE_DIR}/tests/unit CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/tests/unit/*/*.cpp)
   list(FILTER ZT_WINDOWS_UNIT_TESTS EXCLUDE REGEX "_posix_test\\.cpp$")
-  list(REMOVE_ITEM ZT_WINDOWS_UNIT_TESTS configuration/locations_test.cpp configuration/repository_test.cpp)
   file(GLOB mods LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/tests/unit ${PROJECT_SOURCE_DIR}/tests/unit/*)
-  list(REMOVE_ITEM mods ${ZT_WINDOWS_UNIT_EXCLUDED})
   foreach(mod ${mods})
     set(srcs)
     foreach(f ${ZT_WINDOWS_UNIT_TESTS})
@@ -95,6 +94,18 @@ function(zt_windows_targets)
       set_tests_properties(zt_unit_${mod} PROPERTIES ENVIRONMENT "ZT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
       add_dependencies(zt_windows_tests zt_unit_${mod})
     endif()
+  endforeach()
+
+  # The tests of the HTTP stack run real local HTTP and HTTPS servers (tests/support/test_server.h)
+  # with throw-away certificates: the server library compiled from its header, over the OpenSSL of
+  # the DLLs, linked directly (only the plug-in must load it at run time). What the code under test
+  # loads it finds beside the test programs, as the plug-in does.
+  foreach(t zt_unit_net zt_unit_common zt_unit_token_refresher)
+    target_include_directories(${t} PRIVATE ${ZT_WINDOWS_DEPS}/include)
+    target_compile_definitions(${t} PRIVATE CPPHTTPLIB_OPENSSL_SUPPORT)
+    target_link_libraries(${t} PRIVATE ${ZT_WINDOWS_DEPS}/lib/libssl.dll.a ${ZT_WINDOWS_DEPS}/lib/libcrypto.dll.a
+                          ws2_32 crypt32)
+    add_dependencies(${t} zt_windows_dlls)
   endforeach()
 endfunction()
 add_custom_target(zt_windows_tests)

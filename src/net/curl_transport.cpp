@@ -8,7 +8,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "base/text_case.h"
@@ -21,6 +20,7 @@
 #include "net/tls_material.h"
 #include "net/transport_failure.h"
 #include "platform/environment.h"
+#include "platform/socket_error.h"
 
 namespace zt::net {
 namespace {
@@ -435,7 +435,7 @@ Error HopFailure(const CurlApi& curl, const Handle& handle, const Exchange& exch
   // one that tells a down server from a process out of file descriptors.
   long osErrno = 0;
   if (curl.easyGetinfo(handle.get(), CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0) {
-    const std::string reason = std::generic_category().message(static_cast<int>(osErrno));
+    const std::string reason = platform::SocketErrorText(osErrno);
     if (why.find(reason) == std::string::npos) why += fmt::format(": {}", reason);
   }
   long verifyResult = 0;

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
+
+#include "platform/socket_error.h"
 
 namespace zt::net {
 
@@ -57,7 +58,7 @@ ErrorKind TransferFailureKind(const TransferFailureFacts& facts) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return ErrorKind::kHostNotFound;
     case CURLE_COULDNT_CONNECT:
-      return facts.osErrno == ECONNREFUSED ? ErrorKind::kConnectionRefused : ErrorKind::kNone;
+      return platform::IsConnectionRefused(facts.osErrno) ? ErrorKind::kConnectionRefused : ErrorKind::kNone;
     case CURLE_PEER_FAILED_VERIFICATION:
       return ServerCertificateKind(facts.verifyResult);
     case CURLE_GOT_NOTHING:
@@ -71,7 +72,7 @@ ErrorKind TransferFailureKind(const TransferFailureFacts& facts) {
       if (std::ranges::find(kClientCertificateAlerts, facts.fatalAlertReceived) != kClientCertificateAlerts.end()) {
         return ErrorKind::kClientCertificateRefused;
       }
-      if (facts.osErrno == ECONNRESET || facts.osErrno == EPIPE) return ErrorKind::kConnectionReset;
+      if (platform::IsConnectionBrokenOff(facts.osErrno)) return ErrorKind::kConnectionReset;
       return ErrorKind::kNone;
     default:
       return ErrorKind::kNone;

@@ -1,15 +1,7 @@
 // Local HTTP and HTTPS servers on 127.0.0.1 with an ephemeral port, for transport and client tests.
 #pragma once
 
-#include <arpa/inet.h>
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +12,53 @@
 #include <vector>
 
 #include "support/test_pki.h"
+#include "support/test_sockets.h"
+
+namespace zt::testing {
+
+#ifdef _WIN32
+// The sockets the HTTP servers of this program accepted; see LocalServer::EndKeptConnections.
+class AcceptedSockets {
+ public:
+  static Socket Accept(Socket listener, sockaddr* address, int* length) {
+    const Socket accepted = ::accept(listener, address, length);
+    if (accepted != INVALID_SOCKET) {
+      std::lock_guard lock(mutex_);
+      sockets_.push_back(accepted);
+    }
+    return accepted;
+  }
+  // Takes out the sockets `keep` refuses; a socket since closed (its number perhaps reused) is
+  // handed over too, for `keep` to tell apart.
+  static std::vector<Socket> Take(const std::function<bool(Socket)>& keep) {
+    std::lock_guard lock(mutex_);
+    std::vector<Socket> taken;
+    std::erase_if(sockets_, [&](Socket socket) {
+      if (keep(socket)) return false;
+      taken.push_back(socket);
+      return true;
+    });
+    return taken;
+  }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline std::vector<Socket> sockets_;
+};
+#endif
+
+}  // namespace zt::testing
+
+#ifdef _WIN32
+// The server library is compiled into the Windows tests from its header, and its one call that
+// accepts a connection goes through the record above. The Linux tests link Debian's compiled
+// library and find the sockets among the process's descriptors instead.
+#define accept ::zt::testing::AcceptedSockets::Accept
+#include <httplib.h>
+#undef accept
+#else
+#include <httplib.h>
+#endif
 
 namespace zt::testing {
 
@@ -64,50 +103,33 @@ class LocalServer {
   // The transport keeps its connections until its thread ends, and the server's end waits for its
   // workers, each of which waits on its kept connection for the client's next request until the
   // keep-alive time runs out. Shutting the server's side of each connection down wakes its worker
-  // at once: it reads the end of the stream and closes the connection. The server does not hand
-  // out its sockets, so they are found among the process's descriptors: the connected sockets
-  // whose own address is this server's (its listening socket is closed by now, and no client
-  // socket of this process is bound to a port a server listened on).
+  // at once: it reads the end of the stream and closes the connection. Those sockets are the
+  // connected ones whose own address is this server's (its listening socket is closed by now, and
+  // no client socket of this process is bound to a port a server listened on).
+#ifdef _WIN32
+  // The server does not hand out its sockets, and Windows lists no handles of a process as
+  // /proc/self/fd does: they come from the record of accepted sockets. One closed since is dropped
+  // from it; one whose number now names another socket is told apart by its port, as below.
   void EndKeptConnections() const {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-      const int descriptor = std::stoi(entry.path().filename().string());
-      sockaddr_in own{};
-      sockaddr_in peer{};
-      socklen_t length = sizeof own;
-      if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&own), &length) != 0 || own.sin_family != AF_INET ||
-          ntohs(own.sin_port) != port_) {
-        continue;
-      }
-      length = sizeof peer;
-      if (getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) == 0) shutdown(descriptor, SHUT_RDWR);
+    const auto others = [this](Socket socket) { return LocalPort(socket) != -1 && LocalPort(socket) != port_; };
+    for (Socket socket : AcceptedSockets::Take(others)) {
+      if (LocalPort(socket) == port_ && HasPeer(socket)) shutdown(socket, kShutBoth);
     }
   }
+#else
+  // The server does not hand out its sockets, so they are found among the process's descriptors.
+  void EndKeptConnections() const {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      const Socket descriptor = std::stoi(entry.path().filename().string());
+      if (LocalPort(descriptor) == port_ && HasPeer(descriptor)) shutdown(descriptor, kShutBoth);
+    }
+  }
+#endif
 
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
   std::thread thread_;
 };
-
-inline sockaddr_in LoopbackAddress(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  return address;
-}
-
-// A socket listening on 127.0.0.1 at a port the system picks (set in `port`).
-inline int ListenOnLoopback(int backlog, int& port) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = LoopbackAddress(0);
-  socklen_t length = sizeof address;
-  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, backlog) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("no listening socket on 127.0.0.1");
-  }
-  port = ntohs(address.sin_port);
-  return listener;
-}
 
 // Accepts one connection, records the raw request bytes (head and a Content-Length body) and
 // answers with a fixed response. Shows exactly what went over the wire.
@@ -118,8 +140,8 @@ class RawCaptureServer {
     thread_ = std::thread([this] { Serve(); });
   }
   ~RawCaptureServer() {
-    shutdown(listener_, SHUT_RDWR);
-    close(listener_);
+    shutdown(listener_, kShutBoth);
+    CloseSocket(listener_);
     thread_.join();
   }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
@@ -128,8 +150,8 @@ class RawCaptureServer {
 
  private:
   void Serve() {
-    int connection = accept(listener_, nullptr, nullptr);
-    if (connection < 0) return;
+    const Socket connection = accept(listener_, nullptr, nullptr);
+    if (connection == kNoSocket) return;
     char buffer[4096];
     while (true) {
       auto headEnd = received_.find("\r\n\r\n");
@@ -139,16 +161,16 @@ class RawCaptureServer {
         if (at != std::string::npos && at < headEnd) bodyLength = std::stoul(received_.substr(at + 16));
         if (received_.size() >= headEnd + 4 + bodyLength) break;
       }
-      ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+      const auto n = recv(connection, buffer, sizeof buffer, 0);
       if (n <= 0) break;
       received_.append(buffer, static_cast<size_t>(n));
     }
-    send(connection, response_.data(), response_.size(), MSG_NOSIGNAL);
-    close(connection);
+    send(connection, response_.data(), static_cast<int>(response_.size()), kSendFlags);
+    CloseSocket(connection);
   }
 
   std::string response_;
-  int listener_ = -1;
+  Socket listener_ = kNoSocket;
   int port_ = 0;
   std::thread thread_;
   std::string received_;
@@ -162,32 +184,26 @@ class SilentServer {
   explicit SilentServer(bool acceptNothing = false) {
     listener_ = ListenOnLoopback(acceptNothing ? 0 : 16, port_);
     if (acceptNothing) {
-      const sockaddr_in address = LoopbackAddress(port_);
-      for (int& filler : fillers_) {
-        filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        if (connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
-          throw std::runtime_error("SilentServer: connect failed");
-        }
-      }
+      for (Socket& filler : fillers_) filler = ConnectWithoutWaiting(LoopbackAddress(port_));
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       return;
     }
     thread_ = std::thread([this] {
       while (true) {
-        int connection = accept(listener_, nullptr, nullptr);
-        if (connection < 0) return;
+        const Socket connection = accept(listener_, nullptr, nullptr);
+        if (connection == kNoSocket) return;
         std::lock_guard lock(mutex_);
         held_.push_back(connection);
       }
     });
   }
   ~SilentServer() {
-    shutdown(listener_, SHUT_RDWR);
-    close(listener_);
+    shutdown(listener_, kShutBoth);
+    CloseSocket(listener_);
     if (thread_.joinable()) thread_.join();
-    for (int connection : held_) close(connection);
-    for (int filler : fillers_) {
-      if (filler >= 0) close(filler);
+    for (Socket connection : held_) CloseSocket(connection);
+    for (Socket filler : fillers_) {
+      if (filler != kNoSocket) CloseSocket(filler);
     }
   }
   std::string Url(const std::string& scheme, const std::string& path) const {
@@ -195,12 +211,12 @@ class SilentServer {
   }
 
  private:
-  int listener_ = -1;
+  Socket listener_ = kNoSocket;
   int port_ = 0;
-  int fillers_[2] = {-1, -1};
+  Socket fillers_[2] = {kNoSocket, kNoSocket};
   std::thread thread_;
   std::mutex mutex_;
-  std::vector<int> held_;
+  std::vector<Socket> held_;
 };
 
 }  // namespace zt::testing

@@ -32,6 +32,16 @@ class RepositoryTest : public ::testing::Test {
     return NewCoreConfig([this](const Error& error) { errors_.push_back(error.message); });
   }
   void WriteCF(const ordered_json& document) { WriteAll(CFFile(), document.dump(2)); }
+  // The POSIX mode. Windows keeps these files to their user through access lists instead (checked
+  // by the platform's tests and end to end); its file modes say nothing about that.
+  static void ExpectMode(const fs::path& path, unsigned mode) {
+#ifdef _WIN32
+    (void)path;
+    (void)mode;
+#else
+    EXPECT_EQ(Mode(path), mode) << path;
+#endif
+  }
 
   ScopedHome home_;
   std::vector<std::string> errors_;
@@ -41,8 +51,8 @@ TEST_F(RepositoryTest, FreshHomeGetsAHostFileWithEveryKeyAndTheDefaultRepository
   EXPECT_EQ(Repository()->Locale(), "");
 
   ASSERT_TRUE(fs::exists(HostFile()));
-  EXPECT_EQ(Mode(HostFile()), 0600u);
-  EXPECT_EQ(Mode(HostFile().parent_path()), 0700u);
+  ExpectMode(HostFile(), 0600);
+  ExpectMode(HostFile().parent_path(), 0700);
   ordered_json written = ordered_json::parse(ReadAll(HostFile()));
   std::vector<std::string> keys;
   for (auto it = written.begin(); it != written.end(); ++it) keys.push_back(it.key());
@@ -116,8 +126,8 @@ TEST_F(RepositoryTest, IsMinCLIVersionComparesStrictSemanticVersions) {
 TEST_F(RepositoryTest, MissingCloudFoundryFileIsCreatedWithTheCommunityRepository) {
   EXPECT_FALSE(Repository()->HasAPIEndpoint());
   ASSERT_TRUE(fs::exists(CFFile()));
-  EXPECT_EQ(Mode(CFFile()), 0600u);
-  EXPECT_EQ(Mode(CFFile().parent_path()), 0700u);
+  ExpectMode(CFFile(), 0600);
+  ExpectMode(CFFile().parent_path(), 0700);
   json written = json::parse(ReadAll(CFFile()));
   EXPECT_EQ(written["ConfigVersion"], 3);
   EXPECT_EQ(written["PluginRepos"][0]["Name"], "CF-Community");
@@ -242,7 +252,7 @@ TEST_F(RepositoryTest, CloudFoundryWriteKeepsMembersItDoesNotModelAndTheFilesMod
   EXPECT_EQ(written["OrganizationFields"]["QuotaDefinition"]["total_reserved_route_ports"], "5");
   EXPECT_FALSE(written["OrganizationFields"]["QuotaDefinition"].contains("guid"));
   EXPECT_EQ(written.begin().key(), "ConfigVersion");
-  EXPECT_EQ(Mode(CFFile()), 0640u);
+  ExpectMode(CFFile(), 0640);
 
   config->SetOrganizationFields({"org-2", "other", {}});
   written = ordered_json::parse(ReadAll(CFFile()));

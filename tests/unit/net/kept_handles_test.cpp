@@ -1,16 +1,30 @@
 #include "net/kept_handles.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/test_sockets.h"
+
 namespace zt::net {
 namespace {
+
+using testing::CloseSocket;
+using testing::ConnectedPair;
+using testing::Socket;
+
+// Waits until something the peer did (bytes, or its end) has reached `socket`: over TCP that may
+// take a moment after the peer's call returned.
+void AwaitArrival(Socket socket) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(socket, &readable);
+  timeval limit{5, 0};
+  ASSERT_EQ(select(static_cast<int>(socket) + 1, &readable, nullptr, nullptr, &limit), 1);
+}
 
 // A libcurl that hands out numbered handles and records which it cleaned up; the cache never
 // looks into a handle, so no transfer is needed to see its choices.
@@ -115,15 +129,16 @@ TEST(KeptHandlesTest, ReplacesAHandleWhoseConnectionHeardSomethingWhileIdle) {
     KeptHandles kept;
     KeptHandle* handle = kept.For(api, Trust(0), nullptr);
     ASSERT_NE(handle, nullptr);
-    std::array<int, 2> pair{};
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair.data()), 0);
+    const std::array<Socket, 2> pair = ConnectedPair();
     ASSERT_EQ(OnSocketMade(handle, static_cast<curl_socket_t>(pair[0]), CURLSOCKTYPE_IPCXN), CURL_SOCKOPT_OK);
-    EXPECT_EQ(handle->sockets, std::vector<curl_socket_t>{pair[0]});
+    EXPECT_EQ(handle->sockets, std::vector<curl_socket_t>{static_cast<curl_socket_t>(pair[0])});
     EXPECT_EQ(handle->made, 1U);
     if (!c.peerWrites.empty()) {
-      ASSERT_EQ(::write(pair[1], c.peerWrites.data(), c.peerWrites.size()), static_cast<ssize_t>(c.peerWrites.size()));
+      ASSERT_EQ(send(pair[1], c.peerWrites.data(), static_cast<int>(c.peerWrites.size()), 0),
+                static_cast<int>(c.peerWrites.size()));
     }
-    if (c.peerCloses) ::close(pair[1]);
+    if (c.peerCloses) CloseSocket(pair[1]);
+    if (c.replaced) AwaitArrival(pair[0]);
     EXPECT_EQ(AnySocketHeard(*handle), c.replaced);
 
     KeptHandle* next = kept.For(api, Trust(0), nullptr);
@@ -132,13 +147,13 @@ TEST(KeptHandlesTest, ReplacesAHandleWhoseConnectionHeardSomethingWhileIdle) {
     EXPECT_EQ(FakeCurl::cleaned, c.replaced ? std::vector<CURL*>{FakeCurl::Handle(0)} : std::vector<CURL*>{});
     EXPECT_EQ(next->sockets.empty(), c.replaced);
     if (c.replaced) {
-      ::close(pair[0]);  // the fake library closes nothing
+      CloseSocket(pair[0]);  // the fake library closes nothing
     } else {
       // libcurl hands the socket back when it closes the connection.
       EXPECT_EQ(OnSocketClosing(handle, static_cast<curl_socket_t>(pair[0])), 0);
       EXPECT_TRUE(handle->sockets.empty());
     }
-    if (!c.peerCloses) ::close(pair[1]);
+    if (!c.peerCloses) CloseSocket(pair[1]);
   }
 }
 
@@ -153,10 +168,10 @@ TEST(KeptHandlesTest, GivesNoHandleWhenTheLibraryCannotMakeOne) {
   FakeCurl::refuse = false;
   KeptHandle* handle = kept.For(api, Trust(0), nullptr);
   ASSERT_NE(handle, nullptr);
-  std::array<int, 2> pair{};
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair.data()), 0);
+  const std::array<Socket, 2> pair = ConnectedPair();
   OnSocketMade(handle, static_cast<curl_socket_t>(pair[0]), CURLSOCKTYPE_IPCXN);
-  ::close(pair[1]);
+  CloseSocket(pair[1]);
+  AwaitArrival(pair[0]);
   FakeCurl::refuse = true;
   EXPECT_EQ(kept.For(api, Trust(0), nullptr), nullptr);
   EXPECT_EQ(handle->curl, FakeCurl::Handle(0));
@@ -165,7 +180,7 @@ TEST(KeptHandlesTest, GivesNoHandleWhenTheLibraryCannotMakeOne) {
   FakeCurl::refuse = false;
   EXPECT_EQ(kept.For(api, Trust(0), nullptr), handle);
   EXPECT_EQ(handle->curl, FakeCurl::Handle(1));
-  ::close(pair[0]);
+  CloseSocket(pair[0]);
 }
 
 }  // namespace

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
-#include <type_traits>
 #include <fstream>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "support/temp_folder.h"
 #include "support/test_pki.h"
@@ -57,12 +63,25 @@ TEST_F(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
 TEST_F(KeyPairTest, NamesTheSystemReasonWhenAFileCannotBeOpened) {
   // A file that exists but cannot be opened must not pass for a missing one: the system's reason
   // (here a link to itself; out of descriptors in a large batch) is what the user needs to see.
+#ifdef _WIN32
+  // Windows: the key held open by another handle that shares nothing.
+  const std::wstring key = std::filesystem::path(dir_.File("key.pem")).wstring();
+  HANDLE held = CreateFileW(key.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  auto shared = CheckKeyPair(dir_.File("cert.pem"), dir_.File("key.pem"));
+  CloseHandle(held);
+  ASSERT_FALSE(shared);
+  EXPECT_NE(shared.error().message.find("open " + dir_.File("key.pem") + ": "), std::string::npos)
+      << shared.error().message;
+  EXPECT_NE(shared.error().kind, ErrorKind::kNotExist);
+#else
   std::filesystem::create_symlink(dir_.File("loop.pem"), dir_.File("loop.pem"));
   auto result = CheckKeyPair(dir_.File("cert.pem"), dir_.File("loop.pem"));
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().message.find("loop.pem: Too many levels of symbolic links"), std::string::npos)
       << result.error().message;
   EXPECT_NE(result.error().kind, ErrorKind::kNotExist);
+#endif
 }
 
 // A pair is read once per process, but a file replaced since (a refreshed certificate) is read again.
@@ -82,17 +101,21 @@ TEST_F(KeyPairTest, ReadsFilesAgainWhenTheyChange) {
 // A FIFO without a writer in place of the key, or a certificate that links to a device without
 // end, is refused at once instead of waited on or read until memory runs out.
 TEST_F(KeyPairTest, RefusesFilesThatAreNotSmallRegularFiles) {
-  ASSERT_EQ(::mkfifo(dir_.File("fifo.pem").c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", dir_.File("zero.pem"));
   {
     std::ofstream huge(dir_.File("huge.pem"));
     huge << std::ifstream(dir_.File("cert.pem")).rdbuf() << std::string(kMaxCertificateFileBytes, '#');
   }
-  const std::pair<std::string, std::string> refused[] = {
-      {dir_.File("cert.pem"), dir_.File("fifo.pem")},
-      {dir_.File("zero.pem"), dir_.File("key.pem")},
-      {dir_.File("huge.pem"), dir_.File("key.pem")},
-  };
+  std::vector<std::pair<std::string, std::string>> refused = {{dir_.File("huge.pem"), dir_.File("key.pem")}};
+#ifdef _WIN32
+  // No FIFO in the file system and no /dev/zero: the null device stands for a file without end.
+  refused.emplace_back(dir_.File("cert.pem"), "NUL");
+  refused.emplace_back("NUL", dir_.File("key.pem"));
+#else
+  ASSERT_EQ(::mkfifo(dir_.File("fifo.pem").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir_.File("zero.pem"));
+  refused.emplace_back(dir_.File("cert.pem"), dir_.File("fifo.pem"));
+  refused.emplace_back(dir_.File("zero.pem"), dir_.File("key.pem"));
+#endif
   for (const auto& [cert, key] : refused) {
     auto result = CheckKeyPair(cert, key);
     ASSERT_FALSE(result) << cert << " " << key;

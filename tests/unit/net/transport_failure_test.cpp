@@ -22,6 +22,16 @@ using testing::LocalServer;
 using testing::RawCaptureServer;
 using testing::TestCa;
 
+// The system's errors of socket calls as libcurl reports them: errno values, or on Windows the
+// Windows Sockets codes.
+#ifdef _WIN32
+constexpr long kRefused = WSAECONNREFUSED, kUnreachable = WSAEHOSTUNREACH, kNoDescriptors = WSAEMFILE,
+               kReset = WSAECONNRESET, kPeerGone = WSAECONNABORTED;
+#else
+constexpr long kRefused = ECONNREFUSED, kUnreachable = EHOSTUNREACH, kNoDescriptors = EMFILE, kReset = ECONNRESET,
+               kPeerGone = EPIPE;
+#endif
+
 TEST(TransferFailureKindTest, FromTheFactsTheLibrariesReport) {
   const struct {
     const char* what;
@@ -29,9 +39,9 @@ TEST(TransferFailureKindTest, FromTheFactsTheLibrariesReport) {
     ErrorKind kind;
   } cases[] = {
       {"name lookup failed", {CURLE_COULDNT_RESOLVE_HOST}, ErrorKind::kHostNotFound},
-      {"refused", {CURLE_COULDNT_CONNECT, ECONNREFUSED}, ErrorKind::kConnectionRefused},
-      {"no route: not a refusal", {CURLE_COULDNT_CONNECT, EHOSTUNREACH}, ErrorKind::kNone},
-      {"out of descriptors: not a refusal", {CURLE_COULDNT_CONNECT, EMFILE}, ErrorKind::kNone},
+      {"refused", {CURLE_COULDNT_CONNECT, kRefused}, ErrorKind::kConnectionRefused},
+      {"no route: not a refusal", {CURLE_COULDNT_CONNECT, kUnreachable}, ErrorKind::kNone},
+      {"out of descriptors: not a refusal", {CURLE_COULDNT_CONNECT, kNoDescriptors}, ErrorKind::kNone},
       {"unknown authority", {CURLE_PEER_FAILED_VERIFICATION, 0, 20}, ErrorKind::kServerCertificateUntrusted},
       {"self-signed", {CURLE_PEER_FAILED_VERIFICATION, 0, 18}, ErrorKind::kServerCertificateUntrusted},
       {"expired", {CURLE_PEER_FAILED_VERIFICATION, 0, 10}, ErrorKind::kServerCertificateExpired},
@@ -51,11 +61,11 @@ TEST(TransferFailureKindTest, FromTheFactsTheLibrariesReport) {
        {CURLE_SSL_CONNECT_ERROR, 0, 0, 42},
        ErrorKind::kClientCertificateRefused},
       {"an alert outweighs the reset after it",
-       {CURLE_SEND_ERROR, ECONNRESET, 0, 48},
+       {CURLE_SEND_ERROR, kReset, 0, 48},
        ErrorKind::kClientCertificateRefused},
       {"handshake_failure alert: no verdict on us", {CURLE_SSL_CONNECT_ERROR, 0, 0, 40}, ErrorKind::kNone},
-      {"reset while reading", {CURLE_RECV_ERROR, ECONNRESET}, ErrorKind::kConnectionReset},
-      {"broken pipe while sending", {CURLE_SEND_ERROR, EPIPE}, ErrorKind::kConnectionReset},
+      {"reset while reading", {CURLE_RECV_ERROR, kReset}, ErrorKind::kConnectionReset},
+      {"broken pipe while sending", {CURLE_SEND_ERROR, kPeerGone}, ErrorKind::kConnectionReset},
       {"closed without a word", {CURLE_GOT_NOTHING}, ErrorKind::kConnectionReset},
       {"answer cut short", {CURLE_PARTIAL_FILE}, ErrorKind::kConnectionReset},
       {"an alert outside TLS errors is no cause", {CURLE_COULDNT_RESOLVE_PROXY, 0, 0, 48}, ErrorKind::kNone},
