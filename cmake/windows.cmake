@@ -100,11 +100,13 @@ function(zt_windows_targets)
   # with throw-away certificates: the server library compiled from its header, over the OpenSSL of
   # the DLLs, linked directly (only the plug-in must load it at run time). What the code under test
   # loads it finds beside the test programs, as the plug-in does.
+  add_library(zt_test_httplib INTERFACE IMPORTED)
+  set_target_properties(zt_test_httplib PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${ZT_HOST_HEADERS};${ZT_WINDOWS_DEPS}/include"
+    INTERFACE_COMPILE_DEFINITIONS CPPHTTPLIB_OPENSSL_SUPPORT
+    INTERFACE_LINK_LIBRARIES "${ZT_WINDOWS_DEPS}/lib/libssl.dll.a;${ZT_WINDOWS_DEPS}/lib/libcrypto.dll.a;ws2_32;crypt32")
   foreach(t zt_unit_net zt_unit_common zt_unit_token_refresher)
-    target_include_directories(${t} PRIVATE ${ZT_WINDOWS_DEPS}/include)
-    target_compile_definitions(${t} PRIVATE CPPHTTPLIB_OPENSSL_SUPPORT)
-    target_link_libraries(${t} PRIVATE ${ZT_WINDOWS_DEPS}/lib/libssl.dll.a ${ZT_WINDOWS_DEPS}/lib/libcrypto.dll.a
-                          ws2_32 crypt32)
+    target_link_libraries(${t} PRIVATE zt_test_httplib)
     add_dependencies(${t} zt_windows_dlls)
   endforeach()
 endfunction()
