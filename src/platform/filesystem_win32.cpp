@@ -128,14 +128,23 @@ Result<std::string> WriteNewFile(const std::string& folder, const std::string& n
 }
 
 // Moves the new file over the name; whatever stood there, a link or a junction included, is
-// replaced and never followed.
+// replaced and never followed. While any handle is open on the old file (a reader in this or
+// another process, a virus scanner) Windows refuses to replace it, so the move is tried again for
+// about a second before it fails.
 Result<void> MoveOver(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD code = GetLastError();
-    DeleteFileW(Widen(from).c_str());
-    return SystemFailure("rename", to, code);
+  constexpr int kAttempts = 100;
+  constexpr DWORD kPauseMs = 10;
+  const std::wstring source = Widen(from);
+  const std::wstring target = Widen(to);
+  DWORD code = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    code = GetLastError();
+    if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) break;
+    Sleep(kPauseMs);
   }
-  return {};
+  DeleteFileW(source.c_str());
+  return SystemFailure("rename", to, code);
 }
 
 // The file a symbolic link finally names (which may not exist yet); other paths unchanged.

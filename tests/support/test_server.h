@@ -1,6 +1,7 @@
 // Local HTTP and HTTPS servers on 127.0.0.1 with an ephemeral port, for transport and client tests.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -70,7 +71,10 @@ class LocalServer {
   explicit LocalServer(std::unique_ptr<httplib::Server> server, const Setup& setup) : server_(std::move(server)) {
     setup(*server_);
     port_ = server_->bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    thread_ = std::thread([this] {
+      server_->listen_after_bind();
+      serving_ = false;
+    });
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~LocalServer() {
@@ -102,22 +106,39 @@ class LocalServer {
  private:
   // The transport keeps its connections until its thread ends, and the server's end waits for its
   // workers, each of which waits on its kept connection for the client's next request until the
-  // keep-alive time runs out. Shutting the server's side of each connection down wakes its worker
-  // at once: it reads the end of the stream and closes the connection. Those sockets are the
-  // connected ones whose own address is this server's (its listening socket is closed by now, and
-  // no client socket of this process is bound to a port a server listened on).
+  // keep-alive time runs out: each worker is woken at once instead. Its sockets are the connected
+  // ones whose own address is this server's (its listening socket is closed by now, and no client
+  // socket of this process is bound to a port a server listened on).
 #ifdef _WIN32
   // The server does not hand out its sockets, and Windows lists no handles of a process as
-  // /proc/self/fd does: they come from the record of accepted sockets. One closed since is dropped
-  // from it; one whose number now names another socket is told apart by its port, as below.
+  // /proc/self/fd does: they come from the record of accepted sockets. A socket closed since is
+  // dropped from it; a number that names another socket by now is told apart by its port.
+  // Shutting a socket down does not wake a worker waiting on it here (Wine's select sees nothing),
+  // but cancelling its wait does: the wait fails and the worker closes the connection. The worker
+  // waits in short turns, so the cancel is repeated until the server has ended, through a handle of
+  // our own onto each socket, whose number nothing else can take over meanwhile; closing those
+  // last ends the connections for the client too.
   void EndKeptConnections() const {
     const auto others = [this](Socket socket) { return LocalPort(socket) != -1 && LocalPort(socket) != port_; };
+    std::vector<HANDLE> own;
     for (Socket socket : AcceptedSockets::Take(others)) {
-      if (LocalPort(socket) == port_ && HasPeer(socket)) shutdown(socket, kShutBoth);
+      HANDLE copy = nullptr;
+      if (LocalPort(socket) == port_ && HasPeer(socket) &&
+          DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(socket), GetCurrentProcess(), &copy, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS)) {
+        own.push_back(copy);
+      }
     }
+    while (serving_) {
+      for (HANDLE copy : own) CancelIoEx(copy, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (HANDLE copy : own) CloseSocket(reinterpret_cast<Socket>(copy));
   }
 #else
   // The server does not hand out its sockets, so they are found among the process's descriptors.
+  // Shutting the server's side of each connection down wakes its worker at once: it reads the end
+  // of the stream and closes the connection.
   void EndKeptConnections() const {
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
       const Socket descriptor = std::stoi(entry.path().filename().string());
@@ -128,6 +149,7 @@ class LocalServer {
 
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
+  std::atomic<bool> serving_ = true;
   std::thread thread_;
 };
 

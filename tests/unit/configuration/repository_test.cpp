@@ -343,7 +343,7 @@ TEST_F(RepositoryConcurrency, QueriesAndSettersOnBothFilesFromSeveralThreads) {
     });
   }
   for (auto& worker : workers) worker.join();
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_THAT(errors_, ::testing::IsEmpty());
   EXPECT_NO_THROW(json::parse(ReadAll(HostFile())));
   EXPECT_EQ(json::parse(ReadAll(CFFile()))["UAAOAuthClient"], "cf");
 }

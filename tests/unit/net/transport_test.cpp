@@ -411,7 +411,13 @@ TEST_F(TlsTransportTest, PresentsTheClientCertificate) {
 }
 
 // Which authorities verify the server: SSL_CERT_FILE / SSL_CERT_DIR replace the platform's
-// bundle and folders, and the extra CA file adds to whatever roots there are.
+// bundle and folders, and the extra CA file adds to whatever roots there are. SSL_CERT_DIR lists
+// folders as PATH does.
+#ifdef _WIN32
+const std::string kFolderListSeparator = ";";
+#else
+const std::string kFolderListSeparator = ":";
+#endif
 TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
   auto server = Serve(false);
   TempFolder unhashed;
@@ -434,7 +440,7 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
       {"SSL_CERT_FILE names another CA", dir_.File("other-ca.pem"), "", "", false},
       {"SSL_CERT_DIR holds the server's CA unhashed", "/nonexistent", unhashed.path(), "", true},
       {"SSL_CERT_DIR holds the server's CA hashed", "/nonexistent", hashed.path(), "", true},
-      {"SSL_CERT_DIR is a list", "/nonexistent", "/nonexistent:" + hashed.path(), "", true},
+      {"SSL_CERT_DIR is a list", "/nonexistent", "/nonexistent" + kFolderListSeparator + hashed.path(), "", true},
       {"a hashed SSL_CERT_DIR lacks the server's CA", "/nonexistent", hashedOther.path(), "", false},
       {"extra CA is the server's", "", "", dir_.File("server-ca.pem"), true},
       {"extra CA adds to SSL_CERT_FILE", dir_.File("server-ca.pem"), "", dir_.File("other-ca.pem"), true},
