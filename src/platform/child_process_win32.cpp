@@ -194,66 +194,89 @@ class OwnedHandle {
   HANDLE handle_ = nullptr;
 };
 
-}  // namespace
+// The program CreateProcessW starts and the command line it passes: the program itself, or cmd.exe
+// for a batch file.
+struct ChildLaunch {
+  std::wstring application;
+  std::wstring line;
+};
 
-// Still one function of ~160 lines: its handles, threads and job share one lifetime; splitting it
-// is left to a change of its own that can run it under Wine step by step.
-// NOLINTNEXTLINE(readability-function-size)
-ChildOutcome RunChild(const ChildCommand& command) {
-  ChildOutcome outcome;
+bool IsBatchFile(const std::wstring& path) { return EndsWithNoCase(path, L".bat") || EndsWithNoCase(path, L".cmd"); }
+
+// cmd.exe running the batch file with the arguments; false for an argument no quoting carries.
+bool BatchCommandLine(const std::wstring& batchFile, const std::vector<std::string>& args, std::wstring& line) {
+  line = L"cmd.exe /e:ON /v:OFF /d /c \"";
+  (void)QuoteForBatch(batchFile, line);  // a path that was found holds no line break
+  for (const std::string& arg : args) {
+    line += L' ';
+    if (!QuoteForBatch(Widen(arg), line)) return false;
+  }
+  line += L'"';
+  return true;
+}
+
+std::wstring ProgramCommandLine(const ChildCommand& command) {
+  std::wstring line = QuoteArgument(Widen(command.program));
+  for (const std::string& arg : command.args) line += L" " + QuoteArgument(Widen(arg));
+  return line;
+}
+
+// Finds the program and writes the command line that starts it; false, with the outcome saying
+// why, when it cannot be started.
+bool PlanLaunch(const ChildCommand& command, ChildLaunch& launch, ChildOutcome& outcome) {
   const std::optional<std::wstring> program = FindProgram(command.program);
   if (!program) {
     const bool bare = command.program.find_first_of("\\/:") == std::string::npos;
     RecordStartFailure(command.program, bare ? "executable file not found in %PATH%" : "file does not exist", outcome);
-    return outcome;
+    return false;
   }
-  std::wstring application = *program;
-  std::wstring line;
-  if (EndsWithNoCase(*program, L".bat") || EndsWithNoCase(*program, L".cmd")) {
-    application = CommandInterpreter();
-    line = L"cmd.exe /e:ON /v:OFF /d /c \"";
-    QuoteForBatch(*program, line);
-    for (const std::string& arg : command.args) {
-      line += L' ';
-      if (!QuoteForBatch(Widen(arg), line)) {
-        RecordStartFailure(command.program, "an argument holds a line break, which a batch file cannot receive",
-                           outcome);
-        return outcome;
-      }
-    }
-    line += L'"';
-  } else {
-    line = QuoteArgument(Widen(command.program));
-    for (const std::string& arg : command.args) line += L" " + QuoteArgument(Widen(arg));
+  if (!IsBatchFile(*program)) {
+    launch.application = *program;
+    launch.line = ProgramCommandLine(command);
+    return true;
   }
+  launch.application = CommandInterpreter();
+  if (!BatchCommandLine(*program, command.args, launch.line)) {
+    RecordStartFailure(command.program, "an argument holds a line break, which a batch file cannot receive", outcome);
+    return false;
+  }
+  return true;
+}
 
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+// The handles one run shares between its steps: the null device and pipe ends of the child's
+// standard streams, its job, and the started process and its first thread.
+struct ChildHandles {
   OwnedHandle nullIn, nullOut, outRead, outWrite, inRead, inWrite;
-  nullIn.Reset(
-      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr));
-  nullOut.Reset(
-      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr));
+  OwnedHandle job;
+  OwnedHandle process, thread;
+};
 
-  STARTUPINFOW startup{};
+// Connects the child's standard streams as the command asks; false when a pipe cannot be made
+// (GetLastError says why). Only the ends the child is given are inherited.
+bool PlanStreams(const ChildCommand& command, ChildHandles& handles, STARTUPINFOW& startup) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  handles.nullIn.Reset(
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr));
+  handles.nullOut.Reset(
+      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr));
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   switch (command.streams) {
     case ChildStreams::kNone:
-      startup.hStdInput = nullIn.get();
-      startup.hStdOutput = nullOut.get();
-      startup.hStdError = nullOut.get();
+      startup.hStdInput = handles.nullIn.get();
+      startup.hStdOutput = handles.nullOut.get();
+      startup.hStdError = handles.nullOut.get();
       break;
     case ChildStreams::kCaptured:
-      if (!CreatePipe(outRead.Out(), outWrite.Out(), &inheritable, 0) ||
-          (!command.input.empty() && !CreatePipe(inRead.Out(), inWrite.Out(), &inheritable, 0))) {
-        outcome.errorText = "pipe: " + SystemMessage(GetLastError());
-        return outcome;
+      if (!CreatePipe(handles.outRead.Out(), handles.outWrite.Out(), &inheritable, 0) ||
+          (!command.input.empty() && !CreatePipe(handles.inRead.Out(), handles.inWrite.Out(), &inheritable, 0))) {
+        return false;
       }
-      SetHandleInformation(outRead.get(), HANDLE_FLAG_INHERIT, 0);
-      if (inWrite.get() != nullptr) SetHandleInformation(inWrite.get(), HANDLE_FLAG_INHERIT, 0);
-      startup.hStdOutput = outWrite.get();
-      startup.hStdError = outWrite.get();
-      startup.hStdInput = command.input.empty() ? nullIn.get() : inRead.get();
+      SetHandleInformation(handles.outRead.get(), HANDLE_FLAG_INHERIT, 0);
+      if (handles.inWrite.get() != nullptr) SetHandleInformation(handles.inWrite.get(), HANDLE_FLAG_INHERIT, 0);
+      startup.hStdOutput = handles.outWrite.get();
+      startup.hStdError = handles.outWrite.get();
+      startup.hStdInput = command.input.empty() ? handles.nullIn.get() : handles.inRead.get();
       break;
     case ChildStreams::kToOurOutput:
       startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -261,103 +284,159 @@ ChildOutcome RunChild(const ChildCommand& command) {
       startup.hStdError = GetStdHandle(STD_OUTPUT_HANDLE);
       break;
   }
+  return true;
+}
 
-  // A child with a time limit runs in a job object of its own, which ends every process in it when
-  // its last handle closes: when the limit passes, whatever the child started ends with it, and a
-  // grandchild left holding a pipe or a file cannot outlive the command that gave up on it.
-  OwnedHandle job;
-  if (command.timeout.count() > 0) {
-    job.Reset(CreateJobObjectW(nullptr, nullptr));
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (job.get() != nullptr &&
-        !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-      job.Close();
-    }
+// A job object that ends every process in it when its last handle closes; left empty when none
+// can be made.
+void MakeKillOnCloseJob(OwnedHandle& job) {
+  job.Reset(CreateJobObjectW(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job.get() != nullptr &&
+      !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    job.Close();
   }
+}
 
-  FlushOurOutput();
-  ConsoleSignalsNoted signals;
+// Starts the child and puts it in its job, if it has one; false, with the outcome saying why,
+// when it cannot be started. Our copies of the handles the child was given are closed at once,
+// so that the output pipe ends when the child and whatever inherited it have closed theirs.
+bool StartChild(const std::string& program, ChildLaunch& launch, STARTUPINFOW& startup, ChildHandles& handles,
+                ChildOutcome& outcome) {
   PROCESS_INFORMATION process{};
   // Started suspended when it joins a job, so that it cannot start anything before it is in it.
-  const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (job.get() != nullptr ? CREATE_SUSPENDED : 0);
-  const BOOL created = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
-                                      &startup, &process);
+  const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (handles.job.get() != nullptr ? CREATE_SUSPENDED : 0);
+  const BOOL created = CreateProcessW(launch.application.c_str(), launch.line.data(), nullptr, nullptr, TRUE, flags,
+                                      nullptr, nullptr, &startup, &process);
   const DWORD startError = GetLastError();
-  outWrite.Close();
-  inRead.Close();
-  nullIn.Close();
-  nullOut.Close();
+  handles.outWrite.Close();
+  handles.inRead.Close();
+  handles.nullIn.Close();
+  handles.nullOut.Close();
   if (!created) {
-    RecordStartFailure(command.program, SystemMessage(startError), outcome);
-    return outcome;
+    RecordStartFailure(program, SystemMessage(startError), outcome);
+    return false;
   }
-  OwnedHandle processHandle, threadHandle;
-  processHandle.Reset(process.hProcess);
-  threadHandle.Reset(process.hThread);
-  if (job.get() != nullptr) {
+  handles.process.Reset(process.hProcess);
+  handles.thread.Reset(process.hThread);
+  if (handles.job.get() != nullptr) {
     // Where jobs cannot nest (before Windows 8, with us in a job already) the child runs without
     // one, as it does when no job could be made: its time limit still holds, only what it started
     // may outlive it.
-    if (!AssignProcessToJobObject(job.get(), processHandle.get())) job.Close();
-    ResumeThread(threadHandle.get());
+    if (!AssignProcessToJobObject(handles.job.get(), handles.process.get())) handles.job.Close();
+    ResumeThread(handles.thread.get());
   }
   outcome.started = true;
+  return true;
+}
 
-  // The input is written and the output read side by side, so that neither side waits for the
-  // other on a full pipe.
+// Writes all of the input to the child, as long as it reads, then closes its input.
+void WriteInput(OwnedHandle& toChild, const std::string& input) {
+  std::size_t done = 0;
+  while (done < input.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(input.size() - done, 1u << 20));
+    if (!::WriteFile(toChild.get(), input.data() + done, chunk, &written, nullptr)) break;
+    done += written;
+  }
+  toChild.Close();
+}
+
+// Reads the child's output to its end, keeping up to kCapturedOutputLimit bytes and counting the rest.
+void ReadCapturedOutput(HANDLE fromChild, ChildOutcome& outcome) {
+  char buffer[8192];
+  DWORD n = 0;
+  while (::ReadFile(fromChild, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+    const std::size_t room = kCapturedOutputLimit - outcome.output.size();
+    outcome.output.append(buffer, n < room ? n : room);
+    if (n > room) outcome.droppedBytes += n - room;
+  }
+}
+
+// The input is written and the output read side by side, each on a thread of its own, so that
+// neither side waits for the other on a full pipe.
+struct PumpThreads {
   std::thread writer;
-  if (inWrite.get() != nullptr) {
-    writer = std::thread([&] {
-      std::size_t done = 0;
-      while (done < command.input.size()) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(command.input.size() - done, 1u << 20));
-        if (!::WriteFile(inWrite.get(), command.input.data() + done, chunk, &written, nullptr)) break;
-        done += written;
-      }
-      inWrite.Close();
-    });
-  }
   std::thread reader;
-  if (outRead.get() != nullptr) {
-    reader = std::thread([&] {
-      char buffer[8192];
-      DWORD n = 0;
-      while (::ReadFile(outRead.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) {
-        const std::size_t room = kCapturedOutputLimit - outcome.output.size();
-        outcome.output.append(buffer, n < room ? n : room);
-        if (n > room) outcome.droppedBytes += n - room;
-      }
-    });
+
+  void Start(const std::string& input, ChildHandles& handles, ChildOutcome& outcome) {
+    if (handles.inWrite.get() != nullptr) {
+      writer = std::thread([&] { WriteInput(handles.inWrite, input); });
+    }
+    if (handles.outRead.get() != nullptr) {
+      reader = std::thread([&] { ReadCapturedOutput(handles.outRead.get(), outcome); });
+    }
   }
-  const DWORD limit = command.timeout.count() > 0 ? static_cast<DWORD>(command.timeout.count()) : INFINITE;
-  if (WaitForSingleObject(processHandle.get(), limit) == WAIT_TIMEOUT) {
-    if (job.get() == nullptr || !TerminateJobObject(job.get(), 1)) TerminateProcess(processHandle.get(), 1);
-    WaitForSingleObject(processHandle.get(), INFINITE);
-    outcome.timedOut = true;
-    // A process the child started may still hold the pipe open: stop waiting for its output.
+  // A process the child started may still hold a pipe open: stop waiting on it.
+  void Cancel() {
     if (reader.joinable()) CancelSynchronousIo(pthread_gethandle(reader.native_handle()));
     if (writer.joinable()) CancelSynchronousIo(pthread_gethandle(writer.native_handle()));
   }
-  if (!outcome.timedOut && job.get() != nullptr) {
+  void Join() {
+    if (writer.joinable()) writer.join();
+    if (reader.joinable()) reader.join();
+  }
+};
+
+// Waits for the child to end, or for its time limit to pass: then it is ended, with its job, and
+// the pumps stop waiting. Returns once the pumps are done.
+void AwaitEnd(std::chrono::milliseconds timeout, ChildHandles& handles, PumpThreads& pumps, ChildOutcome& outcome) {
+  const DWORD limit = timeout.count() > 0 ? static_cast<DWORD>(timeout.count()) : INFINITE;
+  if (WaitForSingleObject(handles.process.get(), limit) == WAIT_TIMEOUT) {
+    if (handles.job.get() == nullptr || !TerminateJobObject(handles.job.get(), 1)) {
+      TerminateProcess(handles.process.get(), 1);
+    }
+    WaitForSingleObject(handles.process.get(), INFINITE);
+    outcome.timedOut = true;
+    pumps.Cancel();
+  }
+  if (!outcome.timedOut && handles.job.get() != nullptr) {
     // A child that ended in time leaves what it started running, as it would without a limit.
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION keep{};
-    SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &keep, sizeof keep);
+    SetInformationJobObject(handles.job.get(), JobObjectExtendedLimitInformation, &keep, sizeof keep);
   }
-  if (writer.joinable()) writer.join();
-  if (reader.joinable()) reader.join();
+  pumps.Join();
+}
+
+// Records how the ended child ended.
+void RecordEnd(HANDLE process, std::chrono::milliseconds timeout, ChildOutcome& outcome) {
   DWORD code = 0;
-  GetExitCodeProcess(processHandle.get(), &code);
+  GetExitCodeProcess(process, &code);
   outcome.exitStatus = static_cast<int>(code);
   if (code != 0) outcome.errorText = "exit status " + std::to_string(code);
   outcome.signalReceived = gConsoleSignal.load();
   if (outcome.timedOut) {
     outcome.exitStatus = -1;
     outcome.errorText = "did not end within " +
-                        std::to_string(std::chrono::ceil<std::chrono::seconds>(command.timeout).count()) +
-                        " s and was stopped";
+                        std::to_string(std::chrono::ceil<std::chrono::seconds>(timeout).count()) + " s and was stopped";
   }
+}
+
+}  // namespace
+
+ChildOutcome RunChild(const ChildCommand& command) {
+  ChildOutcome outcome;
+  ChildLaunch launch;
+  if (!PlanLaunch(command, launch, outcome)) return outcome;
+  ChildHandles handles;
+  STARTUPINFOW startup{};
+  if (!PlanStreams(command, handles, startup)) {
+    outcome.errorText = "pipe: " + SystemMessage(GetLastError());
+    return outcome;
+  }
+  // A child with a time limit runs in a job object of its own, which ends every process in it when
+  // its last handle closes: when the limit passes, whatever the child started ends with it, and a
+  // grandchild left holding a pipe or a file cannot outlive the command that gave up on it.
+  if (command.timeout.count() > 0) MakeKillOnCloseJob(handles.job);
+
+  FlushOurOutput();
+  ConsoleSignalsNoted signals;
+  if (!StartChild(command.program, launch, startup, handles, outcome)) return outcome;
+  PumpThreads pumps;
+  pumps.Start(command.input, handles, outcome);
+  AwaitEnd(command.timeout, handles, pumps, outcome);
+  RecordEnd(handles.process.get(), command.timeout, outcome);
   return outcome;
 }
 

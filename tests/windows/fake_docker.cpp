@@ -2,7 +2,8 @@
 // in brackets (UTF-8), and exits with the status ZT_FAKE_DOCKER_STATUS names (0 by default).
 // With ZT_FAKE_DOCKER_GRANDCHILD=FILE it instead starts a copy of itself that never ends, writes
 // that copy's process id to FILE and never ends either: a docker that hangs and has started
-// something of its own.
+// something of its own (with ZT_FAKE_DOCKER_LEAVE=1 as well, it ends at once, leaving that copy
+// running). With ZT_FAKE_DOCKER_ECHO=1 it copies its standard input to its standard output.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -24,7 +25,16 @@ std::string Utf8(const wchar_t* text) {
   return out;
 }
 
-[[noreturn]] void StartGrandchildAndHang(const wchar_t* pidFile) {
+void EchoInput() {
+  static char buffer[65536];
+  DWORD got = 0;
+  DWORD written = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), buffer, got, &written, nullptr)) return;
+  }
+}
+
+void StartGrandchild(const wchar_t* pidFile) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   SetEnvironmentVariableW(L"ZT_FAKE_DOCKER_GRANDCHILD", nullptr);
@@ -41,8 +51,6 @@ std::string Utf8(const wchar_t* text) {
   DWORD written = 0;
   WriteFile(file, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr);
   CloseHandle(file);
-  Sleep(INFINITE);
-  ExitProcess(98);
 }
 
 }  // namespace
@@ -50,7 +58,15 @@ std::string Utf8(const wchar_t* text) {
 int main() {
   wchar_t value[MAX_PATH];
   if (GetEnvironmentVariableW(L"ZT_FAKE_DOCKER_HANG", value, MAX_PATH) > 0) Sleep(INFINITE);
-  if (GetEnvironmentVariableW(L"ZT_FAKE_DOCKER_GRANDCHILD", value, MAX_PATH) > 0) StartGrandchildAndHang(value);
+  if (GetEnvironmentVariableW(L"ZT_FAKE_DOCKER_GRANDCHILD", value, MAX_PATH) > 0) {
+    StartGrandchild(value);
+    if (GetEnvironmentVariableW(L"ZT_FAKE_DOCKER_LEAVE", value, MAX_PATH) > 0) return 0;
+    Sleep(INFINITE);
+  }
+  if (GetEnvironmentVariableW(L"ZT_FAKE_DOCKER_ECHO", value, MAX_PATH) > 0) {
+    EchoInput();
+    return 0;
+  }
   int count = 0;
   wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
   for (int i = 1; i < count; ++i) {

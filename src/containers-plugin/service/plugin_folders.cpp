@@ -19,6 +19,17 @@ namespace {
 
 constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
+// An API endpoint written with a port ("https://127.0.0.1:8080") keeps it in the host part. A
+// Windows file system refuses ":" in a folder name (it would name a stream of the file instead), so
+// there the port's colon becomes "_"; elsewhere the host names its folder as it is.
+std::string HostFolderName(std::string_view host) {
+  std::string name(host);
+#ifdef _WIN32
+  std::replace(name.begin(), name.end(), ':', '_');
+#endif
+  return name;
+}
+
 }  // namespace
 
 std::string WithoutUserInfo(std::string_view address) {
@@ -106,7 +117,7 @@ std::string CertFolder(const RunContext& run, std::string_view address, std::str
   CheckCertFolderNames(run.devMode ? std::string_view() : host, space, ui);
   std::string folder = ZtHomeFolder() + kSeparator + "certs" + kSeparator;
   if (!host.empty() || !space.empty()) {
-    folder += host;
+    folder += HostFolderName(host);
     folder += kSeparator;
     folder += space;
   }

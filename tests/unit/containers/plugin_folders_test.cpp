@@ -165,6 +165,12 @@ TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
       {{"https://", ""}, "/home/ann/.ztcli/certs/"},
       {{"https://alice:PASSWORD@containers-api.sky.localhost", "space-guid"},
        "/home/ann/.ztcli/certs/containers-api.sky.localhost/space-guid"},
+  // An endpoint with a port keeps it in the host part; Windows cannot have ":" in a folder name.
+#ifdef _WIN32
+      {{"https://127.0.0.1:8080", "space-guid"}, "/home/ann/.ztcli/certs/127.0.0.1_8080/space-guid"},
+#else
+      {{"https://127.0.0.1:8080", "space-guid"}, "/home/ann/.ztcli/certs/127.0.0.1:8080/space-guid"},
+#endif
   };
   const RunContext run{StdUI()};
   for (const auto& [in, expected] : cases) {
