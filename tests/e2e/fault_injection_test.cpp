@@ -1070,7 +1070,7 @@ TEST_F(FaultInjection, ARelativeHomeIsAConfigurationError) {
 // another name, one that has expired, or a demand for a client certificate of another authority.
 class TlsServiceElsewhere {
  public:
-  TlsServiceElsewhere(const std::string& address, const zt::testing::TestCa::Issued& certificate, X509* clientCa) {
+  TlsServiceElsewhere(const std::string& address, const zt::test::TestCa::Issued& certificate, X509* clientCa) {
     X509_STORE* store = nullptr;
     if (clientCa != nullptr) {
       store = X509_STORE_new();
@@ -1096,8 +1096,8 @@ class TlsServiceElsewhere {
 TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) {
   const std::string network = "FAILED\n\nError getting response, check your network connection.\n";
   TempFolder pki;
-  zt::testing::TestCa serviceCa("service ca"), clientCa("client ca"), strangerCa("stranger ca");
-  zt::testing::WritePem(pki.File("service-ca.pem"), serviceCa.Cert());
+  zt::test::TestCa serviceCa("service ca"), clientCa("client ca"), strangerCa("stranger ca");
+  zt::test::WritePem(pki.File("service-ca.pem"), serviceCa.Cert());
   const std::string at = Service().Address() + ":8443";
 
   // The emulator's certificate, checked against roots that do not hold its authority.
@@ -1135,8 +1135,8 @@ TEST_F(FaultInjection, AFailureWithoutAnswerNamesItsCauseTheAddressAndWhatToDo) 
   const std::string certDir = Home().CertDir(elsewhere.Address(), identity_.spaceGuid);
   fs::create_directories(certDir);
   const auto client = clientCa.Issue("dev", "");
-  zt::testing::WritePem(certDir + "/cert.pem", client.cert.get());
-  zt::testing::WritePem(certDir + "/key.pem", client.key.get());
+  zt::test::WritePem(certDir + "/cert.pem", client.cert.get());
+  zt::test::WritePem(certDir + "/key.pem", client.key.get());
   Home().WriteCfConfig("https://" + elsewhere.Address(), identity_);
   const std::string ipName = "IP:" + elsewhere.Address();
   const struct {

@@ -11,7 +11,7 @@
 #include "support/env_guard.h"
 #include "support/temp_folder.h"
 
-namespace zt::testing {
+namespace zt::test {
 
 class ScopedHome {
  public:
@@ -51,4 +51,4 @@ inline unsigned Mode(const std::filesystem::path& path) {
   return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u;
 }
 
-}  // namespace zt::testing
+}  // namespace zt::test

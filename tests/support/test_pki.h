@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace zt::testing {
+namespace zt::test {
 
 struct KeyDeleter {
   void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
@@ -90,4 +90,4 @@ class TestCa {
   CertPtr cert_;
 };
 
-}  // namespace zt::testing
+}  // namespace zt::test

@@ -15,7 +15,7 @@
 #include "support/test_pki.h"
 #include "support/test_sockets.h"
 
-namespace zt::testing {
+namespace zt::test {
 
 #ifdef _WIN32
 // The sockets the HTTP servers of this program accepted; see LocalServer::EndKeptConnections.
@@ -48,20 +48,20 @@ class AcceptedSockets {
 };
 #endif
 
-}  // namespace zt::testing
+}  // namespace zt::test
 
 #ifdef _WIN32
 // The server library is compiled into the Windows tests from its header, and its one call that
 // accepts a connection goes through the record above. The Linux tests link Debian's compiled
 // library and find the sockets among the process's descriptors instead.
-#define accept ::zt::testing::AcceptedSockets::Accept
+#define accept ::zt::test::AcceptedSockets::Accept
 #include <httplib.h>
 #undef accept
 #else
 #include <httplib.h>
 #endif
 
-namespace zt::testing {
+namespace zt::test {
 
 // Runs an httplib server (plain or TLS) on its own thread until destroyed.
 class LocalServer {
@@ -241,4 +241,4 @@ class SilentServer {
   std::vector<Socket> held_;
 };
 
-}  // namespace zt::testing
+}  // namespace zt::test

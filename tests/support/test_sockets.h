@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace zt::testing {
+namespace zt::test {
 
 #ifdef _WIN32
 using Socket = SOCKET;
@@ -111,4 +111,4 @@ inline std::array<Socket, 2> ConnectedPair() {
   return {accepted, connected};
 }
 
-}  // namespace zt::testing
+}  // namespace zt::test

@@ -147,7 +147,7 @@ class RestClientTest : public ::testing::Test {
   void SetUp() override {
     env_.Unset("http_proxy");
     env_.Unset("HTTP_PROXY");
-    server_ = testing::LocalServer::Plain([](httplib::Server& s) {
+    server_ = test::LocalServer::Plain([](httplib::Server& s) {
       s.Get(R"(/status/(\d+)/(.*))", [](const httplib::Request& req, httplib::Response& res) {
         res.status = std::stoi(req.matches[1]);
         res.body = req.matches[2];
@@ -168,7 +168,7 @@ class RestClientTest : public ::testing::Test {
   }
 
   test::EnvGuard env_;
-  std::unique_ptr<testing::LocalServer> server_;
+  std::unique_ptr<test::LocalServer> server_;
 };
 
 TEST_F(RestClientTest, AddsDefaultHeadersAndJsonHeadersTheRequestLacks) {

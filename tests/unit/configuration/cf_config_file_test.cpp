@@ -12,9 +12,9 @@ namespace zt {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadAll;
-using testing::ScopedHome;
-using testing::WriteAll;
+using test::ReadAll;
+using test::ScopedHome;
+using test::WriteAll;
 
 // What the Cloud Foundry tool writes: its own letter case, an older version and members the record
 // does not model.

@@ -15,10 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
-using testing::Mode;
-using testing::ReadAll;
-using testing::ScopedHome;
-using testing::WriteAll;
+using test::Mode;
+using test::ReadAll;
+using test::ScopedHome;
+using test::WriteAll;
 
 TEST(DiskPersistor, NewFileInNewFolderIsOwnerOnlyAndIndentedByTwoSpaces) {
   ScopedHome home;

@@ -18,7 +18,7 @@ namespace zt {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScopedHome;
+using test::ScopedHome;
 
 // A path below the home folder, with the platform's separator.
 std::string Below(const ScopedHome& home, const fs::path& relative) {

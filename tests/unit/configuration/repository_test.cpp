@@ -18,10 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using nlohmann::ordered_json;
-using testing::Mode;
-using testing::ReadAll;
-using testing::ScopedHome;
-using testing::WriteAll;
+using test::Mode;
+using test::ReadAll;
+using test::ScopedHome;
+using test::WriteAll;
 
 // A repository over a fresh home that records every reported failure.
 class RepositoryTest : public ::testing::Test {

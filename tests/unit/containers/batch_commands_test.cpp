@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -18,10 +17,10 @@
 #include "containers-plugin/commands/handlers.h"
 #include "containers-plugin/args/flags.h"
 #include "containers-plugin/state/run_context.h"
-#include "platform/environment.h"
 #include "base/ending.h"
 #include "support/english_catalogue.h"
 #include "support/request_fixtures.h"
+#include "support/scoped_home.h"
 
 namespace zt {
 namespace {
@@ -184,9 +183,7 @@ TEST_F(BatchCommandsTest, AnyFailureListsEveryItemInOneFailedBlock) {
 // The key pair is read and checked once, before any request: a missing one ends the command with
 // its one message.
 TEST_F(BatchCommandsTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
-  test::TempFolder home;
-  const std::optional<std::string> savedHome = platform::GetEnv("HOME");
-  platform::SetEnv("HOME", home.path());
+  const test::ScopedHome home;
   run_.devMode = false;
   FakeTransport transport(Answer("204 No Content"));
   for (const BatchCommand& command : kBatchCommands) {
@@ -195,19 +192,19 @@ TEST_F(BatchCommandsTest, AMissingKeyPairEndsTheCommandOnceBeforeAnyRequest) {
     EXPECT_EQ(result.text, "FAILED\nError on loading client key pair. Enter \"skyloft zt init\" to initialize it.\n\n")
         << command.name;
   }
-  if (savedHome) platform::SetEnv("HOME", *savedHome);
   EXPECT_TRUE(transport.Sent().empty());
 }
 
 TEST_F(BatchCommandsTest, TheRunsAuthenticationAndTimeOutReachEveryRequest) {
+  const test::ScopedHome home;
+  // Outside developer mode the API address carries the port, and so does the certificate folder
+  // (where a folder name cannot hold a colon, with "_" in its place).
 #ifdef _WIN32
-  GTEST_SKIP() << "the home is placed through HOME here, and the certificate folder's name holds a ':'";
+  const char* hostFolder = "127.0.0.1_8080";
+#else
+  const char* hostFolder = "127.0.0.1:8080";
 #endif
-  test::TempFolder home;
-  const std::optional<std::string> savedHome = platform::GetEnv("HOME");
-  platform::SetEnv("HOME", home.path());
-  // Outside developer mode the API address carries the port, and so does the certificate folder.
-  const std::string certs = home.path() + "/.ztcli/certs/127.0.0.1:8080/space-1";
+  const std::string certs = (home.Path() / ".ztcli" / "certs" / hostFolder / "space-1").string();
   std::filesystem::create_directories(certs);
   std::ofstream(certs + "/cert.pem") << test::kCertPem;
   std::ofstream(certs + "/key.pem") << test::kKeyPem;
@@ -217,7 +214,6 @@ TEST_F(BatchCommandsTest, TheRunsAuthenticationAndTimeOutReachEveryRequest) {
     run_.httpTimeout = developer ? 9 : 5;
     for (const BatchCommand& command : kBatchCommands) EXPECT_FALSE(Run(command, kBatchItems).failed) << command.name;
   }
-  if (savedHome) platform::SetEnv("HOME", *savedHome);
   const std::vector<net::HttpRequest> sent = transport.Sent();
   ASSERT_EQ(sent.size(), 12u);
   for (std::size_t i = 0; i < 12; ++i) {

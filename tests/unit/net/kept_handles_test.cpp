@@ -12,9 +12,9 @@
 namespace zt::net {
 namespace {
 
-using testing::CloseSocket;
-using testing::ConnectedPair;
-using testing::Socket;
+using test::CloseSocket;
+using test::ConnectedPair;
+using test::Socket;
 
 // Waits until something the peer did (bytes, or its end) has reached `socket`: over TCP that may
 // take a moment after the peer's call returned.

@@ -24,17 +24,17 @@ namespace {
 class KeyPairTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::WritePem(dir_.File("cert.pem"), mine_.cert.get());
-    testing::WritePem(dir_.File("key.pem"), mine_.key.get());
+    test::WritePem(dir_.File("cert.pem"), mine_.cert.get());
+    test::WritePem(dir_.File("key.pem"), mine_.key.get());
   }
   test::TempFolder dir_;
-  testing::TestCa ca_{"ca"};
-  testing::TestCa::Issued mine_ = ca_.Issue("me", "");
-  testing::TestCa::Issued other_ = ca_.Issue("other", "");
+  test::TestCa ca_{"ca"};
+  test::TestCa::Issued mine_ = ca_.Issue("me", "");
+  test::TestCa::Issued other_ = ca_.Issue("other", "");
 };
 
 TEST_F(KeyPairTest, AcceptsOnlyAKeyThatBelongsToTheCertificate) {
-  testing::WritePem(dir_.File("other-key.pem"), other_.key.get());
+  test::WritePem(dir_.File("other-key.pem"), other_.key.get());
   std::ofstream(dir_.File("garbage.pem")) << "not a certificate\n";
   std::filesystem::create_directory(dir_.File("folder.pem"));
 
@@ -92,9 +92,9 @@ TEST_F(KeyPairTest, ReadsFilesAgainWhenTheyChange) {
   ASSERT_TRUE(again);
   EXPECT_EQ(first->get(), again->get());
 
-  testing::WritePem(dir_.File("key.pem"), other_.key.get());
+  test::WritePem(dir_.File("key.pem"), other_.key.get());
   EXPECT_FALSE(CheckKeyPair(dir_.File("cert.pem"), dir_.File("key.pem")));
-  testing::WritePem(dir_.File("cert.pem"), other_.cert.get());
+  test::WritePem(dir_.File("cert.pem"), other_.cert.get());
   EXPECT_TRUE(CheckKeyPair(dir_.File("cert.pem"), dir_.File("key.pem")));
 }
 

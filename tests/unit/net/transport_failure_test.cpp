@@ -18,9 +18,9 @@ namespace {
 
 using test::EnvGuard;
 using test::TempFolder;
-using testing::LocalServer;
-using testing::RawCaptureServer;
-using testing::TestCa;
+using test::LocalServer;
+using test::RawCaptureServer;
+using test::TestCa;
 
 // The system's errors of socket calls as libcurl reports them: errno values, or on Windows the
 // Windows Sockets codes.
@@ -81,10 +81,10 @@ class TransportFailureTest : public ::testing::Test {
                              "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR"}) {
       env_.Unset(name);
     }
-    testing::WritePem(dir_.File("service-ca.pem"), serviceCa_.Cert());
+    test::WritePem(dir_.File("service-ca.pem"), serviceCa_.Cert());
     auto client = clientCa_.Issue("tester", "");
-    testing::WritePem(dir_.File("cert.pem"), client.cert.get());
-    testing::WritePem(dir_.File("key.pem"), client.key.get());
+    test::WritePem(dir_.File("cert.pem"), client.cert.get());
+    test::WritePem(dir_.File("key.pem"), client.key.get());
   }
 
   std::unique_ptr<LocalServer> Serve(const TestCa::Issued& serverCert, X509* clientCa = nullptr) {

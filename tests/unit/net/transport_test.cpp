@@ -16,10 +16,10 @@ namespace {
 
 using test::EnvGuard;
 using test::TempFolder;
-using testing::LocalServer;
-using testing::RawCaptureServer;
-using testing::SilentServer;
-using testing::TestCa;
+using test::LocalServer;
+using test::RawCaptureServer;
+using test::SilentServer;
+using test::TestCa;
 
 constexpr const char* kOkAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Answer: yes\r\n\r\nhi";
 
@@ -310,11 +310,11 @@ class TlsTransportTest : public TransportTest {
  protected:
   void SetUp() override {
     TransportTest::SetUp();
-    testing::WritePem(dir_.File("server-ca.pem"), serverCa_.Cert());
-    testing::WritePem(dir_.File("other-ca.pem"), otherCa_.Cert());
+    test::WritePem(dir_.File("server-ca.pem"), serverCa_.Cert());
+    test::WritePem(dir_.File("other-ca.pem"), otherCa_.Cert());
     auto client = clientCa_.Issue("tester", "");
-    testing::WritePem(dir_.File("cert.pem"), client.cert.get());
-    testing::WritePem(dir_.File("key.pem"), client.key.get());
+    test::WritePem(dir_.File("cert.pem"), client.cert.get());
+    test::WritePem(dir_.File("key.pem"), client.key.get());
     serverCert_ = serverCa_.Issue("127.0.0.1", "IP:127.0.0.1");
   }
 
@@ -421,14 +421,14 @@ const std::string kFolderListSeparator = ":";
 TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
   auto server = Serve(false);
   TempFolder unhashed;
-  testing::WritePem(unhashed.File("server.pem"), serverCa_.Cert());
+  test::WritePem(unhashed.File("server.pem"), serverCa_.Cert());
   // A rehashed folder is looked up by name only: the file under another name must not count.
   TempFolder hashed;
-  testing::WritePem(hashed.File(fmt::format("{:08x}.0", X509_subject_name_hash(serverCa_.Cert()))), serverCa_.Cert());
+  test::WritePem(hashed.File(fmt::format("{:08x}.0", X509_subject_name_hash(serverCa_.Cert()))), serverCa_.Cert());
   TempFolder hashedOther;
-  testing::WritePem(hashedOther.File(fmt::format("{:08x}.0", X509_subject_name_hash(otherCa_.Cert()))),
+  test::WritePem(hashedOther.File(fmt::format("{:08x}.0", X509_subject_name_hash(otherCa_.Cert()))),
                     otherCa_.Cert());
-  testing::WritePem(hashedOther.File("server.pem"), serverCa_.Cert());
+  test::WritePem(hashedOther.File("server.pem"), serverCa_.Cert());
   struct Case {
     const char* name;
     std::string certFile, certDir, extraCa;

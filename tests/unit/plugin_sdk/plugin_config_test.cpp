@@ -13,10 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using testing::Mode;
-using testing::ReadAll;
-using testing::ScopedHome;
-using testing::WriteAll;
+using test::Mode;
+using test::ReadAll;
+using test::ScopedHome;
+using test::WriteAll;
 
 class PluginConfigTest : public ::testing::Test {
  protected:

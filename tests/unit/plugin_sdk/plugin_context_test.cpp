@@ -17,9 +17,9 @@ namespace zt {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadAll;
-using testing::ScopedHome;
-using testing::WriteAll;
+using test::ReadAll;
+using test::ScopedHome;
+using test::WriteAll;
 
 // Payload {"user_name":"ada","email":"ada@zt.localhost","user_id":"U-1"}.
 constexpr const char* kAccessToken =

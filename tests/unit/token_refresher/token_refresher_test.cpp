@@ -22,7 +22,7 @@ class TokenRefresherTest : public ::testing::Test {
   void SetUp() override {
     env_.Unset("http_proxy");
     env_.Unset("HTTP_PROXY");
-    uaa_ = testing::LocalServer::Plain([this](httplib::Server& s) {
+    uaa_ = test::LocalServer::Plain([this](httplib::Server& s) {
       s.Post("/uaa/oauth/token", [this](const httplib::Request& req, httplib::Response& res) {
         authorization_ = req.get_header_value("Authorization");
         accept_ = req.get_header_value("Accept");
@@ -36,7 +36,7 @@ class TokenRefresherTest : public ::testing::Test {
   std::string Endpoint() { return uaa_->Url("http", "/uaa"); }
 
   test::EnvGuard env_;
-  std::unique_ptr<testing::LocalServer> uaa_;
+  std::unique_ptr<test::LocalServer> uaa_;
   int status_ = 200;
   std::string answer_;
   std::string authorization_, accept_, contentType_, body_;
