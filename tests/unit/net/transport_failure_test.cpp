@@ -17,9 +17,9 @@ namespace zt::net {
 namespace {
 
 using test::EnvGuard;
-using test::TempFolder;
 using test::LocalServer;
 using test::RawCaptureServer;
+using test::TempFolder;
 using test::TestCa;
 
 // The system's errors of socket calls as libcurl reports them: errno values, or on Windows the

@@ -15,10 +15,10 @@ namespace zt::net {
 namespace {
 
 using test::EnvGuard;
-using test::TempFolder;
 using test::LocalServer;
 using test::RawCaptureServer;
 using test::SilentServer;
+using test::TempFolder;
 using test::TestCa;
 
 constexpr const char* kOkAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Answer: yes\r\n\r\nhi";
@@ -426,8 +426,7 @@ TEST_F(TlsTransportTest, VerifiesTheServerAgainstRootsPlusTheExtraCa) {
   TempFolder hashed;
   test::WritePem(hashed.File(fmt::format("{:08x}.0", X509_subject_name_hash(serverCa_.Cert()))), serverCa_.Cert());
   TempFolder hashedOther;
-  test::WritePem(hashedOther.File(fmt::format("{:08x}.0", X509_subject_name_hash(otherCa_.Cert()))),
-                    otherCa_.Cert());
+  test::WritePem(hashedOther.File(fmt::format("{:08x}.0", X509_subject_name_hash(otherCa_.Cert()))), otherCa_.Cert());
   test::WritePem(hashedOther.File("server.pem"), serverCa_.Cert());
   struct Case {
     const char* name;
