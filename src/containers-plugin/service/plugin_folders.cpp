@@ -19,9 +19,9 @@ namespace {
 
 constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
-// An API endpoint written with a port ("https://127.0.0.1:8080") keeps it in the host part. A
-// Windows file system refuses ":" in a folder name (it would name a stream of the file instead), so
-// there the port's colon becomes "_"; elsewhere the host names its folder as it is.
+// An IPv6 literal host ("[::1]") holds colons, and so would a host part that kept a port. A Windows
+// file system refuses ":" in a folder name (it would name a stream of a file instead), so there
+// each colon becomes "_"; elsewhere the host names its folder as it is.
 std::string HostFolderName(std::string_view host) {
   std::string name(host);
 #ifdef _WIN32

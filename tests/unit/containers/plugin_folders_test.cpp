@@ -165,10 +165,12 @@ TEST(FoldersTest, CertificateFolderPerHostAndSpace) {
       {{"https://", ""}, "/home/ann/.ztcli/certs/"},
       {{"https://alice:PASSWORD@containers-api.sky.localhost", "space-guid"},
        "/home/ann/.ztcli/certs/containers-api.sky.localhost/space-guid"},
-  // An endpoint with a port keeps it in the host part; Windows cannot have ":" in a folder name.
+  // An IPv6 literal holds colons, which a Windows folder name cannot.
 #ifdef _WIN32
+      {{"https://[::1]", "space-guid"}, "/home/ann/.ztcli/certs/[__1]/space-guid"},
       {{"https://127.0.0.1:8080", "space-guid"}, "/home/ann/.ztcli/certs/127.0.0.1_8080/space-guid"},
 #else
+      {{"https://[::1]", "space-guid"}, "/home/ann/.ztcli/certs/[::1]/space-guid"},
       {{"https://127.0.0.1:8080", "space-guid"}, "/home/ann/.ztcli/certs/127.0.0.1:8080/space-guid"},
 #endif
   };
